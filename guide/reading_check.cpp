@@ -1,0 +1,109 @@
+#include "guide/reading_check.h"
+
+namespace harnvik {
+
+namespace {
+
+// Far above any bound, far below the int64 limit: larger readings compare as this plus a fraction.
+constexpr std::int64_t saturatedThousandths = 1'000'000'000'000'000;
+
+bool isBlank(char16_t unit) {
+    return unit == u' ' || unit == u'\t';
+}
+bool isDigit(char16_t unit) {
+    return unit >= u'0' && unit <= u'9';
+}
+
+} // namespace
+
+std::optional<Reading> parseReading(std::u16string_view text) {
+    std::size_t i = 0;
+    const std::size_t end = text.size();
+    const auto skipBlanks = [&] {
+        while (i < end && isBlank(text[i]))
+            ++i;
+    };
+
+    skipBlanks();
+    Reading reading;
+    if (i < end && (text[i] == u'+' || text[i] == u'-')) {
+        reading.negative = text[i] == u'-';
+        ++i;
+    }
+
+    std::int64_t whole = 0;
+    std::int64_t fraction = 0;
+    int fractionDigits = 0;
+    bool saturated = false;
+    bool seenSeparator = false;
+    std::size_t digitCount = 0;
+    for (; i < end; ++i) {
+        const char16_t unit = text[i];
+        if (unit == u'.' || unit == u',') {
+            if (seenSeparator)
+                return std::nullopt;
+            seenSeparator = true;
+            continue;
+        }
+        if (!isDigit(unit))
+            break;
+        ++digitCount;
+        const int digit = unit - u'0';
+        if (!seenSeparator) {
+            whole = whole * 10 + digit;
+            if (whole * 1000 >= saturatedThousandths) {
+                saturated = true;
+                whole = saturatedThousandths / 1000;
+            }
+        } else if (fractionDigits < 3) {
+            fraction = fraction * 10 + digit;
+            ++fractionDigits;
+        } else if (digit != 0) {
+            reading.beyondThousandths = true;
+        }
+    }
+    if (digitCount == 0)
+        return std::nullopt;
+
+    skipBlanks();
+    if (i < end && (text[i] == u'V' || text[i] == u'v')) {
+        ++i;
+        skipBlanks();
+    }
+    if (i != end)
+        return std::nullopt;
+
+    for (; fractionDigits < 3; ++fractionDigits)
+        fraction *= 10;
+    reading.thousandths = whole * 1000 + fraction;
+    if (saturated) {
+        reading.thousandths = saturatedThousandths;
+        reading.beyondThousandths = true;
+    }
+    if (reading.thousandths == 0 && !reading.beyondThousandths)
+        reading.negative = false; // -0 is 0
+    return reading;
+}
+
+std::strong_ordering compareWithBound(const Reading& reading, std::int64_t boundMillivolts) {
+    // Compare the magnitude with the bound taken to the reading's side of zero, then restore the sign.
+    const std::int64_t bound = reading.negative ? -boundMillivolts : boundMillivolts;
+    std::strong_ordering magnitudeOrder = reading.thousandths <=> bound;
+    if (magnitudeOrder == 0 && reading.beyondThousandths)
+        magnitudeOrder = std::strong_ordering::greater;
+    return reading.negative ? 0 <=> magnitudeOrder : magnitudeOrder;
+}
+
+ReadingStatus checkReading(const RangeRule& rule, std::u16string_view text) {
+    if (text.empty())
+        return ReadingStatus::Blank;
+    const std::optional<Reading> reading = parseReading(text);
+    if (!reading)
+        return ReadingStatus::OutOfRange;
+    const bool aboveLow =
+        rule.kind == RangeRule::Kind::Below || compareWithBound(*reading, rule.lowMillivolts) > 0;
+    const bool belowHigh = compareWithBound(*reading, rule.highMillivolts) < 0;
+    return aboveLow && belowHigh ? ReadingStatus::InRange : ReadingStatus::OutOfRange;
+}
+
+} // namespace harnvik

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "guide/panel_access.h"
+
+#include <array>
+#include <string>
+
+namespace harnvik::testing {
+
+// The window reduced to its state: what the guide reads and what it last wrote, with a count of writes.
+class FakePanel : public PanelAccess {
+public:
+    static constexpr StoredColour unwritten = 0xDEADBEEF;
+
+    std::array<std::u16string, 45> texts;
+    std::array<StoredColour, 45> colours;
+    std::u16string prompt;
+    bool picture3Visible = false;
+    bool picture4Visible = false;
+    std::array<bool, 45> pinPictureVisible{};
+    std::array<bool, componentCount> boxVisible{};
+    int writes = 0;
+
+    FakePanel() { colours.fill(unwritten); }
+
+    std::u16string fieldText(const MeasurementPoint& point) const override { return texts[point.index()]; }
+    void setFieldColour(const MeasurementPoint& point, StoredColour colour) override {
+        colours[point.index()] = colour;
+        ++writes;
+    }
+    std::u16string promptCaption() const override { return prompt; }
+    void setPromptCaption(std::string_view text) override {
+        prompt.assign(text.begin(), text.end());
+        ++writes;
+    }
+    void setUndersideVisible(BoardView view, bool visible) override {
+        (view == BoardView::Picture3 ? picture3Visible : picture4Visible) = visible;
+        ++writes;
+    }
+    void setPinPictureVisible(const MeasurementPoint& point, bool visible) override {
+        pinPictureVisible[point.index()] = visible;
+        ++writes;
+    }
+    void setBoxVisible(const PointGroup& group, bool visible) override {
+        boxVisible[static_cast<std::size_t>(group.component)] = visible;
+        ++writes;
+    }
+};
+
+} // namespace harnvik::testing

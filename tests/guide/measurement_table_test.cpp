@@ -1,0 +1,120 @@
+#include "guide/measurement_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace harnvik {
+namespace {
+
+std::u16string u16(std::string_view ascii) {
+    return {ascii.begin(), ascii.end()};
+}
+
+TEST(MeasurementTable, NamesAreUniqueAndTabPositionsRunInOrder) {
+    std::set<std::string_view> fields, prompts, pictures;
+    int expectedTab = 1;
+    for (const MeasurementPoint& point : measurementPoints) {
+        EXPECT_TRUE(fields.insert(point.field()).second) << point.field();
+        EXPECT_TRUE(prompts.insert(point.prompt()).second) << point.prompt();
+        EXPECT_TRUE(pictures.insert(point.pinPicture()).second) << point.pinPicture();
+        EXPECT_EQ(point.tabPosition, expectedTab++);
+    }
+    EXPECT_EQ(fields.size(), 45U);
+}
+
+TEST(MeasurementTable, EachComponentHoldsExactlyThePointsWhosePromptNamesIt) {
+    for (const PointGroup& group : pointGroups) {
+        std::vector<std::string_view> byPrompt, byGroup;
+        for (const MeasurementPoint& point : measurementPoints)
+            if (point.prompt().ends_with(std::string(" on ") + std::string(group.designator)))
+                byPrompt.push_back(point.field());
+        for (const MeasurementPoint& point : pointsOf(group)) {
+            byGroup.push_back(point.field());
+            EXPECT_EQ(&point.group(), &group);
+        }
+        EXPECT_EQ(byGroup, byPrompt) << group.designator;
+        EXPECT_EQ(group.box, std::string(group.designator) + "_Box");
+    }
+}
+
+TEST(MeasurementTable, ComponentsPinsAndFrames) {
+    struct Expected {
+        std::string_view designator;
+        std::vector<int> pins;
+        std::string_view frame;
+        std::string_view caption;
+        BoardView boxView;
+    };
+    const std::vector<Expected> expected{
+        {"IC503", {1, 2, 3, 4, 5, 6, 7, 8}, "Frame1", "IC503 - ADPCM", BoardView::Picture3},
+        {"IC521", {1, 2, 3, 4, 5, 6, 7, 8}, "Frame2", "IC521 - CD-AUDIO", BoardView::Picture4},
+        {"IC506", {1, 2, 3, 4, 5, 6, 7, 8}, "Frame4", "IC506 - DIN", BoardView::Picture1},
+        {"IC507", {1, 2, 3, 4, 5, 6, 7, 8}, "Frame5", "IC507 - Headphone Amp", BoardView::Picture1},
+        {"IC502", {1, 2, 3, 9, 12, 18}, "Frame3", "IC502 (Holethrew) ADPCM GEN", BoardView::Picture1},
+        {"Q304", {1, 2, 3}, "Frame7", "Q304 - SOT23 Regulator", BoardView::Picture1},
+        {"IC303", {1, 3}, "Frame6", "IC302, 303 Power Regulators", BoardView::Picture1},
+        {"IC302", {1, 3}, "Frame6", "IC302, 303 Power Regulators", BoardView::Picture1},
+    };
+    ASSERT_EQ(pointGroups.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const PointGroup& group = pointGroups[i];
+        EXPECT_EQ(group.designator, expected[i].designator);
+        EXPECT_EQ(group.frame, expected[i].frame);
+        EXPECT_EQ(group.frameCaption, expected[i].caption);
+        EXPECT_EQ(group.boxView, expected[i].boxView);
+        std::vector<int> pins;
+        for (const MeasurementPoint& point : pointsOf(group))
+            pins.push_back(point.pin);
+        EXPECT_EQ(pins, expected[i].pins) << group.designator;
+    }
+}
+
+TEST(MeasurementTable, DerivedNamesAndLabels) {
+    struct Row {
+        std::string_view field, pinLabel, prompt, picture, valueLabel;
+    };
+    for (const Row& row : {
+             Row{"IC503_1", "Pin 1", "Measure Pin 1 on IC503", "IC503_1PIC", "V ~3.6V"},
+             Row{"IC503_3", "Pin 3", "Measure Pin 3 on IC503", "IC503_3PIC", "V ~3.6V to Pin 5"},
+             Row{"IC521_5", "Pin 5", "Measure Pin 5 on IC521", "IC521_5PIC", "V ~3.6V to Pin 3"},
+             Row{"IC507_3", "Pin 3", "Measure Pin 3 on IC507", "IC507_3PIC", "V ~3.6V"},
+             Row{"IC507_8", "Pin 8", "Measure Pin 8 on IC507", "IC507_8PIC", "V ~7.3V"},
+             Row{"IC502_12", "Pin 12", "Measure Pin 12 on IC502", "IC502_12PIC", "GND"},
+             Row{"IC502_18", "Pin 18", "Measure Pin 18 on IC502", "IC502_18PIC", "V ~5.0V"},
+             Row{"Q304_2", "Pin 2", "Measure Pin 2 on Q304", "Q304_2PIC", "V ~7.3V"},
+             Row{"IC303_1", "Pin 1", "Measure Pin 1 on IC303", "IC303_1PIC", "V 9-14V IN"},
+             Row{"IC302_1", "Pin 1", "Measure Pin 1 on IC302", "IC302_1PIC", "V 9-14 IN"},
+             Row{"IC302_3", "Pin 3", "Measure Pin 3 on IC302", "IC302_3PIC", "V 5V OUT"},
+         }) {
+        const MeasurementPoint* point = pointByField(row.field);
+        ASSERT_NE(point, nullptr) << row.field;
+        EXPECT_EQ(point->field(), row.field);
+        EXPECT_EQ(point->pinLabel(), row.pinLabel);
+        EXPECT_EQ(point->prompt(), row.prompt);
+        EXPECT_EQ(point->pinPicture(), row.picture);
+        EXPECT_EQ(point->valueLabel, row.valueLabel);
+    }
+}
+
+TEST(MeasurementTable, LookupsFindExactTextsOnly) {
+    EXPECT_EQ(pointByPrompt(u"Measure Pin 7 on IC503"), pointByField("IC503_7"));
+    EXPECT_EQ(groupByPrompt(u"Measure Pin 3 on IC303"), groupByDesignator("IC303"));
+    EXPECT_EQ(groupByDesignator("Q304")->frame, "Frame7");
+
+    for (const char* miss :
+         {"", "measure pin 7 on ic503", "Measure Pin 7 on IC503 ", " Measure Pin 7 on IC503",
+          "Measure Pin 7 on IC50", "Measure Pin 4 on IC502", "Measure Pin 7"}) {
+        EXPECT_EQ(pointByPrompt(u16(miss)), nullptr) << miss;
+        EXPECT_EQ(groupByPrompt(u16(miss)), nullptr) << miss;
+    }
+    for (const char* miss : {"", "ic503_7", "IC503_7 ", "IC502_4", "IC503_7PIC"})
+        EXPECT_EQ(pointByField(miss), nullptr) << miss;
+    for (const char* miss : {"", "ic503", "IC503 ", "IC50", "IC504"})
+        EXPECT_EQ(groupByDesignator(miss), nullptr) << miss;
+}
+
+} // namespace
+} // namespace harnvik

@@ -1,0 +1,38 @@
+#include "guide/pin_prompt.h"
+#include "guide/refresh_tick.h"
+
+#include "fake_panel.h"
+
+#include <gtest/gtest.h>
+
+namespace harnvik {
+namespace {
+
+TEST(PinPrompt, NamesThePinAndSelectsItForTheNextTick) {
+    struct Case {
+        std::string_view field;
+        std::u16string prompt;
+    };
+    for (const Case& c :
+         {Case{"IC503_7", u"Measure Pin 7 on IC503"}, Case{"IC502_18", u"Measure Pin 18 on IC502"},
+          Case{"Q304_2", u"Measure Pin 2 on Q304"}, Case{"IC303_1", u"Measure Pin 1 on IC303"}}) {
+        testing::FakePanel panel;
+        const MeasurementPoint& point = *pointByField(c.field);
+        promptForPin(panel, point);
+        EXPECT_EQ(panel.prompt, c.prompt);
+
+        refreshTick(panel);
+        EXPECT_TRUE(panel.pinPictureVisible[point.index()]) << c.field;
+        EXPECT_TRUE(panel.boxVisible[static_cast<std::size_t>(point.component)]) << c.field;
+    }
+}
+
+TEST(PinPrompt, TheLastPinPromptedStays) {
+    testing::FakePanel panel;
+    for (std::string_view field : {"IC503_1", "IC503_2", "IC521_1", "IC521_1"})
+        promptForPin(panel, *pointByField(field));
+    EXPECT_EQ(panel.prompt, u"Measure Pin 1 on IC521");
+}
+
+} // namespace
+} // namespace harnvik

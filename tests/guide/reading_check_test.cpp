@@ -1,0 +1,159 @@
+#include "guide/reading_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace harnvik {
+namespace {
+
+using enum ReadingStatus;
+
+constexpr RangeRule volts3_6 = between("2.8", "4.3"); // most 3.6-volt pins
+constexpr RangeRule ground = below("0.3");
+constexpr RangeRule supplyInput = between("8", "15");
+
+struct Case {
+    const char* name;
+    RangeRule rule;
+    std::u16string text;
+    ReadingStatus expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadingCheck : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ReadingCheck, GivesTheVerdict) {
+    const Case& c = GetParam();
+    EXPECT_EQ(checkReading(c.rule, c.text), c.expected);
+}
+
+// The technician's own readings: bounds are exclusive and compared as numbers.
+const Case readings[] = {
+    Case{"typical", volts3_6, u"3.6", InRange},
+    Case{"just above low", volts3_6, u"2.81", InRange},
+    Case{"whole number", volts3_6, u"4", InRange},
+    Case{"just below high", volts3_6, u"4.29", InRange},
+    Case{"decimal comma", volts3_6, u"3,6", InRange},
+    Case{"with unit", volts3_6, u"3.6V", InRange},
+    Case{"small unit with blank", volts3_6, u"3.6 v", InRange},
+    Case{"leading blank", volts3_6, u" 3.6", InRange},
+    Case{"tabs and blanks around", volts3_6, u"\t 3.6 V\t ", InRange},
+    Case{"plus sign", volts3_6, u"+3.6", InRange},
+    Case{"trailing point", volts3_6, u"3.", InRange},
+    Case{"many digits inside", volts3_6, u"2.8000000000000000000001", InRange},
+    Case{"many digits below high", volts3_6, u"4.2999999999999999999999", InRange},
+    Case{"equal to low", volts3_6, u"2.8", OutOfRange},
+    Case{"equal to low with zero", volts3_6, u"2.80", OutOfRange},
+    Case{"equal to low, many zeros", volts3_6, u"002.800000", OutOfRange},
+    Case{"equal to high", volts3_6, u"4.3", OutOfRange},
+    Case{"equal to high with zero", volts3_6, u"4.30", OutOfRange},
+    Case{"just above high", volts3_6, u"4.3000000000000000000001", OutOfRange},
+    Case{"ten", volts3_6, u"10", OutOfRange},
+    Case{"thirty", volts3_6, u"30", OutOfRange},
+    Case{"one", volts3_6, u"1", OutOfRange},
+    Case{"negative", volts3_6, u"-3.6", OutOfRange},
+    Case{"empty", volts3_6, u"", Blank},
+    Case{"ground zero", ground, u"0", InRange},
+    Case{"ground zero point zero", ground, u"0.0", InRange},
+    Case{"ground below bound", ground, u"0.29", InRange},
+    Case{"ground negative", ground, u"-1", InRange},
+    Case{"ground negative zero", ground, u"-0", InRange},
+    Case{"ground leading point", ground, u".1", InRange},
+    Case{"ground equal to bound", ground, u"0.3", OutOfRange},
+    Case{"ground equal with zero", ground, u"0.30", OutOfRange},
+    Case{"ground just above", ground, u"0.3000001", OutOfRange},
+    Case{"ground one", ground, u"1", OutOfRange},
+    Case{"ground five", ground, u"5", OutOfRange},
+    Case{"ground empty wins over the rule", ground, u"", Blank},
+    Case{"supply twelve", supplyInput, u"12", InRange},
+    Case{"supply nine", supplyInput, u"9", InRange},
+    Case{"supply just below high", supplyInput, u"14.99", InRange},
+    Case{"supply with unit", supplyInput, u"12V", InRange},
+    Case{"supply equal to low", supplyInput, u"8", OutOfRange},
+    Case{"supply equal to high", supplyInput, u"15", OutOfRange},
+    Case{"supply below", supplyInput, u"7.9", OutOfRange},
+    Case{"supply above", supplyInput, u"20", OutOfRange},
+    Case{"supply letters", supplyInput, u"abc", OutOfRange},
+    Case{"supply empty", supplyInput, u"", Blank},
+};
+INSTANTIATE_TEST_SUITE_P(Readings, ReadingCheck, ::testing::ValuesIn(readings));
+
+// Texts that are not readings fail every rule, even a rule whose range holds their digits.
+const Case notReadings[] = {
+    Case{"letters", volts3_6, u"abc", OutOfRange},
+    Case{"letters on ground", ground, u"abc", OutOfRange},
+    Case{"only blanks", ground, u" ", OutOfRange},
+    Case{"only a point", ground, u".", OutOfRange},
+    Case{"only a sign", ground, u"-", OutOfRange},
+    Case{"only the unit", ground, u"V", OutOfRange},
+    Case{"two separators", volts3_6, u"3.6.1", OutOfRange},
+    Case{"thousands separator", supplyInput, u"1,000.5", OutOfRange},
+    Case{"two signs", ground, u"--1", OutOfRange},
+    Case{"blank after sign", ground, u"- 1", OutOfRange},
+    Case{"second number", volts3_6, u"3 6", OutOfRange},
+    Case{"exponent", volts3_6, u"3e0", OutOfRange},
+    Case{"hex", supplyInput, u"0xA", OutOfRange},
+    Case{"infinity", ground, u"-inf", OutOfRange},
+    Case{"not a number", volts3_6, u"nan", OutOfRange},
+    Case{"other unit", volts3_6, u"3.6mV", OutOfRange},
+    Case{"unit twice", volts3_6, u"3.6VV", OutOfRange},
+    Case{"unit first", volts3_6, u"V3.6", OutOfRange},
+    Case{"newline after", volts3_6, u"3.6\n", OutOfRange},
+    Case{"control character before", volts3_6,
+         u"\x01"
+         u"3.6",
+         OutOfRange},
+    Case{"embedded nul", volts3_6, std::u16string(u"3.6\0", 4), OutOfRange},
+    Case{"no-break space", volts3_6,
+         u"\u00A0"
+         u"3.6",
+         OutOfRange},
+    Case{"fullwidth digits", volts3_6, u"\uFF13.\uFF16", OutOfRange},
+    Case{"arabic-indic digit", ground, u"\u0660", OutOfRange},
+    Case{"outside the basic plane", volts3_6, u"3.6\U0001F50B", OutOfRange},
+    Case{"lone surrogate", volts3_6, u"3.6\xD800", OutOfRange},
+    Case{"unit letter with a high byte", volts3_6, u"3.6" + std::u16string(1, char16_t{0x0156}), OutOfRange},
+    Case{"digit with a high byte", ground, std::u16string(1, char16_t{0x0130}), OutOfRange},
+};
+INSTANTIATE_TEST_SUITE_P(NotReadings, ReadingCheck, ::testing::ValuesIn(notReadings));
+
+// A megabyte of pasted text: a verdict, exact, and no overflow.
+TEST(ReadingCheckHostile, MegabyteTexts) {
+    constexpr std::size_t megabyte = 1 << 20;
+    const std::vector<Case> cases{
+        {"a megabyte of threes", volts3_6, std::u16string(megabyte, u'3'), OutOfRange},
+        {"a huge negative on ground", ground, u"-" + std::u16string(megabyte, u'9'), InRange},
+        {"a huge negative on a range", supplyInput, u"-" + std::u16string(megabyte, u'9'), OutOfRange},
+        {"a tiny positive on ground", ground, u"0." + std::u16string(megabyte, u'0') + u"1", InRange},
+        {"a tiny excess over a bound", volts3_6, u"4.3" + std::u16string(megabyte, u'0') + u"1", OutOfRange},
+        {"a tiny excess over low", volts3_6, u"2.8" + std::u16string(megabyte, u'0') + u"1", InRange},
+        {"leading zeros", volts3_6, std::u16string(megabyte, u'0') + u"3.6", InRange},
+        {"trailing blanks", volts3_6, u"3.6" + std::u16string(megabyte, u' '), InRange},
+        {"letters after many digits", volts3_6, std::u16string(megabyte, u'3') + u"x", OutOfRange},
+        {"control characters", volts3_6, std::u16string(megabyte, u'\x07'), OutOfRange},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(checkReading(c.rule, c.text), c.expected) << c.name;
+}
+
+TEST(ReadingParse, CommaAndPointReadTheSame) {
+    const auto comma = parseReading(u"3,6");
+    const auto point = parseReading(u"3.6");
+    ASSERT_TRUE(comma && point);
+    EXPECT_EQ(comma->thousandths, 3600);
+    EXPECT_EQ(point->thousandths, 3600);
+}
+
+TEST(StoredColours, MatchTheStatus) {
+    EXPECT_EQ(colourOf(InRange), 0x00FF00U);
+    EXPECT_EQ(colourOf(OutOfRange), 0x0000FFU);
+    EXPECT_EQ(colourOf(Blank), 0x80000005U);
+}
+
+} // namespace
+} // namespace harnvik
