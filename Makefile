@@ -20,8 +20,7 @@ test: build
 	@ctest --preset $(PRESET)
 
 run: build
-	@echo "The guide's window comes with the next step; this build holds the guide's logic, its tests and benchmarks."
-	@exit 1
+	@$(BUILD_DIR)/window/harnvik
 
 bench: build
 	@$(BUILD_DIR)/bench/guide_bench

@@ -14,7 +14,23 @@ bool isDigit(char16_t unit) {
     return unit >= u'0' && unit <= u'9';
 }
 
+std::string volts(std::int64_t millivolts) {
+    std::string text = std::to_string(millivolts / 1000);
+    if (const std::int64_t fraction = millivolts % 1000; fraction != 0) {
+        std::string digits = std::to_string(1000 + fraction).substr(1);
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += "." + digits;
+    }
+    return text + " V";
+}
+
 } // namespace
+
+std::string describeRule(const RangeRule& rule) {
+    if (rule.kind == RangeRule::Kind::Below)
+        return "Expected below " + volts(rule.highMillivolts);
+    return "Expected between " + volts(rule.lowMillivolts) + " and " + volts(rule.highMillivolts);
+}
 
 std::optional<Reading> parseReading(std::u16string_view text) {
     std::size_t i = 0;

@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace harnvik {
@@ -45,6 +46,9 @@ std::optional<Reading> parseReading(std::u16string_view text);
 
 // Exact comparison of a reading with a bound in thousandths of a volt.
 std::strong_ordering compareWithBound(const Reading& reading, std::int64_t boundMillivolts);
+
+// The rule in plain words: "Expected between 2.8 V and 4.3 V", "Expected below 0.3 V".
+std::string describeRule(const RangeRule& rule);
 
 // The empty text is Blank; a text that is not a reading is OutOfRange; otherwise the rule decides.
 ReadingStatus checkReading(const RangeRule& rule, std::u16string_view text);

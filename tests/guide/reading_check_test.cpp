@@ -149,6 +149,13 @@ TEST(ReadingParse, CommaAndPointReadTheSame) {
     EXPECT_EQ(point->thousandths, 3600);
 }
 
+TEST(RuleDescription, SaysTheRangeInPlainWords) {
+    EXPECT_EQ(describeRule(volts3_6), "Expected between 2.8 V and 4.3 V");
+    EXPECT_EQ(describeRule(ground), "Expected below 0.3 V");
+    EXPECT_EQ(describeRule(supplyInput), "Expected between 8 V and 15 V");
+    EXPECT_EQ(describeRule(between("0.05", "12.125")), "Expected between 0.05 V and 12.125 V");
+}
+
 TEST(StoredColours, MatchTheStatus) {
     EXPECT_EQ(colourOf(InRange), 0x00FF00U);
     EXPECT_EQ(colourOf(OutOfRange), 0x0000FFU);

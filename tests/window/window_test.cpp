@@ -1,0 +1,361 @@
+#include "guide/measurement_table.h"
+#include "window/application.h"
+#include "window/layout.h"
+#include "window/main_window.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyleOptionGroupBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <limits>
+#include <memory>
+#include <set>
+
+using namespace harnvik;
+
+namespace {
+
+QString qs(std::string_view ascii) {
+    return QString::fromLatin1(ascii.data(), static_cast<qsizetype>(ascii.size()));
+}
+
+QColor pixelAt(QWidget* widget, QPoint point) {
+    return widget->grab().toImage().pixelColor(point);
+}
+
+// A point inside a field's face, clear of its border and of the text at its left.
+QPoint faceOf(QWidget* field) {
+    return {field->width() - 5, field->height() / 2};
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> window;
+
+    template <typename T = QWidget> T* control(const QString& name) const {
+        T* found = window->findChild<T*>(name);
+        if (found == nullptr)
+            qFatal("no control named %s", qPrintable(name));
+        return found;
+    }
+    QLineEdit* field(std::string_view name) const { return control<QLineEdit>(qs(name)); }
+    QString prompt() const { return control<QLabel>("Information")->text(); }
+
+    // Exactly the given pictures and box are showing, and none of the others.
+    void verifyShowing(const QStringList& shown) const {
+        QStringList names{"Picture3", "Picture4"};
+        for (const MeasurementPoint& point : measurementPoints)
+            names << qs(point.pinPicture());
+        for (const PointGroup& group : pointGroups)
+            names << qs(group.box);
+        for (const QString& name : names)
+            QVERIFY2(control(name)->isVisible() == shown.contains(name), qPrintable(name));
+        QVERIFY(control("Picture1")->isVisible());
+        QVERIFY(control("Picture2")->isVisible());
+    }
+
+private slots:
+    void initTestCase() { prepareApplication(); }
+
+    void init() {
+        window = std::make_unique<MainWindow>();
+        window->showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanup() { window.reset(); }
+
+    void startsAsLaidOut() {
+        QCOMPARE(window->objectName(), QString("Form1"));
+        QCOMPARE(window->windowTitle(), " Harnvik - Brevatine" + QString(117, ' ') + "v1.0");
+        QCOMPARE(window->size(), QSize(801, 690));
+        QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
+        QCOMPARE(QApplication::focusWidget(), control("Picture1"));
+        QCOMPARE(prompt(), QString());
+        auto* timer = control<QTimer>("Timer1");
+        QCOMPARE(timer->interval(), 100);
+        QVERIFY(timer->isActive());
+        for (const MeasurementPoint& point : measurementPoints) {
+            QCOMPARE(field(point.field())->text(), QString());
+            QVERIFY(field(point.field())->maxLength() > 1'000'000);
+        }
+        QTest::qWait(250); // a tick or two with nothing selected
+        verifyShowing({});
+    }
+
+    void geometryFollowsTheTables_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("Frame1") << "Frame1"
+                                << "Form1" << QRect(624, 8, 169, 161);
+        QTest::newRow("Frame3") << "Frame3"
+                                << "Form1" << QRect(440, 456, 169, 129);
+        QTest::newRow("Frame6") << "Frame6"
+                                << "Form1" << QRect(272, 544, 153, 97);
+        QTest::newRow("IC503_1") << "IC503_1"
+                                 << "Frame1" << QRect(40, 16, 33, 19);
+        QTest::newRow("Label1") << "Label1"
+                                << "Frame1" << QRect(8, 16, 25, 17);
+        QTest::newRow("Label9") << "Label9"
+                                << "Frame1" << QRect(80, 16, 57, 17);
+        QTest::newRow("Label11") << "Label11"
+                                 << "Frame1" << QRect(80, 48, 81, 17);
+        QTest::newRow("Label26") << "Label26"
+                                 << "Frame2" << QRect(8, 128, 25, 17);
+        QTest::newRow("Label45") << "Label45"
+                                 << "Frame3" << QRect(8, 80, 33, 17);
+        QTest::newRow("IC502_12") << "IC502_12"
+                                  << "Frame3" << QRect(40, 80, 33, 19);
+        QTest::newRow("Label53") << "Label53"
+                                 << "Frame4" << QRect(8, 128, 25, 17);
+        QTest::newRow("IC302_3") << "IC302_3"
+                                 << "Frame6" << QRect(48, 64, 33, 19);
+        QTest::newRow("Label91") << "Label91"
+                                 << "Frame6" << QRect(88, 64, 57, 17);
+        QTest::newRow("Picture1") << "Picture1"
+                                  << "Form1" << QRect(8, 8, 601, 433);
+        QTest::newRow("Picture4") << "Picture4"
+                                  << "Form1" << QRect(8, 8, 601, 433);
+        QTest::newRow("Picture2") << "Picture2"
+                                  << "Form1" << QRect(8, 456, 249, 225);
+        QTest::newRow("IC303_1PIC") << "IC303_1PIC"
+                                    << "Form1" << QRect(8, 456, 249, 225);
+        QTest::newRow("Information") << "Information"
+                                     << "Form1" << QRect(360, 656, 209, 25);
+        QTest::newRow("Label17") << "Label17"
+                                 << "Form1" << QRect(592, 672, 209, 17);
+        QTest::newRow("IC503_Box") << "IC503_Box"
+                                   << "Picture3" << QRect(331, 43, 33, 33);
+        QTest::newRow("IC521_Box") << "IC521_Box"
+                                   << "Picture4" << QRect(385, 43, 33, 33);
+        QTest::newRow("IC502_Box") << "IC502_Box"
+                                   << "Picture1" << QRect(282, 66, 73, 41);
+        QTest::newRow("Q304_Box") << "Q304_Box"
+                                  << "Picture1" << QRect(154, 74, 25, 25);
+    }
+
+    void geometryFollowsTheTables() {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, rect);
+        QWidget* widget = control(name);
+        QCOMPARE(widget->parentWidget()->objectName(), parent);
+        QCOMPARE(widget->geometry(), rect);
+    }
+
+    void framesHoldTheirRowsAndLabelsAreNumbered() {
+        for (const MeasurementPoint& point : measurementPoints)
+            QCOMPARE(field(point.field())->parentWidget()->objectName(), qs(point.group().frame));
+        const QStringList frame6Pins{"Pin 1", "Pin 3", "Pin 1", "Pin 3"};
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(control<QLabel>(QString("Label%1").arg(84 + row))->text(), frame6Pins[row]);
+        QCOMPARE(control<QLabel>("Label33")->text(), QString("Pin 1"));
+        QCOMPARE(control<QLabel>("Label44")->text(), QString("Pin 18"));
+        QCOMPARE(control<QLabel>("Label36")->text(), QString("V ~5.0V"));
+        QCOMPARE(control<QLabel>("Label43")->text(), QString("Pin 4"));
+        QCOMPARE(control<QLabel>("Label62")->text(), QString("V ~7.3V"));
+        QCOMPARE(control<QLabel>("Label88")->text(), QString("V 9-14V IN"));
+        QCOMPARE(control<QLabel>("Label90")->text(), QString("V 9-14 IN"));
+        QCOMPARE(control<QGroupBox>("Frame3")->title(), QString("IC502 (Holethrew) ADPCM GEN"));
+
+        std::set<int> numbers;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->objectName() == "Information")
+                continue;
+            QVERIFY2(label->objectName().startsWith("Label"), qPrintable(label->objectName()));
+            QVERIFY(numbers.insert(label->objectName().mid(5).toInt()).second);
+        }
+        QCOMPARE(numbers.size(), std::size_t{91});
+        QCOMPARE(*numbers.begin(), 1);
+        QCOMPARE(*numbers.rbegin(), 91);
+    }
+
+    void everyCaptionFits() {
+        int tightest = std::numeric_limits<int>::max();
+        QString tightestName;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            const QFontMetrics metrics(label->font());
+            if (label->width() - metrics.horizontalAdvance(label->text()) < tightest) {
+                tightest = label->width() - metrics.horizontalAdvance(label->text());
+                tightestName = label->objectName() + " \"" + label->text() + "\"";
+            }
+            QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(),
+                     qPrintable(label->objectName()));
+            QVERIFY2(metrics.height() <= label->height(), qPrintable(label->objectName()));
+        }
+        qInfo("dialog font %s %dpx; tightest label %s with %d px to spare",
+              qPrintable(QFontInfo(window->font()).family()), QFontInfo(window->font()).pixelSize(),
+              qPrintable(tightestName), tightest);
+        auto* information = control<QLabel>("Information");
+        QVERIFY(QFontInfo(information->font()).pixelSize() == 16);
+        const QFontMetrics promptMetrics(information->font());
+        for (const MeasurementPoint& point : measurementPoints)
+            QVERIFY2(promptMetrics.horizontalAdvance(qs(point.prompt())) <= information->width(),
+                     point.prompt().data());
+        for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
+            QStyleOptionGroupBox option;
+            option.initFrom(frame);
+            option.text = frame->title();
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            const QRect caption =
+                frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+            QVERIFY2(QRect(QPoint(0, 0), frame->size()).contains(caption), qPrintable(frame->objectName()));
+            QVERIFY2(caption.top() >= 0 && caption.bottom() < control(qs(layout::frames[0].frame))->height(),
+                     qPrintable(frame->objectName()));
+            QVERIFY2(caption.bottom() < 16, "the first row lies below the caption");
+        }
+    }
+
+    void hoveringAFieldSelectsItsPin_data() {
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("expectedPrompt");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("IC503 pin 4") << "IC503_4"
+                                     << "Measure Pin 4 on IC503"
+                                     << QStringList{"Picture3", "IC503_Box", "IC503_4PIC"};
+        QTest::newRow("IC521 pin 8") << "IC521_8"
+                                     << "Measure Pin 8 on IC521"
+                                     << QStringList{"Picture4", "IC521_Box", "IC521_8PIC"};
+        QTest::newRow("IC302 pin 1") << "IC302_1"
+                                     << "Measure Pin 1 on IC302" << QStringList{"IC302_Box", "IC302_1PIC"};
+        QTest::newRow("IC303 pin 3") << "IC303_3"
+                                     << "Measure Pin 3 on IC303" << QStringList{"IC303_Box", "IC303_3PIC"};
+        QTest::newRow("IC502 pin 12") << "IC502_12"
+                                      << "Measure Pin 12 on IC502" << QStringList{"IC502_Box", "IC502_12PIC"};
+        QTest::newRow("Q304 pin 2") << "Q304_2"
+                                    << "Measure Pin 2 on Q304" << QStringList{"Q304_Box", "Q304_2PIC"};
+        QTest::newRow("IC507 pin 6") << "IC507_6"
+                                     << "Measure Pin 6 on IC507" << QStringList{"IC507_Box", "IC507_6PIC"};
+    }
+
+    void hoveringAFieldSelectsItsPin() {
+        QFETCH(QString, fieldName);
+        QFETCH(QString, expectedPrompt);
+        QFETCH(QStringList, shown);
+        QLineEdit* target = control<QLineEdit>(fieldName);
+        QTest::mouseMove(target, QPoint(5, 5));
+        QCOMPARE(prompt(), expectedPrompt);
+        QVERIFY(!target->hasFocus()); // hovering selects without moving the focus
+        QTRY_VERIFY_WITH_TIMEOUT(control(shown.first())->isVisible(), 1000);
+        verifyShowing(shown);
+    }
+
+    void theLastFieldCrossedStaysSelected() {
+        for (const char* name : {"IC503_1", "IC503_2", "IC521_1", "IC506_5"})
+            QTest::mouseMove(field(name), QPoint(10, 8));
+        QCOMPARE(prompt(), QString("Measure Pin 5 on IC506"));
+        QTest::mouseMove(control("Label17"), QPoint(5, 5));
+        QTest::mouseMove(control("Picture1"), QPoint(50, 50));
+        QTest::qWait(150);
+        QCOMPARE(prompt(), QString("Measure Pin 5 on IC506"));
+        verifyShowing({"IC506_Box", "IC506_5PIC"});
+    }
+
+    void clickingAFieldFocusesAndSelectsIt() {
+        QTest::mouseClick(field("IC507_3"), Qt::LeftButton);
+        QVERIFY(field("IC507_3")->hasFocus());
+        QCOMPARE(prompt(), QString("Measure Pin 3 on IC507"));
+    }
+
+    void tabbingFollowsTheTabOrder() {
+        const auto tab = [](Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        };
+        tab();
+        QCOMPARE(QApplication::focusWidget(), field("IC503_1"));
+        QCOMPARE(prompt(), QString("Measure Pin 1 on IC503"));
+        tab(Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), control("Picture1"));
+
+        field("IC503_8")->setFocus();
+        tab();
+        QCOMPARE(QApplication::focusWidget(), field("IC521_1"));
+        QCOMPARE(prompt(), QString("Measure Pin 1 on IC521"));
+
+        field("IC507_8")->setFocus();
+        tab();
+        QCOMPARE(QApplication::focusWidget(), field("IC502_1"));
+
+        field("IC302_3")->setFocus();
+        QTRY_VERIFY(control("IC302_3PIC")->isVisible());
+        tab();
+        QCOMPARE(QApplication::focusWidget(), control("Picture2"));
+        tab();
+        QCOMPARE(QApplication::focusWidget(), control("IC302_3PIC")); // the visible close-up
+        tab();
+        QCOMPARE(QApplication::focusWidget(), control("Picture1"));
+        QCOMPARE(prompt(), QString("Measure Pin 3 on IC302"));
+    }
+
+    void readingsColourTheirFields() {
+        QLineEdit* reading = field("IC503_7");
+        const QColor untouched = pixelAt(field("IC503_6"), faceOf(field("IC503_6")));
+        QCOMPARE(untouched, QApplication::palette("QLineEdit").color(QPalette::Base));
+
+        QTest::keyClicks(reading, "3.7");
+        QTRY_COMPARE(pixelAt(reading, faceOf(reading)), QColor(0, 255, 0));
+        reading->selectAll();
+        QTest::keyClicks(reading, "30");
+        QTRY_COMPARE(pixelAt(reading, faceOf(reading)), QColor(255, 0, 0));
+        reading->selectAll();
+        QTest::keyClick(reading, Qt::Key_Backspace);
+        QTRY_COMPARE(pixelAt(reading, faceOf(reading)), untouched);
+        QCOMPARE(reading->text(), QString());
+    }
+
+    void theTickNeverChangesAReading() {
+        const QString pasted = QString(1 << 20, '3') + QChar(0x1F50B) + "\x01\t";
+        field("IC302_1")->setText(pasted);
+        field("IC303_1")->setText(" 12 V");
+        QTRY_COMPARE(pixelAt(field("IC303_1"), faceOf(field("IC303_1"))), QColor(0, 255, 0));
+        QTRY_COMPARE(pixelAt(field("IC302_1"), faceOf(field("IC302_1"))), QColor(255, 0, 0));
+        QCOMPARE(field("IC302_1")->text(), pasted);
+        QCOMPARE(field("IC303_1")->text(), QString(" 12 V"));
+    }
+
+    void aBoxIsARedOutlineOverItsView() {
+        QTest::mouseMove(field("IC502_18"), QPoint(5, 5));
+        QTRY_VERIFY(control("IC502_Box")->isVisible());
+        const QImage view = control("Picture1")->grab().toImage();
+        const QRect box = control("IC502_Box")->geometry();
+        const QColor red(255, 0, 0);
+        for (int inset = 0; inset < 4; ++inset) {
+            QCOMPARE(view.pixelColor(box.left() + inset, box.center().y()), red);
+            QCOMPARE(view.pixelColor(box.right() - inset, box.center().y()), red);
+            QCOMPARE(view.pixelColor(box.center().x(), box.top() + inset), red);
+            QCOMPARE(view.pixelColor(box.center().x(), box.bottom() - inset), red);
+        }
+        QVERIFY(view.pixelColor(box.left() + 4, box.center().y()) != red);
+        QVERIFY(view.pixelColor(box.center()) != red);
+        QVERIFY(view.pixelColor(box.left() - 1, box.center().y()) != red);
+    }
+
+    void fieldsDescribeTheirPin() {
+        QCOMPARE(field("IC503_7")->accessibleName(), QString("IC503 pin 7"));
+        QCOMPARE(field("IC503_7")->toolTip(), QString("Expected between 2.8 V and 4.3 V"));
+        QCOMPARE(field("IC502_9")->accessibleDescription(), QString("Expected below 0.3 V"));
+        QCOMPARE(field("IC302_1")->toolTip(), QString("Expected between 8 V and 15 V"));
+    }
+
+    void resizingMovesNothing() {
+        const QRect before = field("IC302_3")->geometry();
+        window->resize(1200, 900);
+        QCOMPARE(field("IC302_3")->geometry(), before);
+        window->resize(400, 300);
+        QCOMPARE(field("IC302_3")->geometry(), before);
+        QCOMPARE(control("Picture1")->geometry(), QRect(8, 8, 601, 433));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

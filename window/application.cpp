@@ -1,0 +1,53 @@
+#include "window/application.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace harnvik {
+
+namespace {
+
+// The window follows Windows conventions: the prompt line asks for "MS Sans Serif" and everything
+// else for the dialog font. Where those faces are missing, these stand in; their widths were
+// checked against every caption (see the window tests).
+constexpr auto promptFace = "MS Sans Serif";
+constexpr auto promptSubstitute = "Liberation Sans";
+constexpr int promptPixelSize = 16; // 12 points at 96 dots per inch
+constexpr auto dialogFace = "MS Shell Dlg 2";
+constexpr auto dialogSubstitute = "Liberation Sans Narrow";
+constexpr int dialogPixelSize = 12;
+
+} // namespace
+
+void prepareApplication() {
+    QApplication::setApplicationName(applicationName);
+    QApplication::setApplicationVersion(applicationVersion);
+    QFont::insertSubstitution(promptFace, promptSubstitute);
+    QFont::insertSubstitution(dialogFace, dialogSubstitute);
+    if (QStyle* style = QStyleFactory::create("Windows")) {
+        QApplication::setStyle(style);
+        QApplication::setPalette(style->standardPalette());
+    }
+    QApplication::setFont(dialogFont());
+}
+
+QFont dialogFont() {
+    QFont font(dialogFace);
+    font.setPixelSize(dialogPixelSize);
+    return font;
+}
+
+QFont promptFont() {
+    QFont font(promptFace);
+    font.setPixelSize(promptPixelSize);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+bool displayAvailable() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+} // namespace harnvik

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QFont>
+
+namespace harnvik {
+
+inline constexpr auto applicationName = "Harnvik";
+inline constexpr auto applicationVersion = HARNVIK_VERSION;
+
+// The look the window's geometry was made for: the classic Windows style and palette, and fonts
+// whose widths fit every caption in its control.
+void prepareApplication(); // after the QApplication exists
+
+QFont dialogFont();
+QFont promptFont();
+
+// Whether a window can be shown at all: a display, or a platform chosen explicitly.
+bool displayAvailable();
+
+} // namespace harnvik

@@ -1,0 +1,231 @@
+#include "window/main_window.h"
+
+#include "guide/pin_prompt.h"
+#include "guide/reading_check.h"
+#include "guide/refresh_tick.h"
+#include "window/application.h"
+#include "window/layout.h"
+#include "window/picture_area.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+#include <limits>
+
+namespace harnvik {
+
+namespace {
+
+constexpr int refreshIntervalMs = 100;
+constexpr auto componentSidePicture = ":/assets/board-component-side.png";
+constexpr auto undersidePicture = ":/assets/board-underside.png";
+
+QRect pixels(layout::TwipRect twips) {
+    const layout::PixelRect r = layout::toPixels(twips);
+    return {r.left, r.top, r.width, r.height};
+}
+
+QString text(std::string_view ascii) {
+    return QString::fromLatin1(ascii.data(), static_cast<qsizetype>(ascii.size()));
+}
+
+QString titleText() {
+    return QStringLiteral(" Harnvik - Brevatine") + QString(117, u' ') + QStringLiteral("v1.0");
+}
+
+QString pinPicturePath(const MeasurementPoint& point) {
+    return QStringLiteral(":/assets/pins/%1.png").arg(text(point.field()));
+}
+
+QLabel* makeLabel(QWidget* parent, int number, const QString& caption, QRect geometry) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Label%1").arg(number));
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+void ReadingField::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    emit pinSelected();
+}
+
+void ReadingField::mouseMoveEvent(QMouseEvent* event) {
+    QLineEdit::mouseMoveEvent(event);
+    emit pinSelected();
+}
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(titleText());
+    resize(pixels(layout::clientArea).size());
+
+    buildPictures();
+    buildFrames();
+    buildLabels();
+    setFocusOrder();
+    picture1_->setFocus();
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(refreshIntervalMs);
+    connect(timer1_, &QTimer::timeout, this, [this] { refreshTick(*this); });
+    timer1_->start();
+}
+
+void MainWindow::showCentred() {
+    const QRect screen = this->screen()->availableGeometry();
+    move(screen.center() - rect().center());
+    show();
+}
+
+void MainWindow::buildPictures() {
+    const auto makeArea = [this](const char* name, layout::TwipRect rect, const QString& path) {
+        auto* area = new PictureArea(this, path);
+        area->setObjectName(QString::fromLatin1(name));
+        area->setGeometry(pixels(rect));
+        return area;
+    };
+    picture1_ = makeArea("Picture1", layout::boardViewArea, QString::fromLatin1(componentSidePicture));
+    picture3_ = makeArea("Picture3", layout::boardViewArea, QString::fromLatin1(undersidePicture));
+    picture4_ = makeArea("Picture4", layout::boardViewArea, QString::fromLatin1(undersidePicture));
+    picture3_->hide();
+    picture4_->hide();
+
+    for (const PointGroup& group : pointGroups) {
+        PictureArea* view = group.boxView == BoardView::Picture3   ? picture3_
+                            : group.boxView == BoardView::Picture4 ? picture4_
+                                                                   : picture1_;
+        auto* box = new HighlightBox(view);
+        box->setObjectName(text(group.box));
+        box->setGeometry(pixels(layout::boxOf(group.component).rect)
+                             .translated(layout::pictureBorderPixels, layout::pictureBorderPixels));
+        box->hide();
+        boxes_[static_cast<std::size_t>(group.component)] = box;
+    }
+
+    picture2_ = makeArea("Picture2", layout::pinPictureArea, QString());
+    for (const MeasurementPoint& point : measurementPoints) {
+        PictureArea* area = makeArea("", layout::pinPictureArea, pinPicturePath(point));
+        area->setObjectName(text(point.pinPicture()));
+        area->hide();
+        pinPictures_[point.index()] = area;
+    }
+}
+
+void MainWindow::buildFrames() {
+    for (const layout::FrameLayout& frameLayout : layout::frames) {
+        const auto holder = std::ranges::find(pointGroups, frameLayout.frame, &PointGroup::frame);
+        auto* frame = new QGroupBox(text(holder->frameCaption), this);
+        frame->setObjectName(text(frameLayout.frame));
+        frame->setGeometry(pixels(frameLayout.rect));
+
+        const layout::RowColumns& columns = frameLayout.columns;
+        std::size_t row = 0;
+        for (const MeasurementPoint& point : measurementPoints) {
+            if (point.group().frame != frameLayout.frame)
+                continue;
+            const int top = layout::rowPitch * static_cast<int>(row + 1);
+            const int pinLabelWidth =
+                point.pin >= 10 ? columns.pinLabelWidthTwoDigits : columns.pinLabelWidth;
+            makeLabel(frame, frameLayout.pinLabels[row], text(point.pinLabel()),
+                      pixels({columns.pinLabelLeft, top, pinLabelWidth, layout::labelHeight}));
+            makeLabel(frame, frameLayout.valueLabels[row], text(point.valueLabel),
+                      pixels({columns.valueLabelLeft, top, frameLayout.valueLabelWidths[row],
+                              layout::labelHeight}));
+
+            auto* field = new ReadingField(frame);
+            field->setObjectName(text(point.field()));
+            field->setGeometry(pixels({columns.fieldLeft, top, columns.fieldWidth, layout::fieldHeight}));
+            field->setMaxLength(std::numeric_limits<int>::max());
+            field->setMouseTracking(true);
+            const QString expectation = QString::fromStdString(describeRule(point.rule));
+            field->setToolTip(expectation);
+            field->setAccessibleDescription(expectation);
+            field->setAccessibleName(
+                QStringLiteral("%1 pin %2").arg(text(point.group().designator)).arg(point.pin));
+            connect(field, &ReadingField::pinSelected, this, [this, &point] { promptForPin(*this, point); });
+            fields_[point.index()] = field;
+            ++row;
+        }
+    }
+}
+
+void MainWindow::buildLabels() {
+    for (const layout::LabelLayout& labelLayout : {layout::promptLine, layout::note}) {
+        auto* label = new QLabel(text(labelLayout.caption), this);
+        label->setObjectName(text(labelLayout.name));
+        label->setGeometry(pixels(labelLayout.rect));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (labelLayout.name == layout::promptLine.name)
+            information_ = label;
+    }
+    information_->setFont(promptFont());
+}
+
+// Picture1 first, then the fields in tab order, then Picture2 and whatever pictures are showing.
+void MainWindow::setFocusOrder() {
+    QWidget* previous = picture1_;
+    const auto append = [&previous](QWidget* next) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
+    for (ReadingField* field : fields_)
+        append(field);
+    append(picture2_);
+    append(picture3_);
+    append(picture4_);
+    for (PictureArea* area : pinPictures_)
+        append(area);
+}
+
+QColor MainWindow::colourOf(StoredColour colour) const {
+    constexpr StoredColour systemColourFlag = 0x80000000;
+    if ((colour & systemColourFlag) != 0)
+        return QApplication::palette("QLineEdit").color(QPalette::Base); // the only system colour in use
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+std::u16string MainWindow::fieldText(const MeasurementPoint& point) const {
+    return fields_[point.index()]->text().toStdU16String();
+}
+
+void MainWindow::setFieldColour(const MeasurementPoint& point, StoredColour colour) {
+    ReadingField* field = fields_[point.index()];
+    const QColor background = colourOf(colour);
+    QPalette palette = field->palette();
+    if (palette.color(QPalette::Base) == background)
+        return; // unchanged: no repaint
+    palette.setColor(QPalette::Base, background);
+    field->setPalette(palette);
+}
+
+std::u16string MainWindow::promptCaption() const {
+    return information_->text().toStdU16String();
+}
+
+void MainWindow::setPromptCaption(std::string_view prompt) {
+    information_->setText(text(prompt));
+}
+
+void MainWindow::setUndersideVisible(BoardView view, bool visible) {
+    (view == BoardView::Picture3 ? picture3_ : picture4_)->setVisible(visible);
+}
+
+void MainWindow::setPinPictureVisible(const MeasurementPoint& point, bool visible) {
+    pinPictures_[point.index()]->setVisible(visible);
+}
+
+void MainWindow::setBoxVisible(const PointGroup& group, bool visible) {
+    boxes_[static_cast<std::size_t>(group.component)]->setVisible(visible);
+}
+
+} // namespace harnvik

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "guide/panel_access.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+class QTimer;
+
+namespace harnvik {
+
+class PictureArea;
+class HighlightBox;
+
+// A field for one reading. Gaining the focus or the pointer moving over it selects its pin.
+class ReadingField : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+signals:
+    void pinSelected();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+// Form1, the guide's one window. Its controls hold all the guide's state; the refresh tick and the
+// pin prompt reach them through PanelAccess.
+class MainWindow : public QWidget, public PanelAccess {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    void showCentred();
+
+    std::u16string fieldText(const MeasurementPoint& point) const override;
+    void setFieldColour(const MeasurementPoint& point, StoredColour colour) override;
+    std::u16string promptCaption() const override;
+    void setPromptCaption(std::string_view prompt) override;
+    void setUndersideVisible(BoardView view, bool visible) override;
+    void setPinPictureVisible(const MeasurementPoint& point, bool visible) override;
+    void setBoxVisible(const PointGroup& group, bool visible) override;
+
+    QColor colourOf(StoredColour colour) const;
+
+private:
+    void buildFrames();
+    void buildPictures();
+    void buildLabels();
+    void setFocusOrder();
+
+    std::array<ReadingField*, measurementPoints.size()> fields_{};
+    std::array<PictureArea*, measurementPoints.size()> pinPictures_{};
+    std::array<HighlightBox*, componentCount> boxes_{};
+    PictureArea* picture1_ = nullptr;
+    PictureArea* picture2_ = nullptr;
+    PictureArea* picture3_ = nullptr;
+    PictureArea* picture4_ = nullptr;
+    QLabel* information_ = nullptr;
+    QTimer* timer1_ = nullptr;
+};
+
+} // namespace harnvik
