@@ -24,6 +24,8 @@ run: build
 
 bench: build
 	@$(BUILD_DIR)/bench/guide_bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/window_bench
+	@bench/compare-startup $(BUILD_DIR)/bench/startup_probe
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -32,6 +32,28 @@ QPoint faceOf(QWidget* field) {
     return {field->width() - 5, field->height() / 2};
 }
 
+// Counts the paint events of a window and its controls while it exists.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window)
+        : window_(window) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::Paint && widget != nullptr &&
+            (widget == window_ || window_->isAncestorOf(widget)))
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
 } // namespace
 
 class WindowTest : public QObject {
@@ -338,6 +360,17 @@ private slots:
         QVERIFY(view.pixelColor(box.left() + 4, box.center().y()) != red);
         QVERIFY(view.pixelColor(box.center()) != red);
         QVERIFY(view.pixelColor(box.left() - 1, box.center().y()) != red);
+    }
+
+    void aSteadyTickRepaintsNothing() {
+        field("IC503_7")->setText("3.6");
+        field("IC503_8")->setText("x");
+        QTest::mouseMove(field("IC521_2"), QPoint(5, 5));
+        QTRY_VERIFY(control("IC521_2PIC")->isVisible());
+        QTest::qWait(250);
+        const PaintCounter counter(window.get());
+        QTest::qWait(550); // five ticks that find everything as it is
+        QCOMPARE(counter.paints, 0);
     }
 
     void fieldsDescribeTheirPin() {

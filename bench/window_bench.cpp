@@ -1,0 +1,76 @@
+#include "guide/refresh_tick.h"
+#include "window/application.h"
+#include "window/main_window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <benchmark/benchmark.h>
+
+namespace harnvik {
+namespace {
+
+// The window shown offscreen with every field filled and a pin selected, after one tick has
+// coloured everything: from then on each tick finds nothing to change.
+class FilledWindow {
+public:
+    explicit FilledWindow(const QString& hostileField = {}) {
+        for (const MeasurementPoint& point : measurementPoints) {
+            const bool ground = point.rule.kind == RangeRule::Kind::Below;
+            window.findChild<QLineEdit*>(QString::fromLatin1(point.field().data(), point.field().size()))
+                ->setText(ground ? "0.02" : "3.61");
+        }
+        if (!hostileField.isEmpty())
+            window.findChild<QLineEdit*>(hostileField)->setText(QString(1 << 20, '7') + QChar(0x1F50B));
+        window.setPromptCaption("Measure Pin 3 on IC302");
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("the window was not shown");
+        refreshTick(window);
+        QApplication::processEvents();
+    }
+    MainWindow window;
+};
+
+void BM_WindowTick(benchmark::State& state) {
+    FilledWindow filled;
+    for (auto _ : state)
+        refreshTick(filled.window);
+}
+BENCHMARK(BM_WindowTick);
+
+// A tick that changes what is shown: another pin selected and one reading turned from green to red.
+void BM_WindowTickWithChanges(benchmark::State& state) {
+    FilledWindow filled;
+    auto* field = filled.window.findChild<QLineEdit*>("IC503_7");
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        field->setText(flip ? "9" : "3.6");
+        filled.window.setPromptCaption(flip ? "Measure Pin 7 on IC503" : "Measure Pin 3 on IC302");
+        refreshTick(filled.window);
+    }
+}
+BENCHMARK(BM_WindowTickWithChanges);
+
+// A megabyte of digits pasted into one field.
+void BM_WindowTickWithPastedMegabyte(benchmark::State& state) {
+    FilledWindow filled("IC303_1");
+    for (auto _ : state)
+        refreshTick(filled.window);
+}
+BENCHMARK(BM_WindowTickWithPastedMegabyte)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace harnvik
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    harnvik::prepareApplication();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
