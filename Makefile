@@ -1,9 +1,13 @@
 # The two commands: `make run` and `make test`. Each installs what is missing first.
-# CI (CI=true) builds with warnings as errors in a build directory of its own.
-PRESET ?= $(if $(filter true 1 yes,$(CI)),ci,default)
+SHELL := /bin/bash
+# CI (CI=true) builds with warnings as errors, the main build in a directory of its own.
+CI_BUILD := $(filter true 1 yes,$(CI))
+PRESET ?= $(if $(CI_BUILD),ci,default)
 BUILD_DIR := $(if $(filter ci,$(PRESET)),build-ci,build)
+WERROR := $(if $(CI_BUILD),-DHARNVIK_WERROR=ON)
+FUZZ_SECONDS ?= 30
 
-.PHONY: all deps configure build run test bench format clean
+.PHONY: all deps configure build run test unit-test sanitize fuzz lint bench format clean
 
 all: build
 
@@ -16,11 +20,31 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET) --parallel
 
-test: build
-	@ctest --preset $(PRESET)
-
 run: build
 	@$(BUILD_DIR)/window/harnvik
+
+# Every test: the suite, the fuzzer for a while, clang-tidy, and the suite again under the sanitizers.
+test: unit-test fuzz lint sanitize
+
+unit-test: build
+	@ctest --preset $(PRESET)
+
+sanitize: deps
+	@cmake --preset asan $(WERROR) >/dev/null
+	@cmake --build --preset asan --parallel
+	@ctest --preset asan
+
+fuzz: deps
+	@cmake --preset fuzz $(WERROR) >/dev/null
+	@cmake --build --preset fuzz --parallel
+	@rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
+	@build-fuzz/tests/fuzz/reading_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+		-artifact_prefix=build-fuzz/ build-fuzz/corpus tests/fuzz/corpus 2>&1 \
+		| grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)|ERROR|SUMMARY' ; \
+		exit $${PIPESTATUS[0]}
+
+lint: configure
+	@scripts/lint $(BUILD_DIR)
 
 bench: build
 	@$(BUILD_DIR)/bench/guide_bench
@@ -31,4 +55,4 @@ format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	@rm -rf build build-ci
+	@rm -rf build build-ci build-asan build-fuzz

@@ -18,11 +18,12 @@ public:
     explicit FilledWindow(const QString& hostileField = {}) {
         for (const MeasurementPoint& point : measurementPoints) {
             const bool ground = point.rule.kind == RangeRule::Kind::Below;
-            window.findChild<QLineEdit*>(QString::fromLatin1(point.field().data(), point.field().size()))
+            window.findChild<QLineEdit*>(QString::fromLatin1(point.field()))
                 ->setText(ground ? "0.02" : "3.61");
         }
         if (!hostileField.isEmpty())
-            window.findChild<QLineEdit*>(hostileField)->setText(QString(1 << 20, '7') + QChar(0x1F50B));
+            window.findChild<QLineEdit*>(hostileField)
+                ->setText(QString(1 << 20, '7') + QString::fromUtf16(u"\U0001F50B"));
         window.setPromptCaption("Measure Pin 3 on IC302");
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))

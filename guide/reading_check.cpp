@@ -105,9 +105,11 @@ std::strong_ordering compareWithBound(const Reading& reading, std::int64_t bound
     // Compare the magnitude with the bound taken to the reading's side of zero, then restore the sign.
     const std::int64_t bound = reading.negative ? -boundMillivolts : boundMillivolts;
     std::strong_ordering magnitudeOrder = reading.thousandths <=> bound;
-    if (magnitudeOrder == 0 && reading.beyondThousandths)
+    if (std::is_eq(magnitudeOrder) && reading.beyondThousandths)
         magnitudeOrder = std::strong_ordering::greater;
-    return reading.negative ? 0 <=> magnitudeOrder : magnitudeOrder;
+    if (!reading.negative || std::is_eq(magnitudeOrder))
+        return magnitudeOrder;
+    return std::is_lt(magnitudeOrder) ? std::strong_ordering::greater : std::strong_ordering::less;
 }
 
 ReadingStatus checkReading(const RangeRule& rule, std::u16string_view text) {
@@ -117,8 +119,8 @@ ReadingStatus checkReading(const RangeRule& rule, std::u16string_view text) {
     if (!reading)
         return ReadingStatus::OutOfRange;
     const bool aboveLow =
-        rule.kind == RangeRule::Kind::Below || compareWithBound(*reading, rule.lowMillivolts) > 0;
-    const bool belowHigh = compareWithBound(*reading, rule.highMillivolts) < 0;
+        rule.kind == RangeRule::Kind::Below || std::is_gt(compareWithBound(*reading, rule.lowMillivolts));
+    const bool belowHigh = std::is_lt(compareWithBound(*reading, rule.highMillivolts));
     return aboveLow && belowHigh ? ReadingStatus::InRange : ReadingStatus::OutOfRange;
 }
 

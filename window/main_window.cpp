@@ -29,7 +29,7 @@ QRect pixels(layout::TwipRect twips) {
 }
 
 QString text(std::string_view ascii) {
-    return QString::fromLatin1(ascii.data(), static_cast<qsizetype>(ascii.size()));
+    return QString::fromLatin1(ascii);
 }
 
 QString titleText() {

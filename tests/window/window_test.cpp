@@ -20,7 +20,7 @@ using namespace harnvik;
 namespace {
 
 QString qs(std::string_view ascii) {
-    return QString::fromLatin1(ascii.data(), static_cast<qsizetype>(ascii.size()));
+    return QString::fromLatin1(ascii);
 }
 
 QColor pixelAt(QWidget* widget, QPoint point) {
@@ -336,7 +336,7 @@ private slots:
     }
 
     void theTickNeverChangesAReading() {
-        const QString pasted = QString(1 << 20, '3') + QChar(0x1F50B) + "\x01\t";
+        const QString pasted = QString(1 << 20, '3') + QString::fromUtf16(u"\U0001F50B") + "\x01\t";
         field("IC302_1")->setText(pasted);
         field("IC303_1")->setText(" 12 V");
         QTRY_COMPARE(pixelAt(field("IC303_1"), faceOf(field("IC303_1"))), QColor(0, 255, 0));
