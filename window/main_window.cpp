@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
@@ -34,6 +35,13 @@ QString text(std::string_view ascii) {
 
 QString titleText() {
     return QStringLiteral(" Harnvik - Brevatine") + QString(117, u' ') + QStringLiteral("v1.0");
+}
+
+QIcon guideIcon() {
+    QIcon icon(QStringLiteral(":/assets/icon.png"));
+    for (const int size : {48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/assets/icons/harnvik-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 QString pinPicturePath(const MeasurementPoint& point) {
@@ -65,6 +73,7 @@ MainWindow::MainWindow(QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(titleText());
+    setWindowIcon(guideIcon());
     resize(pixels(layout::clientArea).size());
 
     buildPictures();

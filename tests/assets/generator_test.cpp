@@ -1,0 +1,54 @@
+// Built only with the picture generator (HARNVIK_BUILD_TOOLS): drawing the pictures again must give
+// the committed files byte for byte, or they are stale or the drawing depends on chance.
+
+#include "asset_files.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace harnvik::assets {
+namespace {
+
+#ifdef HARNVIK_PICTURE_GENERATOR
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(PictureGenerator, DrawsTheCommittedFilesByteForByte) {
+    const QTemporaryDir drawn;
+    ASSERT_TRUE(drawn.isValid());
+    QProcess generator;
+    generator.start(QStringLiteral(HARNVIK_PICTURE_GENERATOR), {drawn.path()});
+    ASSERT_TRUE(generator.waitForFinished(120'000)) << "the generator did not finish";
+    ASSERT_EQ(generator.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+
+    std::set<std::string> drawnFiles;
+    QDirIterator files(drawn.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString relative = QDir(drawn.path()).relativeFilePath(files.next());
+        drawnFiles.insert(relative.toStdString());
+        const QByteArray committed = contents(assetPath(relative));
+        EXPECT_FALSE(committed.isEmpty()) << relative.toStdString() << " is not in assets/";
+        EXPECT_TRUE(committed == contents(drawn.filePath(relative)))
+            << relative.toStdString() << " differs from what the generator draws: run the pictures target";
+    }
+    for (const ExpectedPicture& picture : expectedPictures())
+        EXPECT_TRUE(drawnFiles.contains(picture.relativePath.toStdString()))
+            << picture.relativePath.toStdString() << " is not drawn";
+}
+
+#endif
+
+} // namespace
+} // namespace harnvik::assets

@@ -1,0 +1,88 @@
+// Draws every picture the window shows into the directory given as the only argument:
+//   board-component-side.png, board-underside.png   the two faces of the audio section
+//   pins/<field>.png                                 one close-up for each of the 45 points
+//   icon.png, icons/harnvik-<size>.png, icons/harnvik.svg
+// Run it through the `pictures` target, which writes into assets/ of the source tree.
+
+#include "board_views.h"
+#include "guide/measurement_table.h"
+#include "icon.h"
+#include "painting.h"
+#include "pin_pictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+using namespace harnvik;
+using namespace harnvik::pictures;
+
+constexpr std::array<int, 4> largerIconSizes{48, 64, 128, 256};
+
+bool write(const QImage& image, const QString& path) {
+    if (savePng(image, path))
+        return true;
+    std::fprintf(stderr, "harnvik_pictures: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+bool writeText(const QString& text, const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0)
+        return true;
+    std::fprintf(stderr, "harnvik_pictures: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+bool writeAll(const QDir& out) {
+    if (!out.mkpath(QStringLiteral("pins")) || !out.mkpath(QStringLiteral("icons"))) {
+        std::fprintf(stderr, "harnvik_pictures: cannot create the directories under %s\n",
+                     qPrintable(out.path()));
+        return false;
+    }
+    bool ok = write(boardView(Side::Component), out.filePath(QStringLiteral("board-component-side.png")));
+    ok = write(boardView(Side::Under), out.filePath(QStringLiteral("board-underside.png"))) && ok;
+    for (const MeasurementPoint& point : measurementPoints) {
+        const QString field =
+            QString::fromLatin1(point.field().data(), static_cast<qsizetype>(point.field().size()));
+        ok = write(pinPicture(point), out.filePath(QStringLiteral("pins/%1.png").arg(field))) && ok;
+    }
+    ok = write(icon(32), out.filePath(QStringLiteral("icon.png"))) && ok;
+    for (const int size : largerIconSizes)
+        ok = write(icon(size), out.filePath(QStringLiteral("icons/harnvik-%1.png").arg(size))) && ok;
+    ok = writeText(iconSvg(), out.filePath(QStringLiteral("icons/harnvik.svg"))) && ok;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Always the offscreen platform: a desktop platform would bring the screen's font hinting and
+    // sub-pixel settings, and the files must come out the same wherever they are drawn.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const QStringList arguments = QGuiApplication::arguments();
+    if (arguments.size() != 2) {
+        std::fprintf(stderr, "usage: harnvik_pictures <output directory>\n");
+        return 2;
+    }
+    if (!loadFonts()) {
+        std::fprintf(stderr,
+                     "harnvik_pictures: the DejaVu Sans fonts are missing (Debian: fonts-dejavu-core)\n");
+        return 1;
+    }
+    try {
+        return writeAll(QDir(arguments.at(1))) ? 0 : 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "harnvik_pictures: %s\n", error.what());
+        return 1;
+    }
+}
