@@ -373,6 +373,58 @@ private slots:
         QCOMPARE(counter.paints, 0);
     }
 
+    void anUndersidePinShowsTheBoardOutlineAndDot() {
+        QTest::mouseMove(field("IC503_7"), QPoint(5, 5));
+        QTRY_VERIFY(control("IC503_7PIC")->isVisible());
+        const QImage underside = QImage(":/assets/board-underside.png").convertToFormat(QImage::Format_RGB32);
+        const QImage view = control("Picture3")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect box = control("IC503_Box")->geometry();
+        const QColor red(255, 0, 0);
+        QCOMPARE(view.pixelColor(2, 2), underside.pixelColor(0, 0));
+        QCOMPARE(view.pixelColor(box.left() + 1, box.center().y()), red);
+        QCOMPARE(view.pixelColor(box.center()), underside.pixelColor(box.center() - QPoint(2, 2)));
+        QCOMPARE(view.pixelColor(box.right() + 1, box.center().y()),
+                 underside.pixelColor(box.right() - 1, box.center().y() - 2));
+
+        const QImage closeUp = control("IC503_7PIC")->grab().toImage();
+        int dotPixels = 0;
+        for (int y = 0; y < closeUp.height(); ++y)
+            for (int x = 0; x < closeUp.width(); ++x)
+                dotPixels += closeUp.pixelColor(x, y) == red ? 1 : 0;
+        QCOMPARE(dotPixels, 109);
+        QCOMPARE(closeUp.pixelColor(2, 2), QImage(":/assets/pins/IC503_7.png").pixelColor(0, 0));
+    }
+
+    void picturesAreCutAtTheBorder() {
+        const QImage empty = control("Picture2")->grab().toImage();
+        const QColor rightBorder = empty.pixelColor(empty.width() - 1, 100);
+        const QColor bottomBorder = empty.pixelColor(100, empty.height() - 1);
+
+        const QImage board(":/assets/board-component-side.png");
+        QCOMPARE(board.size(), QSize(598, 429));
+        const QImage view = control("Picture1")->grab().toImage();
+        for (const int y : {10, 200, 400}) {
+            QCOMPARE(view.pixelColor(2 + 596, y), board.pixelColor(596, y - 2));
+            QCOMPARE(view.pixelColor(view.width() - 1, y), rightBorder); // the picture's last column is cut
+        }
+
+        QTest::mouseMove(field("IC303_1"), QPoint(5, 5));
+        QTRY_VERIFY(control("IC303_1PIC")->isVisible());
+        const QImage closeUp(":/assets/pins/IC303_1.png");
+        QCOMPARE(closeUp.size(), QSize(245, 234));
+        const QImage shown = control("IC303_1PIC")->grab().toImage();
+        QCOMPARE(shown.size(), QSize(249, 225));
+        QCOMPARE(shown.copy(2, 2, 245, 221).convertToFormat(QImage::Format_RGB32),
+                 closeUp.copy(0, 0, 245, 221).convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(shown.pixelColor(100, shown.height() - 1), bottomBorder);
+    }
+
+    void theWindowHasItsIcon() {
+        QVERIFY(!window->windowIcon().isNull());
+        QVERIFY(window->windowIcon().availableSizes().contains(QSize(32, 32)));
+        QVERIFY(window->windowIcon().availableSizes().contains(QSize(256, 256)));
+    }
+
     void fieldsDescribeTheirPin() {
         QCOMPARE(field("IC503_7")->accessibleName(), QString("IC503 pin 7"));
         QCOMPARE(field("IC503_7")->toolTip(), QString("Expected between 2.8 V and 4.3 V"));
