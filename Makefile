@@ -7,7 +7,7 @@ BUILD_DIR := $(if $(filter ci,$(PRESET)),build-ci,build)
 WERROR := $(if $(CI_BUILD),-DHARNVIK_WERROR=ON)
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps configure build run test unit-test sanitize fuzz lint bench format clean
+.PHONY: all deps configure build run test unit-test sanitize fuzz lint package bench format clean
 
 all: build
 
@@ -45,6 +45,10 @@ fuzz: deps
 
 lint: configure
 	@scripts/lint $(BUILD_DIR)
+
+# The Debian package, harnvik_1.00_<arch>.deb, in the build directory.
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
 	@$(BUILD_DIR)/bench/guide_bench
