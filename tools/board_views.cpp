@@ -534,9 +534,9 @@ Face layOut(Side side) {
     for (const Bus& bus : tables.buses)
         addBus(face, bus);
     for (const auto& [designator, footprint] : face.chips) {
-        const auto pinned = std::find_if(face.pinned.begin(), face.pinned.end(), [&](const PinnedPart& part) {
-            return part.designator == designator;
-        });
+        const auto pinned =
+            std::find_if(face.pinned.begin(), face.pinned.end(),
+                         [&chip = designator](const PinnedPart& part) { return part.designator == chip; });
         addFanOut(face, pinned->leads, footprint.leads.size() > 14);
     }
     for (const TraceRun& run : tables.traces) {

@@ -117,6 +117,7 @@ TEST_P(EachPinPicture, HoldsTheProbeMarkAndNoOtherPureRed) {
 
 std::vector<Point> allPoints() {
     std::vector<Point> points;
+    points.reserve(measurementPoints.size());
     for (const MeasurementPoint& point : measurementPoints)
         points.push_back({&point});
     return points;
