@@ -1,31 +1,17 @@
 // Starts the guide's window, or a bare Qt window of the same size ("bare"), or the bare window with
 // one line of text ("text", which loads the font database as any window with text must), waits
 // until it is shown, prints the process's resident memory in kilobytes and exits.
+#include "tests/support/resident_memory.h"
 #include "window/application.h"
 #include "window/main_window.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QtTest>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
-
-namespace {
-
-long residentKilobytes() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const bool bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;

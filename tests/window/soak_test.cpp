@@ -4,11 +4,11 @@
 // every block and any growth from block to block is a leak.
 #include "guide/measurement_table.h"
 #include "guide/refresh_tick.h"
+#include "tests/support/resident_memory.h"
 #include "window/application.h"
 #include "window/main_window.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -18,16 +18,6 @@
 using namespace harnvik;
 
 namespace {
-
-long residentKilobytes() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool measuresMemory = false; // the sanitizer's own bookkeeping grows with every allocation
