@@ -96,15 +96,18 @@ void MainWindow::showCentred() {
 }
 
 void MainWindow::buildPictures() {
-    const auto makeArea = [this](const char* name, layout::TwipRect rect, const QString& path) {
+    const auto makeArea = [this](const QString& name, layout::TwipRect rect, const QString& path) {
         auto* area = new PictureArea(this, path);
-        area->setObjectName(QString::fromLatin1(name));
+        area->setObjectName(name);
         area->setGeometry(pixels(rect));
         return area;
     };
-    picture1_ = makeArea("Picture1", layout::boardViewArea, QString::fromLatin1(componentSidePicture));
-    picture3_ = makeArea("Picture3", layout::boardViewArea, QString::fromLatin1(undersidePicture));
-    picture4_ = makeArea("Picture4", layout::boardViewArea, QString::fromLatin1(undersidePicture));
+    picture1_ = makeArea(QStringLiteral("Picture1"), layout::boardViewArea,
+                         QString::fromLatin1(componentSidePicture));
+    picture3_ =
+        makeArea(QStringLiteral("Picture3"), layout::boardViewArea, QString::fromLatin1(undersidePicture));
+    picture4_ =
+        makeArea(QStringLiteral("Picture4"), layout::boardViewArea, QString::fromLatin1(undersidePicture));
     picture3_->hide();
     picture4_->hide();
 
@@ -120,10 +123,9 @@ void MainWindow::buildPictures() {
         boxes_[static_cast<std::size_t>(group.component)] = box;
     }
 
-    picture2_ = makeArea("Picture2", layout::pinPictureArea, QString());
+    picture2_ = makeArea(QStringLiteral("Picture2"), layout::pinPictureArea, QString());
     for (const MeasurementPoint& point : measurementPoints) {
-        PictureArea* area = makeArea("", layout::pinPictureArea, pinPicturePath(point));
-        area->setObjectName(text(point.pinPicture()));
+        PictureArea* area = makeArea(text(point.pinPicture()), layout::pinPictureArea, pinPicturePath(point));
         area->hide();
         pinPictures_[point.index()] = area;
     }
