@@ -20,9 +20,14 @@ constexpr int dialogPixelSize = 12;
 
 } // namespace
 
+void nameApplication() {
+    QCoreApplication::setOrganizationName(applicationName); // settings go to Harnvik/Harnvik.conf
+    QCoreApplication::setApplicationName(applicationName);
+    QCoreApplication::setApplicationVersion(applicationVersion);
+}
+
 void prepareApplication() {
-    QApplication::setApplicationName(applicationName);
-    QApplication::setApplicationVersion(applicationVersion);
+    nameApplication();
     QFont::insertSubstitution(promptFace, promptSubstitute);
     QFont::insertSubstitution(dialogFace, dialogSubstitute);
     if (QStyle* style = QStyleFactory::create("Windows")) {

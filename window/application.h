@@ -7,6 +7,9 @@ namespace harnvik {
 inline constexpr auto applicationName = "Harnvik";
 inline constexpr auto applicationVersion = HARNVIK_VERSION;
 
+// The name, organisation and version, for --version and the settings file.
+void nameApplication();
+
 // The look the window's geometry was made for: the classic Windows style and palette, and fonts
 // whose widths fit every caption in its control.
 void prepareApplication(); // after the QApplication exists

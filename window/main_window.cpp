@@ -205,6 +205,24 @@ QColor MainWindow::colourOf(StoredColour colour) const {
                   static_cast<int>((colour >> 16) & 0xFF));
 }
 
+const MeasurementPoint* MainWindow::selectedPoint() const {
+    return pointByPrompt(promptCaption());
+}
+
+void MainWindow::enterReading(const MeasurementPoint& point, const QString& reading) {
+    ReadingField* field = fields_[point.index()];
+    field->selectAll();
+    field->insert(reading);
+    field->setCursorPosition(0);
+    if (point.index() + 1 == fields_.size())
+        return;
+    // In a window that is not active the focus event comes only with the next activation, which
+    // selects no pin: the prompt is written here.
+    const MeasurementPoint& next = measurementPoints[point.index() + 1];
+    fields_[next.index()]->setFocus(Qt::TabFocusReason);
+    promptForPin(*this, next);
+}
+
 std::u16string MainWindow::fieldText(const MeasurementPoint& point) const {
     return fields_[point.index()]->text().toStdU16String();
 }

@@ -48,6 +48,12 @@ public:
 
     QColor colourOf(StoredColour colour) const;
 
+    // The pin the prompt line names, if any.
+    const MeasurementPoint* selectedPoint() const;
+    // Enters a reading into a pin's field as typing over its text would, so that Ctrl+Z brings the
+    // old text back, then selects the next pin in tab order. The refresh tick colours the field.
+    void enterReading(const MeasurementPoint& point, const QString& reading);
+
 private:
     void buildFrames();
     void buildPictures();

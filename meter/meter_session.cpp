@@ -1,0 +1,245 @@
+#include "meter/meter_session.h"
+
+#include "meter/capture.h"
+#include "meter/sigrok_listings.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+#include <utility>
+
+#if defined(Q_OS_LINUX)
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
+
+namespace harnvik::meter {
+
+namespace {
+
+constexpr int watchdogIntervalMs = 250;
+constexpr qsizetype maxErrorLineLength = 300;
+
+// Noise that sigrok-cli 0.7 prints at every exit.
+bool isHarmlessNoise(QStringView line) {
+    return line.contains(u"g_atomic_ref_count_dec");
+}
+
+} // namespace
+
+void startSigrok(QProcess& process, const QString& program, const QStringList& arguments) {
+#if defined(Q_OS_LINUX)
+    // The kernel kills the child when this program ends, however it ends.
+    const pid_t parent = getpid();
+    process.setChildProcessModifier([parent] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) // the parent died before prctl took effect
+            _exit(1);
+    });
+#endif
+    process.start(program, arguments);
+}
+
+QString sigrokMissingMessage(const QString& program) {
+    return QStringLiteral(
+               "%1 could not be started: is it installed? On Debian or Ubuntu, install the package "
+               "sigrok-cli (sudo apt install sigrok-cli).")
+        .arg(program);
+}
+
+MeterSession::MeterSession(QObject* parent)
+    : QObject(parent)
+    , retryTimer_(new QTimer(this))
+    , watchdog_(new QTimer(this)) {
+    retryTimer_->setSingleShot(true);
+    retryTimer_->setInterval(retryDelayMs);
+    connect(retryTimer_, &QTimer::timeout, this, &MeterSession::startAttempt);
+    watchdog_->setInterval(watchdogIntervalMs);
+    connect(watchdog_, &QTimer::timeout, this, &MeterSession::checkSilence);
+}
+
+MeterSession::~MeterSession() {
+    // Stop every child now and wait for it: none may outlive the session.
+    for (QProcess* process : findChildren<QProcess*>()) {
+        process->disconnect(this);
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->write("\n");
+        if (!process->waitForFinished(stopGraceMs)) {
+            process->kill();
+            process->waitForFinished(stopGraceMs);
+        }
+    }
+}
+
+bool MeterSession::hasFreshReading() const {
+    return latest_ && state_ == State::Measuring && readingClock_.elapsed() <= freshnessMs;
+}
+
+qint64 MeterSession::acquisitionProcessId() const {
+    return acquisition_ != nullptr ? acquisition_->processId() : 0;
+}
+
+void MeterSession::connectTo(const QString& device) {
+    disconnectMeter();
+    device_ = device.trimmed();
+    model_.clear();
+    startAttempt();
+}
+
+void MeterSession::disconnectMeter() {
+    retryTimer_->stop();
+    watchdog_->stop();
+    retire(scan_);
+    retire(acquisition_);
+    latest_.reset();
+    setState(State::Disconnected);
+}
+
+void MeterSession::setState(State state, const QString& problem) {
+    if (state == state_ && problem == problem_)
+        return;
+    state_ = state;
+    problem_ = problem;
+    emit stateChanged();
+}
+
+void MeterSession::startAttempt() {
+    retire(scan_);
+    retire(acquisition_);
+    errorLine_.clear();
+    readingThisAttempt_ = false;
+    setState(State::Connecting, problem_);
+
+    const std::string port = serialPortOf(device_.toStdString());
+    if (!port.empty()) {
+        const QFileInfo info(QString::fromStdString(port));
+        const std::string portProblem =
+            serialPortProblem(port, info.exists(), info.isReadable() && info.isWritable());
+        if (!portProblem.empty()) {
+            fail(QString::fromStdString(portProblem));
+            return;
+        }
+    }
+
+    scan_ = newProcess();
+    connect(scan_, &QProcess::finished, this, [this](int, QProcess::ExitStatus) {
+        const QByteArray output = scan_->readAllStandardOutput();
+        noteErrorOutput(*scan_);
+        const QString model = QString::fromStdString(parseScanModel(output.toStdString()));
+        retire(scan_);
+        if (model.isEmpty()) {
+            fail(QStringLiteral("No meter found at %1.").arg(device_));
+            return;
+        }
+        model_ = model;
+        startAcquisition();
+    });
+    attemptClock_.start();
+    watchdog_->start();
+    startSigrok(*scan_, program_, {QStringLiteral("--driver=") + device_, QStringLiteral("--scan")});
+}
+
+void MeterSession::startAcquisition() {
+    splitter_.reset();
+    channel_.clear();
+    acquisition_ = newProcess();
+    connect(acquisition_, &QProcess::readyReadStandardOutput, this, &MeterSession::readAcquisitionOutput);
+    connect(acquisition_, &QProcess::finished, this, [this](int, QProcess::ExitStatus) {
+        readAcquisitionOutput();
+        noteErrorOutput(*acquisition_);
+        fail(QStringLiteral("sigrok-cli stopped."));
+    });
+    attemptClock_.start();
+    emit stateChanged(); // the model is known now
+    startSigrok(*acquisition_, program_,
+                {QStringLiteral("--driver=") + device_, QStringLiteral("--continuous"), QStringLiteral("-O"),
+                 QStringLiteral("analog")});
+}
+
+QProcess* MeterSession::newProcess() {
+    auto* process = new QProcess(this);
+    connect(process, &QProcess::readyReadStandardError, this, [this, process] { noteErrorOutput(*process); });
+    connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            fail(sigrokMissingMessage(program_));
+    });
+    return process;
+}
+
+// Stops a process without waiting for it: one byte on its input asks sigrok-cli to stop, and a
+// process that has not stopped a second later is terminated, then killed.
+void MeterSession::retire(QProcess*& process) {
+    if (process == nullptr)
+        return;
+    QProcess* const retiring = std::exchange(process, nullptr);
+    retiring->disconnect(this);
+    if (retiring->state() == QProcess::NotRunning) {
+        retiring->deleteLater();
+        return;
+    }
+    connect(retiring, &QProcess::finished, retiring, &QObject::deleteLater);
+    retiring->write("\n");
+    QTimer::singleShot(stopGraceMs, retiring, [retiring] { retiring->terminate(); });
+    QTimer::singleShot(2 * stopGraceMs, retiring, [retiring] { retiring->kill(); });
+}
+
+void MeterSession::fail(const QString& problem) {
+    retire(scan_);
+    retire(acquisition_);
+    watchdog_->stop();
+    QString text = problem;
+    if (!errorLine_.isEmpty())
+        text += QStringLiteral(" sigrok-cli says: \u201C%1\u201D").arg(errorLine_);
+    setState(State::Reconnecting, text);
+    retryTimer_->start();
+}
+
+void MeterSession::noteErrorOutput(QProcess& process) {
+    const QByteArray bytes = process.readAllStandardError();
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed().left(maxErrorLineLength);
+        if (line.isEmpty() || isHarmlessNoise(line))
+            continue;
+        // The first complaint says most: "Failed to connect … refused" before "No devices found."
+        if (errorLine_.isEmpty())
+            errorLine_ = line;
+    }
+}
+
+void MeterSession::readAcquisitionOutput() {
+    if (acquisition_ == nullptr)
+        return;
+    const QByteArray bytes = acquisition_->readAllStandardOutput();
+    bool received = false;
+    splitter_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                   [&](std::string_view line) {
+                       std::optional<MeterLine> reading = parseMeterLine(line);
+                       if (!reading)
+                           return;
+                       if (channel_.empty())
+                           channel_ = reading->channel;
+                       if (reading->channel != channel_)
+                           return;
+                       latest_ = std::move(reading);
+                       received = true;
+                   });
+    if (!received)
+        return;
+    readingClock_.start();
+    readingThisAttempt_ = true;
+    setState(State::Measuring);
+    emit readingReceived();
+}
+
+void MeterSession::checkSilence() {
+    if (readingThisAttempt_ && readingClock_.elapsed() > silenceAfterReadingMs)
+        fail(QStringLiteral("The meter stopped answering: no reading for %1 s.")
+                 .arg(silenceAfterReadingMs / 1000));
+    else if (!readingThisAttempt_ && attemptClock_.elapsed() > silenceAtStartMs)
+        fail(QStringLiteral("No reading came within %1 s.").arg(silenceAtStartMs / 1000));
+}
+
+} // namespace harnvik::meter

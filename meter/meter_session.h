@@ -1,0 +1,99 @@
+#pragma once
+
+#include "meter/sigrok_output.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+class QProcess;
+class QTimer;
+
+namespace harnvik::meter {
+
+inline constexpr auto sigrokProgram = "sigrok-cli";
+
+// Starts sigrok-cli as a child that dies with this program, even when the program is killed.
+void startSigrok(QProcess& process, const QString& program, const QStringList& arguments);
+
+// The plain-words message for a sigrok-cli that could not be started at all.
+QString sigrokMissingMessage(const QString& program);
+
+// A connection to one meter through a sigrok-cli child process: first a scan that names the model,
+// then continuous acquisition whose lines are parsed as they arrive. When sigrok-cli exits, or no
+// reading comes for a while, it is stopped and started again after a pause, until disconnected.
+class MeterSession : public QObject {
+    Q_OBJECT
+public:
+    enum class State : std::uint8_t { Disconnected, Connecting, Measuring, Reconnecting };
+
+    static constexpr int retryDelayMs = 2000;
+    static constexpr int silenceAfterReadingMs = 3000;
+    static constexpr int silenceAtStartMs = 15000; // a Bluetooth meter can take seconds to its first reading
+    static constexpr int stopGraceMs = 1000;
+
+    explicit MeterSession(QObject* parent = nullptr);
+    ~MeterSession() override;
+    MeterSession(const MeterSession&) = delete;
+    MeterSession& operator=(const MeterSession&) = delete;
+
+    void setProgram(const QString& program) { program_ = program; }
+
+    // DEVICE as sigrok-cli takes it after -d: "uni-t-ut61e-ser:conn=/dev/ttyUSB0".
+    void connectTo(const QString& device);
+    void disconnectMeter();
+
+    State state() const { return state_; }
+    QString device() const { return device_; }
+    QString model() const { return model_; }
+    // Why there are no readings, in plain words; empty while all is well.
+    QString problem() const { return problem_; }
+
+    // The latest reading of the first channel sigrok-cli reported, and its age.
+    const std::optional<MeterLine>& latest() const { return latest_; }
+    qint64 readingAgeMs() const { return latest_ ? readingClock_.elapsed() : -1; }
+    bool hasFreshReading() const;
+
+    // The running acquisition's process id, 0 when there is none.
+    qint64 acquisitionProcessId() const;
+
+signals:
+    void stateChanged();
+    void readingReceived();
+
+private:
+    void startAttempt();
+    void startAcquisition();
+    void fail(const QString& problem);
+    void setState(State state, const QString& problem = {});
+    void readAcquisitionOutput();
+    void noteErrorOutput(QProcess& process);
+    void checkSilence();
+    QProcess* newProcess();
+    void retire(QProcess*& process);
+
+    QString program_ = QString::fromLatin1(sigrokProgram);
+    QString device_;
+    QString model_;
+    QString problem_;
+    QString errorLine_; // sigrok-cli's own words about the current attempt
+    State state_ = State::Disconnected;
+
+    QProcess* scan_ = nullptr;
+    QProcess* acquisition_ = nullptr;
+    QTimer* retryTimer_ = nullptr;
+    QTimer* watchdog_ = nullptr;
+    QElapsedTimer attemptClock_;
+    QElapsedTimer readingClock_;
+
+    LineSplitter splitter_;
+    std::string channel_; // the first channel of this acquisition; other channels are ignored
+    std::optional<MeterLine> latest_;
+    bool readingThisAttempt_ = false;
+};
+
+} // namespace harnvik::meter

@@ -1,0 +1,374 @@
+#include "meter/meter_window.h"
+
+#include "guide/reading_check.h"
+#include "meter/capture.h"
+#include "meter/meter_session.h"
+#include "meter/sigrok_listings.h"
+#include "window/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace harnvik::meter {
+
+namespace {
+
+constexpr int refreshIntervalMs = 100;
+constexpr int gapToGuide = 8;
+constexpr auto lastDeviceKey = "meter/lastDevice";
+const QKeySequence captureKey(Qt::Key_F2);
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// "IC503 pin 7, expected between 2.8 V and 4.3 V"
+QString describeTarget(const MeasurementPoint& point) {
+    QString expectation = QString::fromStdString(describeRule(point.rule));
+    expectation[0] = expectation[0].toLower();
+    return QStringLiteral("%1 pin %2, %3")
+        .arg(QLatin1StringView(point.group().designator))
+        .arg(point.pin)
+        .arg(expectation);
+}
+
+QString ageText(qint64 ageMs) {
+    if (ageMs < 0)
+        return QStringLiteral("no reading yet");
+    if (ageMs <= freshnessMs)
+        return QStringLiteral("live");
+    return QStringLiteral("no reading for %1 s").arg(ageMs / 1000);
+}
+
+} // namespace
+
+MeterWindow::MeterWindow(MainWindow& guide)
+    : QWidget(&guide, Qt::Tool)
+    , guide_(guide)
+    , session_(new MeterSession(this))
+    , refreshTimer_(new QTimer(this)) {
+    setObjectName(QStringLiteral("MeterWindow"));
+    setWindowTitle(QStringLiteral("Harnvik - Meter"));
+    buildControls();
+
+    device_->setText(QSettings().value(QLatin1StringView(lastDeviceKey)).toString());
+
+    auto* captureShortcut = new QShortcut(captureKey, this);
+    captureShortcut->setContext(Qt::WindowShortcut);
+    connect(captureShortcut, &QShortcut::activated, this, &MeterWindow::capture);
+
+    connect(session_, &MeterSession::stateChanged, this, &MeterWindow::showStatus);
+    refreshTimer_->setInterval(refreshIntervalMs);
+    connect(refreshTimer_, &QTimer::timeout, this, &MeterWindow::refresh);
+    showStatus();
+}
+
+void MeterWindow::buildControls() {
+    const auto named = [](QWidget* widget, const char* name) {
+        widget->setObjectName(QLatin1StringView(name));
+        return widget;
+    };
+    driverFilter_ = new QLineEdit(this);
+    named(driverFilter_, "driverFilter");
+    driverFilter_->setPlaceholderText(QStringLiteral("Filter the drivers: ut61, fluke, scpi…"));
+    drivers_ = new QListWidget(this);
+    named(drivers_, "drivers");
+    drivers_->setMinimumHeight(90);
+    connection_ = new QComboBox(this);
+    named(connection_, "connection");
+    connection_->setEditable(true);
+    connection_->lineEdit()->setPlaceholderText(
+        QStringLiteral("/dev/ttyUSB0, tcp-raw/HOST/PORT, bt/rfcomm/ADDRESS"));
+    device_ = new QLineEdit(this);
+    named(device_, "device");
+    device_->setPlaceholderText(QStringLiteral("DRIVER:conn=CONNECTION"));
+    connectButton_ = new QPushButton(QStringLiteral("&Connect"), this);
+    named(connectButton_, "connect");
+    disconnectButton_ = new QPushButton(QStringLiteral("&Disconnect"), this);
+    named(disconnectButton_, "disconnect");
+
+    model_ = new QLabel(this);
+    named(model_, "model");
+    status_ = new QLabel(this);
+    named(status_, "status");
+    status_->setWordWrap(true);
+    status_->setTextFormat(Qt::PlainText);
+    reading_ = new QLabel(QStringLiteral("–"), this);
+    named(reading_, "reading");
+    reading_->setTextFormat(Qt::PlainText);
+    QFont large = reading_->font();
+    large.setPixelSize(32);
+    large.setBold(true);
+    reading_->setFont(large);
+    age_ = new QLabel(this);
+    named(age_, "age");
+    target_ = new QLabel(this);
+    named(target_, "target");
+    target_->setAutoFillBackground(true);
+    target_->setMargin(4);
+    target_->setWordWrap(true);
+    captureButton_ = new QPushButton(QStringLiteral("Capture (F2)"), this);
+    named(captureButton_, "capture");
+    message_ = new QLabel(this);
+    named(message_, "message");
+    message_->setWordWrap(true);
+    message_->setTextFormat(Qt::PlainText);
+
+    auto* choose = new QFormLayout;
+    choose->addRow(QStringLiteral("Driver:"), driverFilter_);
+    choose->addRow(QString(), drivers_);
+    choose->addRow(QStringLiteral("Port:"), connection_);
+    choose->addRow(QStringLiteral("Device:"), device_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(connectButton_);
+    buttons->addWidget(disconnectButton_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(choose);
+    layout->addLayout(buttons);
+    layout->addWidget(model_);
+    layout->addWidget(status_);
+    layout->addWidget(reading_);
+    layout->addWidget(age_);
+    layout->addWidget(target_);
+    layout->addWidget(captureButton_);
+    layout->addWidget(message_);
+    layout->addStretch();
+    setFixedWidth(340);
+
+    connect(driverFilter_, &QLineEdit::textChanged, this, &MeterWindow::showDrivers);
+    connect(drivers_, &QListWidget::currentRowChanged, this, &MeterWindow::composeDevice);
+    connect(connection_, &QComboBox::currentTextChanged, this, &MeterWindow::composeDevice);
+    connect(connectButton_, &QPushButton::clicked, this, [this] { connectTo(device_->text()); });
+    connect(device_, &QLineEdit::returnPressed, connectButton_, &QPushButton::click);
+    connect(disconnectButton_, &QPushButton::clicked, session_, &MeterSession::disconnectMeter);
+    connect(captureButton_, &QPushButton::clicked, this, &MeterWindow::capture);
+}
+
+void MeterWindow::connectTo(const QString& device) {
+    if (device.trimmed().isEmpty()) {
+        say(QStringLiteral("Choose a driver and a port, or type a device, then Connect."));
+        return;
+    }
+    device_->setText(device.trimmed());
+    QSettings().setValue(QLatin1StringView(lastDeviceKey), device_->text());
+    message_->clear();
+    session_->connectTo(device_->text());
+}
+
+void MeterWindow::capture() {
+    const MeasurementPoint* point = guide_.selectedPoint();
+    std::optional<Refusal> refusal;
+    CaptureResult result;
+    if (point == nullptr)
+        refusal = Refusal::NoPin;
+    else if (session_->state() == MeterSession::State::Disconnected)
+        refusal = Refusal::NoMeter;
+    else
+        result = captureFrom(session_->latest(), session_->hasFreshReading());
+    if (!refusal)
+        refusal = result.refusal;
+    if (refusal) {
+        say(fromUtf8(std::string(explain(*refusal))));
+        return;
+    }
+    const QString text = fromUtf8(result.text);
+    guide_.enterReading(*point, text);
+    say(QStringLiteral("%1 V entered for %2 pin %3.")
+            .arg(text, QLatin1StringView(point->group().designator))
+            .arg(point->pin));
+    refresh();
+}
+
+void MeterWindow::say(const QString& message) {
+    message_->setText(message);
+}
+
+void MeterWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshTimer_->start();
+    refresh();
+    if (!listed_) {
+        listed_ = true;
+        listDrivers();
+    }
+}
+
+void MeterWindow::closeEvent(QCloseEvent* event) {
+    refreshTimer_->stop();
+    session_->disconnectMeter();
+    QWidget::closeEvent(event);
+}
+
+// The drivers first, then the ports: sigrok-cli runs once at a time.
+void MeterWindow::listDrivers() {
+    auto* process = new QProcess(this);
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            say(sigrokMissingMessage(QLatin1StringView(sigrokProgram)));
+            process->deleteLater();
+        }
+    });
+    connect(process, &QProcess::finished, this, [this, process] {
+        const QByteArray output = process->readAllStandardOutput();
+        process->deleteLater();
+        for (const Driver& driver : parseDriverList(output.toStdString())) {
+            auto* item = new QListWidgetItem(
+                fromUtf8(driver.name) + QStringLiteral("  ") + fromUtf8(driver.description), drivers_);
+            item->setData(Qt::UserRole, fromUtf8(driver.name));
+        }
+        showDrivers(driverFilter_->text());
+        listSerialPorts();
+    });
+    startSigrok(*process, QLatin1StringView(sigrokProgram), {QStringLiteral("-L")});
+}
+
+void MeterWindow::listSerialPorts() {
+    auto* process = new QProcess(this);
+    connect(process, &QProcess::finished, this, [this, process] {
+        const QByteArray output = process->readAllStandardOutput();
+        process->deleteLater();
+        const QString typed = connection_->currentText();
+        for (const SerialPort& port : parseSerialPorts(output.toStdString()))
+            connection_->addItem(fromUtf8(port.path));
+        connection_->setCurrentText(typed);
+    });
+    startSigrok(*process, QLatin1StringView(sigrokProgram), {QStringLiteral("--list-serial")});
+}
+
+void MeterWindow::showDrivers(const QString& filter) {
+    for (int row = 0; row < drivers_->count(); ++row) {
+        QListWidgetItem* item = drivers_->item(row);
+        item->setHidden(!item->text().contains(filter, Qt::CaseInsensitive));
+    }
+}
+
+void MeterWindow::composeDevice() {
+    const QListWidgetItem* driver = drivers_->currentItem();
+    if (driver == nullptr)
+        return;
+    QString device = driver->data(Qt::UserRole).toString();
+    const QString connection = connection_->currentText().trimmed();
+    if (!connection.isEmpty())
+        device += QStringLiteral(":conn=") + connection;
+    device_->setText(device);
+}
+
+void MeterWindow::showStatus() {
+    const MeterSession& session = *session_;
+    model_->setText(session.model().isEmpty() ? QString() : QStringLiteral("Meter: ") + session.model());
+    QString status;
+    switch (session.state()) {
+    case MeterSession::State::Disconnected:
+        status = QStringLiteral("Not connected.");
+        break;
+    case MeterSession::State::Connecting:
+        status = session.problem().isEmpty() ? QStringLiteral("Connecting to %1…").arg(session.device())
+                                             : session.problem() + QStringLiteral("\nReconnecting…");
+        break;
+    case MeterSession::State::Measuring:
+        status = QStringLiteral("Connected to %1.").arg(session.device());
+        break;
+    case MeterSession::State::Reconnecting:
+        status = session.problem() +
+                 QStringLiteral("\nReconnecting in %1 s…").arg(MeterSession::retryDelayMs / 1000);
+        break;
+    }
+    status_->setText(status);
+    disconnectButton_->setEnabled(session.state() != MeterSession::State::Disconnected);
+    refresh();
+}
+
+void MeterWindow::refresh() {
+    const std::optional<MeterLine>& latest = session_->latest();
+    reading_->setText(latest ? fromUtf8(latest->display) : QStringLiteral("–"));
+    age_->setText(ageText(session_->readingAgeMs()));
+
+    const MeasurementPoint* point = guide_.selectedPoint();
+    target_->setText(point != nullptr ? describeTarget(*point) : QStringLiteral("No pin selected"));
+    ReadingStatus verdict = ReadingStatus::Blank;
+    if (point != nullptr) {
+        const CaptureResult result = captureFrom(latest, session_->hasFreshReading());
+        if (!result.refusal)
+            verdict = checkReading(point->rule, QString::fromStdString(result.text).toStdU16String());
+    }
+    QPalette palette = target_->palette();
+    palette.setColor(QPalette::Window, guide_.colourOf(colourOf(verdict)));
+    target_->setPalette(palette);
+}
+
+void MeterWindow::placeBesideGuide() {
+    adjustSize();
+    const QRect guide = guide_.frameGeometry();
+    const QRect screen = guide_.screen()->availableGeometry();
+    const QSize size = frameGeometry().size().expandedTo(sizeHint());
+    QPoint topLeft(guide.left() - gapToGuide - size.width(), guide.top());
+    if (topLeft.x() < screen.left()) {
+        topLeft.setX(std::max(screen.left(), guide.left()));
+        topLeft.setY(guide.top() - gapToGuide - size.height());
+        if (topLeft.y() < screen.top())
+            topLeft.setY(guide.bottom() + gapToGuide);
+    }
+    move(topLeft);
+}
+
+MeterController::MeterController(MainWindow& guide)
+    : QObject(&guide)
+    , guide_(guide) {
+    auto* meter = new QAction(QStringLiteral("Meter…"), &guide);
+    meter->setObjectName(QStringLiteral("meterAction"));
+    meter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(meter, &QAction::triggered, this, [this] { open(true); });
+    auto* capture = new QAction(QStringLiteral("Capture the meter's reading"), &guide);
+    capture->setObjectName(QStringLiteral("captureAction"));
+    capture->setShortcut(captureKey);
+    connect(capture, &QAction::triggered, this, [this] { open(false).capture(); });
+    for (QAction* action : {meter, capture}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        guide.addAction(action);
+    }
+    guide.setContextMenuPolicy(Qt::ActionsContextMenu);
+    guide.installEventFilter(this);
+}
+
+void MeterController::connectAtStart(const QString& device) {
+    open(false).connectTo(device);
+}
+
+MeterWindow& MeterController::open(bool activate) {
+    if (window_ == nullptr)
+        window_ = new MeterWindow(guide_);
+    if (!window_->isVisible()) {
+        window_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+        window_->placeBesideGuide();
+        window_->show();
+    }
+    if (activate) {
+        window_->raise();
+        window_->activateWindow();
+    }
+    return *window_;
+}
+
+bool MeterController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &guide_ && event->type() == QEvent::Close && window_ != nullptr)
+        window_->close();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace harnvik::meter

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProcess;
+class QPushButton;
+class QTimer;
+
+namespace harnvik {
+class MainWindow;
+}
+
+namespace harnvik::meter {
+
+class MeterSession;
+
+// The live meter beside the guide: choosing and connecting a meter, its reading, the selected pin
+// with the verdict the reading would get, and Capture (F2), which enters the reading into that
+// pin's field. Closing it disconnects.
+class MeterWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MeterWindow(MainWindow& guide);
+
+    MeterSession& session() { return *session_; }
+
+    void connectTo(const QString& device);
+    // Enters the latest reading into the selected pin's field, or says why not.
+    void capture();
+    // To the guide's left, over the board, where the way back to the guide crosses no field;
+    // above or below it where the screen has no room on the left.
+    void placeBesideGuide();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void listDrivers();
+    void listSerialPorts();
+    void showDrivers(const QString& filter);
+    void composeDevice();
+    void refresh();
+    void showStatus();
+    void say(const QString& message);
+
+    MainWindow& guide_;
+    MeterSession* session_;
+    QTimer* refreshTimer_;
+
+    QLineEdit* driverFilter_ = nullptr;
+    QListWidget* drivers_ = nullptr;
+    QComboBox* connection_ = nullptr;
+    QLineEdit* device_ = nullptr;
+    QPushButton* connectButton_ = nullptr;
+    QPushButton* disconnectButton_ = nullptr;
+    QLabel* model_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* reading_ = nullptr;
+    QLabel* age_ = nullptr;
+    QLabel* target_ = nullptr;
+    QPushButton* captureButton_ = nullptr;
+    QLabel* message_ = nullptr;
+    bool listed_ = false;
+};
+
+// Gives the guide its meter: Ctrl+M and "Meter…" in its context menu open the meter window, F2
+// captures. The meter window is made only when first asked for, so a guide whose meter is never
+// used runs no sigrok-cli and loads nothing more.
+class MeterController : public QObject {
+    Q_OBJECT
+public:
+    explicit MeterController(MainWindow& guide);
+
+    // Opens the meter window and connects, leaving the keyboard with the guide.
+    void connectAtStart(const QString& device);
+    MeterWindow* meterWindow() const { return window_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MeterWindow& open(bool activate);
+
+    MainWindow& guide_;
+    QPointer<MeterWindow> window_;
+};
+
+} // namespace harnvik::meter
