@@ -37,11 +37,8 @@ sanitize: deps
 fuzz: deps
 	@cmake --preset fuzz $(WERROR) >/dev/null
 	@cmake --build --preset fuzz --parallel
-	@rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
-	@build-fuzz/tests/fuzz/reading_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-		-artifact_prefix=build-fuzz/ build-fuzz/corpus tests/fuzz/corpus 2>&1 \
-		| grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)|ERROR|SUMMARY' ; \
-		exit $${PIPESTATUS[0]}
+	@scripts/fuzz build-fuzz reading_fuzzer tests/fuzz/corpus $$(( $(FUZZ_SECONDS) * 2 / 3 ))
+	@scripts/fuzz build-fuzz meter_fuzzer tests/fuzz/meter-corpus $$(( $(FUZZ_SECONDS) / 3 ))
 
 lint: configure
 	@scripts/lint $(BUILD_DIR)

@@ -31,6 +31,10 @@ constexpr std::array<Prefix, 10> prefixes{{
 // Far beyond any meter's range; it bounds the length of the text a value can produce.
 constexpr int maxPowerOfTen = 24;
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -39,10 +43,10 @@ std::vector<std::string_view> words(std::string_view text) {
     std::vector<std::string_view> result;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        while (i < text.size() && isBlank(text[i]))
             ++i;
         const std::size_t start = i;
-        while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+        while (i < text.size() && !isBlank(text[i]))
             ++i;
         if (i > start)
             result.push_back(text.substr(start, i - start));
@@ -51,9 +55,9 @@ std::vector<std::string_view> words(std::string_view text) {
 }
 
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }

@@ -1,0 +1,194 @@
+#include "meter/capture.h"
+#include "meter/sigrok_listings.h"
+#include "meter/sigrok_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include <string>
+#include <vector>
+
+namespace harnvik::meter {
+namespace {
+
+using enum Coupling;
+
+struct LineCase {
+    const char* name;
+    std::string line;
+    bool isReading;
+    std::string channel;
+    bool volts;
+    Coupling coupling;
+    bool overload;
+    std::string voltsText;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MeterLineTable : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(MeterLineTable, ReadsTheLine) {
+    const LineCase& c = GetParam();
+    const std::optional<MeterLine> reading = parseMeterLine(c.line);
+    ASSERT_EQ(reading.has_value(), c.isReading);
+    if (!reading)
+        return;
+    EXPECT_EQ(reading->channel, c.channel);
+    EXPECT_EQ(reading->volts, c.volts);
+    EXPECT_EQ(reading->coupling, c.coupling);
+    EXPECT_EQ(reading->overload, c.overload);
+    EXPECT_EQ(reading->voltsText, c.voltsText);
+}
+
+// Lines as sigrok-cli 0.7.2 prints them, and what a pipe or a broken driver can make of them.
+const LineCase lines[] = {
+    {"bench meter", "P1: 3.601200 V DC", true, "P1", true, DC, false, "3.6012"},
+    {"millivolts", "P1: 12.300 mV DC", true, "P1", true, DC, false, "0.0123"},
+    {"negative millivolts", "P1: -500.000 mV DC", true, "P1", true, DC, false, "-0.5"},
+    {"whole volts", "P1: 5.000 V DC", true, "P1", true, DC, false, "5"},
+    {"microvolts", "P1: 250.0 \xC2\xB5V DC", true, "P1", true, DC, false, "0.00025"},
+    {"greek mu", "P1: 250.0 \xCE\xBCV DC", true, "P1", true, DC, false, "0.00025"},
+    {"kilovolts", "P1: 1.2050 kV DC", true, "P1", true, DC, false, "1205"},
+    {"zero", "A1: 0.0 mV DC", true, "A1", true, DC, false, "0"},
+    {"negative zero", "P1: -0.000 V DC", true, "P1", true, DC, false, "0"},
+    {"demo driver", "A0: -10.0000 V DC", true, "A0", true, DC, false, "-10"},
+    {"AC", "P1: 1.200000 V AC", true, "P1", true, AC, false, "1.2"},
+    {"AC RMS", "P1: 1.200000 V AC RMS", true, "P1", true, AC, false, "1.2"},
+    {"overload", "P1: inf \xC2\xB5V DC", true, "P1", true, DC, true, ""},
+    {"negative overload", "P1: -inf V DC", true, "P1", true, DC, true, ""},
+    {"not a number", "P1: nan V DC", true, "P1", true, DC, true, ""},
+    {"flags after DC", "P1: 3.6 V DC HOLD AUTO MIN", true, "P1", true, DC, false, "3.6"},
+    {"carriage return left", "P1: 3.6 V DC\r", true, "P1", true, DC, false, "3.6"},
+    {"second display in hertz", "P2: 50.000 Hz", true, "P2", false, None, false, ""},
+    {"ohms", "P1: 1.5 k\xE2\x84\xA6", true, "P1", false, None, false, ""},
+    {"decibel volts are no volts", "P1: 3.0 dBV", true, "P1", false, None, false, ""},
+    {"exponent", "P1: 3.6e-3 V DC", true, "P1", true, DC, false, "0.0036"},
+    {"volts without flags", "P1: 3.6 V", true, "P1", true, None, false, "3.6"},
+    {"empty", "", false, "", false, None, false, ""},
+    {"frame marker", "FRAME-BEGIN", false, "", false, None, false, ""},
+    {"cut before the value", "P1: ", false, "", false, None, false, ""},
+    {"cut inside the value", "P1: 3.6", true, "P1", false, None, false, ""},
+    {"letters for a value", "P1: abc V DC", false, "", false, None, false, ""},
+    {"two points", "P1: 3.6.1 V DC", false, "", false, None, false, ""},
+    {"no channel", ": 3.6 V DC", false, "", false, None, false, ""},
+    {"log line", "sr: scpi_tcp: Failed to connect to 127.0.0.1:5555", false, "", false, None, false, ""},
+    {"huge exponent", "P1: 1e999 V DC", false, "", false, None, false, ""},
+    {"exponent beyond the prefix", "P1: 1e23 kV DC", false, "", false, None, false, ""},
+    {"binary noise", std::string("P1: \x01\xFF\x80 V", 11), false, "", false, None, false, ""},
+};
+INSTANTIATE_TEST_SUITE_P(SigrokLines, MeterLineTable, ::testing::ValuesIn(lines), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
+
+TEST(MeterLine, KeepsTheMetersOwnText) {
+    EXPECT_EQ(parseMeterLine("P1: 3.601200 V DC")->display, "3.601200 V DC");
+}
+
+TEST(ScaledDecimal, ShiftsTheDigitsWithoutRounding) {
+    EXPECT_EQ(scaledDecimal("0.000001", -6), "0.000000000001");
+    EXPECT_EQ(scaledDecimal("123456789.123456789", 3), "123456789123.456789");
+    EXPECT_EQ(scaledDecimal("000.100", 0), "0.1");
+    EXPECT_EQ(scaledDecimal("-7", 0), "-7");
+    EXPECT_EQ(scaledDecimal(".5", 0), "0.5");
+    EXPECT_EQ(scaledDecimal("", 0), std::nullopt);
+    EXPECT_EQ(scaledDecimal("-", 0), std::nullopt);
+    EXPECT_EQ(scaledDecimal("1e", 0), std::nullopt);
+}
+
+std::vector<std::string> split(LineSplitter& splitter, const std::vector<std::string>& chunks) {
+    std::vector<std::string> result;
+    for (const std::string& chunk : chunks)
+        splitter.feed(chunk, [&](std::string_view line) { result.emplace_back(line); });
+    return result;
+}
+
+TEST(LineSplitter, JoinsLinesCutAcrossChunks) {
+    LineSplitter splitter;
+    EXPECT_EQ(split(splitter, {"P1: 3.6", "01 V DC\nP1: 3.7 V", " DC\r\n", "P1: 3.8"}),
+              (std::vector<std::string>{"P1: 3.601 V DC", "P1: 3.7 V DC"}));
+    EXPECT_EQ(split(splitter, {" V DC\n"}), std::vector<std::string>{"P1: 3.8 V DC"});
+}
+
+TEST(LineSplitter, DropsAnOverlongLineWholeAndGoesOn) {
+    LineSplitter splitter;
+    const std::string flood(LineSplitter::maxLineLength + 1, 'x');
+    EXPECT_EQ(
+        split(splitter, {"P1: 1 V DC\n", flood.substr(0, 100), flood.substr(100), "tail\nP1: 2 V DC\n"}),
+        (std::vector<std::string>{"P1: 1 V DC", "P1: 2 V DC"}));
+    EXPECT_EQ(splitter.droppedLines(), 1U);
+    const std::string longest(LineSplitter::maxLineLength, 'y');
+    EXPECT_EQ(split(splitter, {longest + "\n"}), std::vector<std::string>{longest});
+}
+
+TEST(Capture, WritesOnlyAFreshFiniteDcVoltage) {
+    const auto capture = [](const char* line, bool fresh = true) {
+        return captureFrom(parseMeterLine(line), fresh);
+    };
+    EXPECT_EQ(capture("P1: 3.601200 V DC").text, "3.6012");
+    EXPECT_EQ(capture("P1: 3.6 V DC HOLD AUTO").text, "3.6");
+    EXPECT_EQ(capture("P1: 3.6 V DC AVG").refusal, std::nullopt);
+    EXPECT_EQ(capture("P1: 3.6 V DC", false).refusal, Refusal::NoFreshReading);
+    EXPECT_EQ(captureFrom(std::nullopt, true).refusal, Refusal::NoFreshReading);
+    EXPECT_EQ(capture("P1: 3.6 V AC").refusal, Refusal::AlternatingCurrent);
+    EXPECT_EQ(capture("P1: inf V DC").refusal, Refusal::Overload);
+    EXPECT_EQ(capture("P1: 3.6 A DC").refusal, Refusal::NotVolts);
+    EXPECT_EQ(capture("P1: 0.6 V DC DIODE").refusal, Refusal::Diode);
+    EXPECT_EQ(capture("P1: 0.1 V DC REL").refusal, Refusal::Relative);
+    EXPECT_EQ(capture("P1: 3.6 V").refusal, Refusal::NotDirectCurrent);
+    for (const Refusal refusal :
+         {Refusal::NoPin, Refusal::NoMeter, Refusal::NoFreshReading, Refusal::Overload, Refusal::NotVolts,
+          Refusal::AlternatingCurrent, Refusal::NotDirectCurrent, Refusal::Diode, Refusal::Relative})
+        EXPECT_FALSE(explain(refusal).empty());
+}
+
+TEST(Listings, ReadWhatSigrokCliPrints) {
+    const std::vector<Driver> drivers =
+        parseDriverList("Supported hardware drivers:\n"
+                        "  agilent-dmm          Agilent U12xx series DMMs\n"
+                        "  arachnid-labs-re-load-pro Arachnid Labs Re:load Pro\n"
+                        "  uni-t-ut61e-ser      UNI-T UT61E (UT-D02 cable)\n"
+                        "\n"
+                        "Supported input formats:\n"
+                        "  binary               Raw binary logic data\n");
+    ASSERT_EQ(drivers.size(), 3U);
+    EXPECT_EQ(drivers[1].name, "arachnid-labs-re-load-pro");
+    EXPECT_EQ(drivers[2].description, "UNI-T UT61E (UT-D02 cable)");
+
+    const std::vector<SerialPort> ports = parseSerialPorts(
+        "Available serial/HID/BT/BLE ports:\n  /dev/ttyS0\tttyS0\n  /dev/ttyUSB0\tFT232R USB UART\n");
+    ASSERT_EQ(ports.size(), 2U);
+    EXPECT_EQ(ports[1].path, "/dev/ttyUSB0");
+    EXPECT_EQ(ports[1].description, "FT232R USB UART");
+
+    EXPECT_EQ(parseScanModel("The following devices were found:\n"
+                             "scpi-dmm - Agilent Technologies 34405A 1.0 [S/N: MY123] with 1 channel: P1\n"),
+              "Agilent Technologies 34405A 1.0");
+    EXPECT_EQ(parseScanModel("uni-t-ut61e-ser - UNI-T UT61E with 1 channel: P1\n"), "");
+    EXPECT_EQ(parseScanModel(""), "");
+    EXPECT_EQ(parseDriverList("garbage\n  indented\n").size(), 0U);
+}
+
+TEST(Listings, FindTheSerialPortAndWhatKeepsItClosed) {
+    EXPECT_EQ(serialPortOf("uni-t-ut61e-ser:conn=/dev/ttyUSB0"), "/dev/ttyUSB0");
+    EXPECT_EQ(serialPortOf("fluke-dmm:conn=/dev/ttyS0:serialcomm=9600/8n1"), "/dev/ttyS0");
+    EXPECT_EQ(serialPortOf("scpi-dmm:conn=tcp-raw/127.0.0.1/5025"), "");
+    EXPECT_EQ(serialPortOf("demo"), "");
+
+    EXPECT_EQ(serialPortProblem("", false, false), "");
+    EXPECT_EQ(serialPortProblem("/dev/ttyUSB0", true, true), "");
+    EXPECT_NE(serialPortProblem("/dev/ttyUSB0", false, false).find("does not exist"), std::string::npos);
+    const std::string denied = serialPortProblem("/dev/ttyUSB0", true, false);
+    EXPECT_NE(denied.find("No permission to open /dev/ttyUSB0"), std::string::npos);
+    EXPECT_NE(denied.find("dialout"), std::string::npos);
+}
+
+} // namespace
+} // namespace harnvik::meter
