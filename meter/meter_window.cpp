@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -66,14 +65,19 @@ MeterWindow::MeterWindow(MainWindow& guide)
 
     device_->setText(QSettings().value(QLatin1StringView(lastDeviceKey)).toString());
 
-    auto* captureShortcut = new QShortcut(captureKey, this);
-    captureShortcut->setContext(Qt::WindowShortcut);
-    connect(captureShortcut, &QShortcut::activated, this, &MeterWindow::capture);
-
     connect(session_, &MeterSession::stateChanged, this, &MeterWindow::showStatus);
     refreshTimer_->setInterval(refreshIntervalMs);
     connect(refreshTimer_, &QTimer::timeout, this, &MeterWindow::refresh);
     showStatus();
+}
+
+// A listing still running must neither outlive the window nor report to its dying controls.
+MeterWindow::~MeterWindow() {
+    for (QProcess* listing : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+        listing->disconnect(this);
+        listing->kill();
+        listing->waitForFinished(MeterSession::stopGraceMs);
+    }
 }
 
 void MeterWindow::buildControls() {
@@ -337,6 +341,7 @@ MeterController::MeterController(MainWindow& guide)
     capture->setObjectName(QStringLiteral("captureAction"));
     capture->setShortcut(captureKey);
     connect(capture, &QAction::triggered, this, [this] { open(false).capture(); });
+    capture_ = capture;
     for (QAction* action : {meter, capture}) {
         action->setShortcutContext(Qt::WindowShortcut);
         action->setShortcutVisibleInContextMenu(true);
@@ -351,8 +356,12 @@ void MeterController::connectAtStart(const QString& device) {
 }
 
 MeterWindow& MeterController::open(bool activate) {
-    if (window_ == nullptr)
+    if (window_ == nullptr) {
         window_ = new MeterWindow(guide_);
+        // One action in both windows: two shortcuts on one key would be ambiguous, and Qt would
+        // fire neither.
+        window_->addAction(capture_);
+    }
     if (!window_->isVisible()) {
         window_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
         window_->placeBesideGuide();

@@ -27,6 +27,9 @@ class MeterWindow : public QWidget {
     Q_OBJECT
 public:
     explicit MeterWindow(MainWindow& guide);
+    ~MeterWindow() override;
+    MeterWindow(const MeterWindow&) = delete;
+    MeterWindow& operator=(const MeterWindow&) = delete;
 
     MeterSession& session() { return *session_; }
 
@@ -90,6 +93,7 @@ private:
     MeterWindow& open(bool activate);
 
     MainWindow& guide_;
+    QAction* capture_ = nullptr; // F2, in the guide and in the meter window
     QPointer<MeterWindow> window_;
 };
 
