@@ -51,6 +51,8 @@ bench: build
 	@$(BUILD_DIR)/bench/guide_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/window_bench
 	@bench/compare-startup $(BUILD_DIR)/bench/startup_probe
+	@$(BUILD_DIR)/bench/meter_bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/meter_flood 10000
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -155,8 +155,9 @@ void MeterSession::startAcquisition() {
     attemptClock_.start();
     emit stateChanged(); // the model is known now
     startSigrok(*acquisition_, program_,
-                {QStringLiteral("--driver=") + device_, QStringLiteral("--continuous"), QStringLiteral("-O"),
-                 QStringLiteral("analog")});
+                QStringList{QStringLiteral("--driver=") + device_, QStringLiteral("--continuous"),
+                            QStringLiteral("-O"), QStringLiteral("analog")} +
+                    acquisitionOptions_);
 }
 
 QProcess* MeterSession::newProcess() {
@@ -224,6 +225,7 @@ void MeterSession::readAcquisitionOutput() {
                        if (reading->channel != channel_)
                            return;
                        latest_ = std::move(reading);
+                       ++readingCount_;
                        received = true;
                    });
     if (!received)

@@ -42,6 +42,8 @@ public:
     MeterSession& operator=(const MeterSession&) = delete;
 
     void setProgram(const QString& program) { program_ = program; }
+    // Further options for the acquisition, such as {"--config", "samplerate=10000"}.
+    void setAcquisitionOptions(const QStringList& options) { acquisitionOptions_ = options; }
 
     // DEVICE as sigrok-cli takes it after -d: "uni-t-ut61e-ser:conn=/dev/ttyUSB0".
     void connectTo(const QString& device);
@@ -57,6 +59,8 @@ public:
     const std::optional<MeterLine>& latest() const { return latest_; }
     qint64 readingAgeMs() const { return latest_ ? readingClock_.elapsed() : -1; }
     bool hasFreshReading() const;
+    // Readings of the first channel since the session was made.
+    std::uint64_t readingCount() const { return readingCount_; }
 
     // The running acquisition's process id, 0 when there is none.
     qint64 acquisitionProcessId() const;
@@ -77,6 +81,7 @@ private:
     void retire(QProcess*& process);
 
     QString program_ = QString::fromLatin1(sigrokProgram);
+    QStringList acquisitionOptions_;
     QString device_;
     QString model_;
     QString problem_;
@@ -94,6 +99,7 @@ private:
     std::string channel_; // the first channel of this acquisition; other channels are ignored
     std::optional<MeterLine> latest_;
     bool readingThisAttempt_ = false;
+    std::uint64_t readingCount_ = 0;
 };
 
 } // namespace harnvik::meter
