@@ -29,7 +29,8 @@ BENCHMARK(BM_ParseMeterLine);
 void BM_SplitAndParse64KiB(benchmark::State& state) {
     std::string chunk;
     std::size_t lines = 0;
-    while (chunk.size() < 64 * 1024) {
+    constexpr std::size_t chunkSize = std::size_t{64} * 1024;
+    while (chunk.size() < chunkSize) {
         chunk += typicalLines[lines % typicalLines.size()];
         chunk += '\n';
         ++lines;

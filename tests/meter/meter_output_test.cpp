@@ -78,7 +78,7 @@ const LineCase lines[] = {
     {"log line", "sr: scpi_tcp: Failed to connect to 127.0.0.1:5555", false, "", false, None, false, ""},
     {"huge exponent", "P1: 1e999 V DC", false, "", false, None, false, ""},
     {"exponent beyond the prefix", "P1: 1e23 kV DC", false, "", false, None, false, ""},
-    {"binary noise", std::string("P1: \x01\xFF\x80 V", 11), false, "", false, None, false, ""},
+    {"binary noise", std::string("P1: \0\xFF\x80 V", 9), false, "", false, None, false, ""},
 };
 INSTANTIATE_TEST_SUITE_P(SigrokLines, MeterLineTable, ::testing::ValuesIn(lines), [](const auto& info) {
     std::string name = info.param.name;

@@ -35,6 +35,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins fonts-liberation; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
+[[ $(dpkg-deb -f "$deb" Recommends) == *sigrok-cli* ]] || fail "Recommends lacks sigrok-cli"
 
 dpkg-deb -x "$deb" "$scratch/root"
 check_tree "$scratch/root/usr"
