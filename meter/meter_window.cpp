@@ -320,14 +320,18 @@ void MeterWindow::placeBesideGuide() {
     const QRect guide = guide_.frameGeometry();
     const QRect screen = guide_.screen()->availableGeometry();
     const QSize size = frameGeometry().size().expandedTo(sizeHint());
-    QPoint topLeft(guide.left() - gapToGuide - size.width(), guide.top());
-    if (topLeft.x() < screen.left()) {
-        topLeft.setX(std::max(screen.left(), guide.left()));
-        topLeft.setY(guide.top() - gapToGuide - size.height());
-        if (topLeft.y() < screen.top())
-            topLeft.setY(guide.bottom() + gapToGuide);
+    const QPoint left(guide.left() - gapToGuide - size.width(), guide.top());
+    const QPoint above(guide.left(), guide.top() - gapToGuide - size.height());
+    const QPoint below(guide.left(), guide.bottom() + 1 + gapToGuide);
+    for (const QPoint& place : {left, above, below}) {
+        if (screen.contains(QRect(place, size))) {
+            move(place);
+            return;
+        }
     }
-    move(topLeft);
+    // A small screen: over the board at the screen's left edge, which covers no field.
+    move(screen.left(),
+         std::clamp(guide.top(), screen.top(), std::max(screen.top(), screen.bottom() - size.height())));
 }
 
 MeterController::MeterController(MainWindow& guide)

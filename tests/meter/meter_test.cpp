@@ -5,8 +5,10 @@
 #include "window/application.h"
 #include "window/main_window.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -209,6 +211,33 @@ private slots:
         QCOMPARE(session().state(), MeterSession::State::Disconnected); // it waits for Connect
     }
 
+    void closingTheGuideClosesTheMeter() {
+        connectToFakeMeter();
+        guide->close();
+        QVERIFY(!meterWindow()->isVisible());
+        QCOMPARE(session().state(), MeterSession::State::Disconnected);
+    }
+
+    void aDriverAndAPortMakeTheDevice() {
+        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        auto* drivers = meterWindow()->findChild<QListWidget*>(QStringLiteral("drivers"));
+        QTRY_VERIFY_WITH_TIMEOUT(drivers->count() > 50, 5000); // sigrok-cli's own list
+        QTest::keyClicks(meterWindow()->findChild<QLineEdit*>(QStringLiteral("driverFilter")), "ut61e");
+        QList<QListWidgetItem*> shown;
+        for (int row = 0; row < drivers->count(); ++row)
+            if (!drivers->item(row)->isHidden())
+                shown << drivers->item(row);
+        QVERIFY(!shown.isEmpty());
+        for (QListWidgetItem* item : shown)
+            QVERIFY(item->text().contains(QStringLiteral("ut61e"), Qt::CaseInsensitive));
+        drivers->setCurrentItem(shown.first());
+        meterWindow()
+            ->findChild<QComboBox*>(QStringLiteral("connection"))
+            ->setCurrentText(QStringLiteral("/dev/ttyUSB7"));
+        QCOMPARE(meterWindow()->findChild<QLineEdit*>(QStringLiteral("device"))->text(),
+                 shown.first()->data(Qt::UserRole).toString() + QStringLiteral(":conn=/dev/ttyUSB7"));
+    }
+
 #if defined(Q_OS_LINUX)
     void noSigrokCliOutlivesTheWindow() {
         connectToFakeMeter();
@@ -253,6 +282,16 @@ private slots:
         const QRect meterFrame = meterWindow()->frameGeometry();
         QVERIFY(!meterFrame.intersects(guide->frameGeometry()));
         QVERIFY(meterFrame.right() < guide->frameGeometry().left());
+
+        // No room on the left: above the guide, or below it.
+        meterWindow()->close();
+        const QRect screen = guide->screen()->availableGeometry();
+        guide->move(screen.left(), screen.bottom() - guide->frameGeometry().height());
+        QTRY_COMPARE(guide->frameGeometry().left(), screen.left());
+        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        QVERIFY(QTest::qWaitForWindowExposed(meterWindow()));
+        QVERIFY(!meterWindow()->frameGeometry().intersects(guide->frameGeometry()));
+        QVERIFY(screen.contains(meterWindow()->frameGeometry()));
     }
 };
 
