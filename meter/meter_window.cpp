@@ -337,6 +337,9 @@ void MeterWindow::placeBesideGuide() {
 MeterController::MeterController(MainWindow& guide)
     : QObject(&guide)
     , guide_(guide) {
+    auto* separator = new QAction(&guide);
+    separator->setSeparator(true);
+    guide.addAction(separator);
     auto* meter = new QAction(QStringLiteral("Meter…"), &guide);
     meter->setObjectName(QStringLiteral("meterAction"));
     meter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));

@@ -1,4 +1,5 @@
 #include "meter/meter_window.h"
+#include "report/report_actions.h"
 #include "window/application.h"
 #include "window/main_window.h"
 
@@ -70,7 +71,9 @@ int main(int argc, char* argv[]) {
     }
 
     harnvik::MainWindow window;
+    auto* report = new harnvik::report::ReportActions(window);
     auto* meter = new harnvik::meter::MeterController(window);
+    report->addAboutEntry();
     window.showCentred();
     if (parser.isSet(meterOption))
         meter->connectAtStart(parser.value(meterOption));

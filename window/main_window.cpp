@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace harnvik {
@@ -221,6 +222,16 @@ void MainWindow::enterReading(const MeasurementPoint& point, const QString& read
     const MeasurementPoint& next = measurementPoints[point.index() + 1];
     fields_[next.index()]->setFocus(Qt::TabFocusReason);
     promptForPin(*this, next);
+}
+
+int MainWindow::filledFieldCount() const {
+    return static_cast<int>(
+        std::ranges::count_if(fields_, [](const ReadingField* field) { return !field->text().isEmpty(); }));
+}
+
+void MainWindow::clearReadings() {
+    for (ReadingField* field : fields_)
+        field->setText(QString()); // which also forgets what Ctrl+Z could bring back
 }
 
 std::u16string MainWindow::fieldText(const MeasurementPoint& point) const {

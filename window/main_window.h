@@ -54,6 +54,11 @@ public:
     // old text back, then selects the next pin in tab order. The refresh tick colours the field.
     void enterReading(const MeasurementPoint& point, const QString& reading);
 
+    // How many fields hold text.
+    int filledFieldCount() const;
+    // Empties every field and its undo history, for the next board. The prompt line stays.
+    void clearReadings();
+
 private:
     void buildFrames();
     void buildPictures();

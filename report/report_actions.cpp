@@ -1,0 +1,142 @@
+#include "report/report_actions.h"
+
+#include "window/application.h"
+#include "window/main_window.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStandardPaths>
+
+namespace harnvik::report {
+
+namespace {
+
+const QString pdfFilter = QStringLiteral("PDF report (*.pdf)");
+const QString csvFilter = QStringLiteral("CSV table (*.csv)");
+
+QString reportFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+} // namespace
+
+ReportActions::ReportActions(MainWindow& guide)
+    : QObject(&guide)
+    , guide_(guide) {
+    struct Entry {
+        const char* name;
+        const char* text;
+        QKeySequence keys;
+        void (ReportActions::*slot)();
+    };
+    const Entry entries[] = {
+        {"saveReportAction", "Save report…", QKeySequence(Qt::CTRL | Qt::Key_S), &ReportActions::saveReport},
+        {"printAction", "Print…", QKeySequence(Qt::CTRL | Qt::Key_P), &ReportActions::printReport},
+        {"clearAction", "Clear readings…", QKeySequence(Qt::CTRL | Qt::Key_N), &ReportActions::clearReadings},
+    };
+    for (const Entry& entry : entries) {
+        auto* action = new QAction(QString::fromUtf8(entry.text), &guide);
+        action->setObjectName(QLatin1StringView(entry.name));
+        action->setShortcut(entry.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        connect(action, &QAction::triggered, this, entry.slot);
+        guide.addAction(action);
+    }
+    guide.setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void ReportActions::addAboutEntry() {
+    auto* separator = new QAction(&guide_);
+    separator->setSeparator(true);
+    auto* about = new QAction(QStringLiteral("About Harnvik"), &guide_);
+    about->setObjectName(QStringLiteral("aboutAction"));
+    connect(about, &QAction::triggered, this, &ReportActions::about);
+    guide_.addActions({separator, about});
+}
+
+Report ReportActions::currentReport() const {
+    return makeReport([this](const MeasurementPoint& point) { return guide_.fieldText(point); },
+                      reference_.toStdU16String(),
+                      QDateTime::currentDateTime().toString(Qt::ISODate).toStdString());
+}
+
+void ReportActions::saveReport() {
+    bool accepted = false;
+    const QString reference = QInputDialog::getText(&guide_, QStringLiteral("Save report"),
+                                                    QStringLiteral("Board or job reference (optional):"),
+                                                    QLineEdit::Normal, reference_, &accepted);
+    if (!accepted)
+        return;
+    reference_ = reference.trimmed();
+
+    QFileDialog dialog(
+        &guide_, QStringLiteral("Save report"),
+        QDir(reportFolder()).filePath(defaultReportName(reference_, QDateTime::currentDateTime())),
+        pdfFilter + QStringLiteral(";;") + csvFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter == csvFilter ? QStringLiteral("csv") : QStringLiteral("pdf"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const ReportTarget target =
+        reportTarget(dialog.selectedFiles().constFirst(),
+                     dialog.selectedNameFilter() == csvFilter ? ReportFormat::Csv : ReportFormat::Pdf);
+    // The dialog asked about the name it returned; a suffix added here makes another name.
+    if (target.path != dialog.selectedFiles().constFirst() && QFileInfo::exists(target.path) &&
+        QMessageBox::question(&guide_, QStringLiteral("Save report"),
+                              QStringLiteral("%1 already exists. Replace it?").arg(target.path)) !=
+            QMessageBox::Yes)
+        return;
+    const QString problem = writeReport(currentReport(), target);
+    if (!problem.isEmpty())
+        QMessageBox::critical(&guide_, QStringLiteral("Save report"), problem);
+}
+
+void ReportActions::printReport() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, &guide_);
+    if (dialog.exec() == QDialog::Accepted)
+        paintReport(currentReport(), printer);
+}
+
+void ReportActions::clearReadings() {
+    const int filled = guide_.filledFieldCount();
+    if (filled > 0) {
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Clear readings"),
+                             QStringLiteral("Clear all %1 readings?").arg(filled), QMessageBox::NoButton,
+                             &guide_);
+        question.setObjectName(QStringLiteral("clearQuestion"));
+        QPushButton* clear = question.addButton(QStringLiteral("Clear"), QMessageBox::AcceptRole);
+        question.addButton(QMessageBox::Cancel);
+        question.setDefaultButton(clear);
+        question.exec();
+        if (question.clickedButton() != clear)
+            return;
+    }
+    guide_.clearReadings();
+    reference_.clear();
+}
+
+void ReportActions::about() {
+    QMessageBox::about(
+        &guide_, QStringLiteral("About Harnvik"),
+        QStringLiteral("<p><b>Harnvik %1</b></p>"
+                       "<p>Fault-finding guide for the audio section of a game console's main board.</p>"
+                       "<p>Released under the MIT licence.</p>"
+                       "<p>Built with Qt %2, running on Qt %3.</p>")
+            .arg(QLatin1StringView(applicationVersion), QLatin1StringView(QT_VERSION_STR),
+                 QLatin1StringView(qVersion())));
+}
+
+} // namespace harnvik::report

@@ -1,0 +1,201 @@
+#include "report/report_document.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <array>
+
+namespace harnvik::report {
+
+namespace {
+
+constexpr qreal bodyPoints = 9.5;
+constexpr qreal titlePoints = 14;
+constexpr qreal captionPoints = 11;
+constexpr qreal marginMillimetres = 15;
+// A reading longer than this is shortened before it is measured, so that a megabyte of text costs
+// no more than a short one.
+constexpr qsizetype longestCellText = 200;
+const QColor outOfRangeInk(200, 0, 0);
+
+struct Column {
+    const char* heading;
+    qreal share; // of the page's width
+};
+constexpr std::array<Column, 5> columns{{
+    {"Pin", 0.09},
+    {"Expected", 0.19},
+    {"Range", 0.28},
+    {"Reading", 0.26},
+    {"Verdict", 0.18},
+}};
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Control characters become their visible pictures (U+2400 and on), so that nothing typed vanishes.
+QString printable(const std::u16string& text) {
+    QString shown = QString::fromStdU16String(text.substr(0, longestCellText));
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode());
+        else if (c.unicode() == 0x7F)
+            c = QChar(0x2421);
+    }
+    if (text.size() > static_cast<std::size_t>(longestCellText))
+        shown += QChar(0x2026);
+    return shown;
+}
+
+QFont pointFont(qreal points, bool bold = false) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+class PageWriter {
+public:
+    PageWriter(const Report& report, QPagedPaintDevice& device)
+        : report_(report)
+        , device_(device)
+        , painter_(&device) {
+        const qreal dotsPerMillimetre = device.logicalDpiX() / 25.4;
+        const qreal margin = marginMillimetres * dotsPerMillimetre;
+        page_ = QRectF(margin, margin, device.width() - 2 * margin, device.height() - 2 * margin);
+        painter_.setFont(pointFont(bodyPoints));
+        rowHeight_ = QFontMetricsF(painter_.font(), &device).height() * 1.4;
+    }
+
+    void write() {
+        heading();
+        for (const ComponentTable& table : report_.components)
+            component(table);
+        ensureRoom(2 * rowHeight_);
+        y_ += rowHeight_ * 0.5;
+        line(fromUtf8(summaryLine(report_)), pointFont(bodyPoints, true));
+    }
+
+private:
+    void heading() {
+        y_ = page_.top();
+        line(fromUtf8(reportTitle), pointFont(titlePoints, true));
+        QString subtitle = QString::fromStdU16String(report_.reference);
+        if (!subtitle.isEmpty())
+            subtitle = printable(report_.reference) + QStringLiteral("    ");
+        line(subtitle + fromUtf8(report_.dateTime), pointFont(bodyPoints));
+        y_ += rowHeight_ * 0.5;
+    }
+
+    void ensureRoom(qreal height) {
+        if (y_ + height <= page_.bottom())
+            return;
+        device_.newPage();
+        heading();
+    }
+
+    void line(const QString& text, const QFont& font, const QColor& ink = Qt::black) {
+        painter_.setFont(font);
+        const qreal height = QFontMetricsF(font, &device_).height() * 1.4;
+        painter_.setPen(ink);
+        painter_.drawText(QRectF(page_.left(), y_, page_.width(), height), Qt::AlignLeft | Qt::AlignVCenter,
+                          text);
+        y_ += height;
+    }
+
+    void component(const ComponentTable& table) {
+        // A table is never split: it moves to the next page whole.
+        ensureRoom(rowHeight_ * (static_cast<qreal>(table.rows.size()) + 3));
+        const QString designator = fromUtf8(table.group->designator);
+        const QString caption = fromUtf8(table.group->frameCaption);
+        line(caption.startsWith(designator) ? caption : designator + QStringLiteral(" (") + caption + u')',
+             pointFont(captionPoints, true));
+        std::array<QString, columns.size()> headings;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            headings[i] = QLatin1StringView(columns[i].heading);
+        row(headings, Qt::black, true);
+        for (const ReportRow& reportRow : table.rows) {
+            const MeasurementPoint& point = *reportRow.point;
+            row({QString::number(point.pin), fromUtf8(point.valueLabel), fromUtf8(rangeInWords(point.rule)),
+                 printable(reportRow.reading), fromUtf8(verdictInWords(reportRow.status))},
+                reportRow.status == ReadingStatus::OutOfRange ? outOfRangeInk : QColor(Qt::black), false);
+        }
+        y_ += rowHeight_ * 0.5;
+    }
+
+    void row(const std::array<QString, columns.size()>& cells, const QColor& verdictInk, bool isHeading) {
+        const QFont font = pointFont(bodyPoints, isHeading);
+        painter_.setFont(font);
+        const QFontMetricsF metrics(font, &device_);
+        qreal x = page_.left();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const qreal width = page_.width() * columns[i].share;
+            const qreal textWidth = width - metrics.averageCharWidth();
+            painter_.setPen(i + 1 == columns.size() ? verdictInk : QColor(Qt::black));
+            painter_.drawText(QRectF(x, y_, textWidth, rowHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+                              metrics.elidedText(cells[i], Qt::ElideRight, textWidth));
+            x += width;
+        }
+        painter_.setPen(QPen(QColor(160, 160, 160), 0));
+        painter_.drawLine(QPointF(page_.left(), y_ + rowHeight_), QPointF(page_.right(), y_ + rowHeight_));
+        y_ += rowHeight_;
+    }
+
+    const Report& report_;
+    QPagedPaintDevice& device_;
+    QPainter painter_;
+    QRectF page_;
+    qreal rowHeight_ = 0;
+    qreal y_ = 0;
+};
+
+} // namespace
+
+void paintReport(const Report& report, QPagedPaintDevice& device) {
+    device.setPageSize(QPageSize(QPageSize::A4));
+    device.setPageMargins(QMarginsF(0, 0, 0, 0));
+    PageWriter(report, device).write();
+}
+
+QString defaultReportName(const QString& reference, const QDateTime& when) {
+    const QString safe = QString::fromStdString(fileNameSafe(reference.toStdU16String()));
+    return QStringLiteral("harnvik-report-%1%2.pdf")
+        .arg(safe.isEmpty() ? QString() : safe + u'-', when.toString(QStringLiteral("yyyy-MM-dd-HHmm")));
+}
+
+ReportTarget reportTarget(const QString& typed, ReportFormat selectedFilter) {
+    const QString suffix = QFileInfo(typed).suffix().toLower();
+    if (suffix == QStringLiteral("pdf"))
+        return {typed, ReportFormat::Pdf};
+    if (suffix == QStringLiteral("csv"))
+        return {typed, ReportFormat::Csv};
+    return {typed + (selectedFilter == ReportFormat::Csv ? QStringLiteral(".csv") : QStringLiteral(".pdf")),
+            selectedFilter};
+}
+
+QString writeReport(const Report& report, const ReportTarget& target) {
+    QByteArray bytes;
+    if (target.format == ReportFormat::Csv) {
+        const std::string csv = reportCsv(report);
+        bytes = QByteArray(csv.data(), static_cast<qsizetype>(csv.size()));
+    } else {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setTitle(QString::fromUtf8(reportTitle.data(), static_cast<qsizetype>(reportTitle.size())));
+        pdf.setCreator(QStringLiteral("Harnvik"));
+        paintReport(report, pdf);
+    }
+    QSaveFile file(target.path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return QStringLiteral("The report could not be saved to %1: %2.")
+            .arg(target.path, file.errorString());
+    return {};
+}
+
+} // namespace harnvik::report

@@ -1,0 +1,242 @@
+#include "report/report.h"
+#include "report/report_actions.h"
+#include "report/report_document.h"
+#include "window/application.h"
+#include "window/main_window.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace harnvik;
+using namespace harnvik::report;
+
+namespace {
+
+// Texts a field can hold that a report must survive whole.
+const QString megabyte = QString(1 << 20, u'7');
+const QString hostile = QStringLiteral("a,b\"c\nd\u0001\u007F") + QString::fromUtf16(u"\U0001F50B");
+
+// RFC 4180: fields separated by commas, records by CRLF, quotes doubled inside quoted fields.
+QList<QStringList> parseCsv(const QString& text) {
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            record << field;
+            field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            record << field;
+            records << record;
+            record.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return records;
+}
+
+QString pdfText(const QString& path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+} // namespace
+
+class ReportTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> guide;
+    ReportActions* actions = nullptr;
+    QTemporaryDir folder;
+
+    QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
+
+    // Answers the next modal dialog as soon as it shows.
+    void answerNextDialog(Qt::Key key) {
+        QTimer::singleShot(0, this, [key] {
+            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+            QTest::keyClick(QApplication::activeModalWidget(), key);
+        });
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        prepareApplication();
+        QVERIFY(folder.isValid());
+    }
+
+    void init() {
+        guide = std::make_unique<MainWindow>();
+        actions = new ReportActions(*guide);
+        guide->showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
+        field("IC503_1")->setText(QStringLiteral("3.6"));
+        field("IC503_4")->setText(QStringLiteral("-0.5"));
+        field("IC503_8")->setText(QStringLiteral("30"));
+        field("IC521_1")->setText(QStringLiteral("=HYPERLINK(\"x\")"));
+        field("IC521_2")->setText(QStringLiteral("@SUM(A1)"));
+        field("IC521_3")->setText(QStringLiteral("\t3"));
+        field("IC521_5")->setText(QStringLiteral("+4"));
+        field("IC506_1")->setText(megabyte);
+        field("IC506_2")->setText(hostile);
+        field("IC302_3")->setText(QStringLiteral("5,1 V"));
+    }
+
+    void cleanup() { guide.reset(); }
+
+    void theCsvHoldsEveryPinAndEveryTextWhole() {
+        const QString path = folder.filePath(QStringLiteral("report.csv"));
+        QCOMPARE(writeReport(actions->currentReport(), {path, ReportFormat::Csv}), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QStringList> records = parseCsv(QString::fromUtf8(file.readAll()));
+        QCOMPARE(records.size(), 46);
+        QCOMPARE(records[0].join(u','), QStringLiteral("component,pin,field,expected,range,reading,verdict"));
+        QHash<QString, QStringList> byField;
+        for (const QStringList& record : records.mid(1)) {
+            QCOMPARE(record.size(), 7);
+            byField.insert(record[2], record);
+        }
+        QCOMPARE(byField.size(), 45);
+        QCOMPARE(records[1][2], QStringLiteral("IC503_1")); // the window's frame order
+        QCOMPARE(byField["IC503_1"], (QStringList{"IC503", "1", "IC503_1", "V ~3.6V",
+                                                  "between 2.8 V and 4.3 V", "3.6", "in range"}));
+        QCOMPARE(byField["IC503_4"].mid(4), (QStringList{"below 0.3 V", "-0.5", "in range"}));
+        QCOMPARE(byField["IC503_8"][6], QStringLiteral("out of range"));
+        QCOMPARE(byField["IC503_2"].mid(5), (QStringList{"", ""}));
+        QCOMPARE(byField["IC521_1"][5], QStringLiteral("'=HYPERLINK(\"x\")"));
+        QCOMPARE(byField["IC521_2"][5], QStringLiteral("'@SUM(A1)"));
+        QCOMPARE(byField["IC521_3"][5], QStringLiteral("\t3")); // a reading: blanks around it are allowed
+        QCOMPARE(byField["IC521_5"][5], QStringLiteral("+4"));
+        QCOMPARE(byField["IC506_1"][5], megabyte);
+        QCOMPARE(byField["IC506_2"][5], hostile);
+        QCOMPARE(byField["IC302_3"].mid(5), (QStringList{"5,1 V", "in range"}));
+    }
+
+    void thePdfReadsBackWithEveryComponentAndTheSummary() {
+        const QString path = folder.filePath(QStringLiteral("report.pdf"));
+        QCOMPARE(writeReport(actions->currentReport(), {path, ReportFormat::Pdf}), QString());
+        const QString text = pdfText(path);
+        QVERIFY2(text.contains(QStringLiteral("Harnvik fault-finding report")), qPrintable(text.left(300)));
+        QCOMPARE(text.count(QStringLiteral("Harnvik fault-finding report")),
+                 2); // two pages, heading repeated
+        for (const PointGroup& group : pointGroups)
+            QVERIFY2(text.contains(QLatin1StringView(group.designator)), group.designator.data());
+        QVERIFY(text.contains(QStringLiteral("between 2.8 V and 4.3 V")));
+        QVERIFY(text.contains(QStringLiteral("5,1 V")));
+        QVERIFY(text.contains(QStringLiteral("out of range")));
+        QVERIFY(text.contains(QStringLiteral("7777777\u2026"))); // the megabyte, shortened
+        QVERIFY(text.contains(QStringLiteral("10 measured: 5 in range, 5 out of range; 35 not measured")));
+    }
+
+    void printingGivesWhatThePdfGives() {
+        const QString path = folder.filePath(QStringLiteral("printed.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        paintReport(actions->currentReport(), printer);
+        const QString text = pdfText(path);
+        QVERIFY(text.contains(QStringLiteral("IC302")));
+        QVERIFY(text.contains(QStringLiteral("10 measured: 5 in range, 5 out of range; 35 not measured")));
+    }
+
+    void aFailedSaveSaysWhyAndLeavesNothing() {
+        // Root may write anywhere it has permission bits for, but nothing is created in /proc.
+        QTemporaryDir readOnly;
+        QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::ExeOwner);
+        const QString folderPath =
+            QFileInfo(readOnly.path()).isWritable() ? QStringLiteral("/proc") : readOnly.path();
+        const QString path = folderPath + QStringLiteral("/report.pdf");
+        const QString problem = writeReport(actions->currentReport(), {path, ReportFormat::Pdf});
+        QVERIFY(problem.startsWith(QStringLiteral("The report could not be saved to ") + path));
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(QDir(folderPath).entryList({QStringLiteral("report*")}), QStringList());
+    }
+
+    void aTypedNameGetsTheFormatsSuffix_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("csvFilter");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("csv");
+        QTest::newRow("pdf name") << "/r/board.pdf" << true << "/r/board.pdf" << false;
+        QTest::newRow("csv name, pdf filter") << "/r/board.CSV" << false << "/r/board.CSV" << true;
+        QTest::newRow("no suffix, pdf filter") << "/r/board" << false << "/r/board.pdf" << false;
+        QTest::newRow("no suffix, csv filter") << "/r/board" << true << "/r/board.csv" << true;
+        QTest::newRow("another suffix") << "/r/board.txt" << false << "/r/board.txt.pdf" << false;
+    }
+
+    void aTypedNameGetsTheFormatsSuffix() {
+        QFETCH(QString, typed);
+        QFETCH(bool, csvFilter);
+        QFETCH(QString, path);
+        QFETCH(bool, csv);
+        const ReportTarget target = reportTarget(typed, csvFilter ? ReportFormat::Csv : ReportFormat::Pdf);
+        QCOMPARE(target.path, path);
+        QCOMPARE(target.format == ReportFormat::Csv, csv);
+    }
+
+    void theDefaultNameCarriesTheReference() {
+        const QDateTime when(QDate(2026, 12, 13), QTime(14, 5));
+        QCOMPARE(defaultReportName(QString(), when), QStringLiteral("harnvik-report-2026-12-13-1405.pdf"));
+        QCOMPARE(defaultReportName(QStringLiteral("SN 42/7:x"), when),
+                 QStringLiteral("harnvik-report-SN_42_7_x-2026-12-13-1405.pdf"));
+        QCOMPARE(defaultReportName(QStringLiteral("../etc"), when),
+                 QStringLiteral("harnvik-report-_._etc-2026-12-13-1405.pdf"));
+    }
+
+    void clearingAsksFirst_data() {
+        QTest::addColumn<Qt::Key>("answer");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("Enter: Clear, the default") << Qt::Key_Return << true;
+        QTest::newRow("Escape: cancel") << Qt::Key_Escape << false;
+    }
+
+    void clearingAsksFirst() {
+        QFETCH(Qt::Key, answer);
+        QFETCH(bool, cleared);
+        QString question;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+            question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->text();
+            QTest::keyClick(QApplication::activeModalWidget(), answer);
+        });
+        guide->setPromptCaption("Measure Pin 3 on IC503");
+        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QCOMPARE(question, QStringLiteral("Clear all 10 readings?"));
+        QCOMPARE(guide->filledFieldCount(), cleared ? 0 : 10);
+        QCOMPARE(guide->selectedPoint()->field(), std::string_view("IC503_3")); // the prompt line stays
+        if (cleared) {
+            field("IC503_1")->undo();
+            QCOMPARE(field("IC503_1")->text(), QString()); // the last board's reading cannot come back
+        }
+    }
+};
+
+QTEST_MAIN(ReportTest)
+#include "report_test.moc"
