@@ -38,6 +38,14 @@ bool asksForHelpOrVersion(int argc, char* argv[]) {
     return false;
 }
 
+// A platform named on the command line needs no display found in the environment.
+bool namesAPlatform(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return i + 1 < argc;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -51,7 +59,7 @@ int main(int argc, char* argv[]) {
             parser.showVersion();
         parser.showHelp(0);
     }
-    if (!harnvik::displayAvailable()) {
+    if (!harnvik::displayAvailable() && !namesAPlatform(argc, argv)) {
         std::fputs("harnvik: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
                    stderr);
         return 1;
@@ -61,11 +69,11 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     describeOptions(parser);
     if (!parser.parse(QApplication::arguments())) {
-        std::fprintf(stderr, "harnvik: %s (see harnvik --help)\n", qPrintable(parser.errorText()));
+        std::fprintf(stderr, "harnvik: %s See harnvik --help.\n", qPrintable(parser.errorText()));
         return usageError;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "harnvik: unexpected argument '%s' (see harnvik --help)\n",
+        std::fprintf(stderr, "harnvik: unexpected argument '%s'. See harnvik --help.\n",
                      qPrintable(parser.positionalArguments().constFirst()));
         return usageError;
     }

@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 check_tree() { # root prefix
     local root=$1
-    for file in bin/harnvik share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+    for file in bin/harnvik share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/doc/harnvik/copyright \
         share/icons/hicolor/scalable/apps/$id.svg; do
         [[ -f "$root/$file" ]] || fail "$root lacks $file"
     done
@@ -19,6 +19,8 @@ check_tree() { # root prefix
         [[ -f "$root/share/icons/hicolor/${size}x${size}/apps/$id.png" ]] || fail "$root lacks the ${size}px icon"
     done
     grep -qx "Icon=$id" "$root/share/applications/$id.desktop" || fail "the desktop entry names another icon"
+    grep -qx "License: MIT" "$root/share/doc/harnvik/copyright" || fail "the copyright file names no MIT licence"
+    grep -q "<project_license>MIT</project_license>" "$root/share/metainfo/$id.metainfo.xml" || fail "project_license"
     desktop-file-validate "$root/share/applications/$id.desktop" || fail "desktop-file-validate"
     appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 }

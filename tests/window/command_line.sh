@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The command line, case by case: arguments, display, expected exit status, and a text the output
+# must hold. Each case runs the real program; none of them opens a window for long.
+set -u
+program=$1
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+failures=0
+
+check() { # name, environment (as for env), expected status, expected text, arguments...
+    local name=$1 environment=$2 expected_status=$3 expected_text=$4
+    shift 4
+    local output status
+    # shellcheck disable=SC2086
+    output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $environment timeout 10 "$program" "$@" 2>&1)
+    status=$?
+    if [[ $status -ne $expected_status || "$output" != *"$expected_text"* ]]; then
+        echo "FAIL $name: status $status (expected $expected_status), output: ${output:0:300}"
+        failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+
+check "version without a display" "" 0 "Harnvik 1.00" --version
+check "help without a display" "" 0 "--meter <DEVICE>" --help
+check "unknown option" "QT_QPA_PLATFORM=offscreen" 2 "harnvik: Unknown option 'bogus'" --bogus
+check "Qt's own options pass" "QT_QPA_PLATFORM=offscreen" 2 "Unknown option 'bogus'" -style Fusion --bogus
+check "-platform on the command line" "" 2 "Unknown option 'bogus'" -platform offscreen --bogus
+check "meter without its device" "QT_QPA_PLATFORM=offscreen" 2 "Missing value after '--meter'" --meter
+check "stray argument" "QT_QPA_PLATFORM=offscreen" 2 "unexpected argument 'stray'" stray
+check "no display" "" 1 "no display" 
+
+# An unknown option says so in one line.
+lines=$(env QT_QPA_PLATFORM=offscreen "$program" --bogus 2>&1 | wc -l)
+[[ $lines -eq 1 ]] || { echo "FAIL unknown option: $lines lines"; failures=$((failures + 1)); }
+
+echo "$((8 + 1 - failures)) passed, $failures failed"
+[[ $failures -eq 0 ]]
