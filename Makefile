@@ -14,13 +14,22 @@ all: build
 deps:
 	@scripts/install-deps
 
+# A build directory made by another generator is configured afresh.
+define fresh-configure
+	@if [[ -f $(1)/CMakeCache.txt ]] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(1)/CMakeCache.txt; then \
+		rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
+endef
+
 configure: deps
+	$(call fresh-configure,$(BUILD_DIR))
 	@cmake --preset $(PRESET) >/dev/null
 
 build: configure
 	@cmake --build --preset $(PRESET) --parallel
 
-run: build
+# Only the program: the tests, benchmarks and tools are built by make test and make bench.
+run: configure
+	@cmake --build --preset $(PRESET) --parallel --target harnvik
 	@$(BUILD_DIR)/window/harnvik
 
 # Every test: the suite, the fuzzer for a while, clang-tidy, and the suite again under the sanitizers.
@@ -30,11 +39,13 @@ unit-test: build
 	@ctest --preset $(PRESET)
 
 sanitize: deps
+	$(call fresh-configure,build-asan)
 	@cmake --preset asan $(WERROR) >/dev/null
 	@cmake --build --preset asan --parallel
 	@ctest --preset asan
 
 fuzz: deps
+	$(call fresh-configure,build-fuzz)
 	@cmake --preset fuzz $(WERROR) >/dev/null
 	@cmake --build --preset fuzz --parallel
 	@scripts/fuzz build-fuzz reading_fuzzer tests/fuzz/corpus $$(( $(FUZZ_SECONDS) * 2 / 3 ))
