@@ -13,31 +13,57 @@ std::u16string u16(std::string_view ascii) {
     return {ascii.begin(), ascii.end()};
 }
 
-TEST(MeasurementTable, NamesAreUniqueAndTabPositionsRunInOrder) {
+TEST(MeasurementTable, NamesAreUnique) {
     std::set<std::string_view> fields, prompts, pictures;
-    int expectedTab = 1;
     for (const MeasurementPoint& point : measurementPoints) {
         EXPECT_TRUE(fields.insert(point.field()).second) << point.field();
         EXPECT_TRUE(prompts.insert(point.prompt()).second) << point.prompt();
         EXPECT_TRUE(pictures.insert(point.pinPicture()).second) << point.pinPicture();
-        EXPECT_EQ(point.tabPosition, expectedTab++);
     }
     EXPECT_EQ(fields.size(), 45U);
 }
 
-TEST(MeasurementTable, EachComponentHoldsExactlyThePointsWhosePromptNamesIt) {
-    for (const PointGroup& group : pointGroups) {
-        std::vector<std::string_view> byPrompt, byGroup;
-        for (const MeasurementPoint& point : measurementPoints)
-            if (point.prompt().ends_with(std::string(" on ") + std::string(group.designator)))
-                byPrompt.push_back(point.field());
+// Each component's points, named as the prompt line names them, against the pin lists of the board.
+TEST(MeasurementTable, EachComponentHoldsItsPinsInTabOrder) {
+    const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> expected{
+        {"IC503",
+         {"Measure Pin 1 on IC503", "Measure Pin 2 on IC503", "Measure Pin 3 on IC503",
+          "Measure Pin 4 on IC503", "Measure Pin 5 on IC503", "Measure Pin 6 on IC503",
+          "Measure Pin 7 on IC503", "Measure Pin 8 on IC503"}},
+        {"IC521",
+         {"Measure Pin 1 on IC521", "Measure Pin 2 on IC521", "Measure Pin 3 on IC521",
+          "Measure Pin 4 on IC521", "Measure Pin 5 on IC521", "Measure Pin 6 on IC521",
+          "Measure Pin 7 on IC521", "Measure Pin 8 on IC521"}},
+        {"IC506",
+         {"Measure Pin 1 on IC506", "Measure Pin 2 on IC506", "Measure Pin 3 on IC506",
+          "Measure Pin 4 on IC506", "Measure Pin 5 on IC506", "Measure Pin 6 on IC506",
+          "Measure Pin 7 on IC506", "Measure Pin 8 on IC506"}},
+        {"IC507",
+         {"Measure Pin 1 on IC507", "Measure Pin 2 on IC507", "Measure Pin 3 on IC507",
+          "Measure Pin 4 on IC507", "Measure Pin 5 on IC507", "Measure Pin 6 on IC507",
+          "Measure Pin 7 on IC507", "Measure Pin 8 on IC507"}},
+        {"IC502",
+         {"Measure Pin 1 on IC502", "Measure Pin 2 on IC502", "Measure Pin 3 on IC502",
+          "Measure Pin 9 on IC502", "Measure Pin 12 on IC502", "Measure Pin 18 on IC502"}},
+        {"Q304", {"Measure Pin 1 on Q304", "Measure Pin 2 on Q304", "Measure Pin 3 on Q304"}},
+        {"IC303", {"Measure Pin 1 on IC303", "Measure Pin 3 on IC303"}},
+        {"IC302", {"Measure Pin 1 on IC302", "Measure Pin 3 on IC302"}},
+    };
+    std::vector<std::string_view> tabOrder;
+    for (const auto& [designator, prompts] : expected) {
+        const PointGroup& group = *groupByDesignator(designator);
+        std::vector<std::string_view> held;
         for (const MeasurementPoint& point : pointsOf(group)) {
-            byGroup.push_back(point.field());
+            held.push_back(point.prompt());
             EXPECT_EQ(&point.group(), &group);
         }
-        EXPECT_EQ(byGroup, byPrompt) << group.designator;
-        EXPECT_EQ(group.box, std::string(group.designator) + "_Box");
+        EXPECT_EQ(held, prompts) << designator;
+        EXPECT_EQ(group.box, std::string(designator) + "_Box");
+        tabOrder.insert(tabOrder.end(), prompts.begin(), prompts.end());
     }
+    ASSERT_EQ(tabOrder.size(), measurementPoints.size());
+    for (const MeasurementPoint& point : measurementPoints)
+        EXPECT_EQ(point.prompt(), tabOrder[point.index()]);
 }
 
 TEST(MeasurementTable, ComponentsPinsAndFrames) {

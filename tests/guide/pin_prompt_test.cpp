@@ -27,11 +27,23 @@ TEST(PinPrompt, NamesThePinAndSelectsItForTheNextTick) {
     }
 }
 
+// After pins on two components and both underside views, the next tick shows only the last one.
 TEST(PinPrompt, TheLastPinPromptedStays) {
     testing::FakePanel panel;
-    for (std::string_view field : {"IC503_1", "IC503_2", "IC521_1", "IC521_1"})
+    for (std::string_view field : {"IC503_1", "IC503_2", "IC507_3", "IC521_1", "IC521_1"}) {
         promptForPin(panel, *pointByField(field));
+        refreshTick(panel);
+    }
     EXPECT_EQ(panel.prompt, u"Measure Pin 1 on IC521");
+    const MeasurementPoint& last = *pointByField("IC521_1");
+    for (const MeasurementPoint& point : measurementPoints)
+        EXPECT_EQ(panel.pinPictureVisible[point.index()], &point == &last) << point.field();
+    for (const PointGroup& group : pointGroups)
+        EXPECT_EQ(panel.boxVisible[static_cast<std::size_t>(group.component)],
+                  group.component == Component::IC521)
+            << group.designator;
+    EXPECT_TRUE(panel.picture4Visible);
+    EXPECT_FALSE(panel.picture3Visible);
 }
 
 } // namespace

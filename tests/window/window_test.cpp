@@ -369,7 +369,9 @@ private slots:
         QTRY_VERIFY(control("IC521_2PIC")->isVisible());
         QTest::qWait(250);
         const PaintCounter counter(window.get());
+        QSignalSpy ticks(control<QTimer>("Timer1"), &QTimer::timeout);
         QTest::qWait(550); // five ticks that find everything as it is
+        QVERIFY(ticks.count() >= 3);
         QCOMPARE(counter.paints, 0);
     }
 
