@@ -4,6 +4,8 @@
 #include "packages.h"
 #include "window/layout.h"
 
+#include "window/latin1.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
@@ -322,10 +324,6 @@ QRectF boxArea(Component component) {
     // Inside the box, clear of the window's outline drawn over its edge.
     constexpr double margin = 3;
     return {box.left + margin, box.top + margin, box.width - 2 * margin, box.height - 2 * margin};
-}
-
-QString nameOf(std::string_view designator) {
-    return QString::fromLatin1(designator.data(), static_cast<qsizetype>(designator.size()));
 }
 
 std::vector<Component> measuredOn(Side side) {
@@ -770,16 +768,16 @@ QImage boardView(Side side) {
         prepare(painter);
         for (const FillerPart& part : face.parts)
             if (!part.designator.empty() && part.kind != Filler::MountingHole)
-                drawSilkText(painter, nameOf(part.designator), part.label, 8, Qt::AlignCenter, side);
+                drawSilkText(painter, latin1(part.designator), part.label, 8, Qt::AlignCenter, side);
         for (const PassiveRow& row : tables.rows)
             if (!row.designator.empty())
-                drawSilkText(painter, nameOf(row.designator), row.label, 8, Qt::AlignCenter, side);
+                drawSilkText(painter, latin1(row.designator), row.label, 8, Qt::AlignCenter, side);
         for (const Caption& caption : tables.captions)
-            drawSilkText(painter, nameOf(caption.text), caption.centre, caption.pixelSize, Qt::AlignCenter,
+            drawSilkText(painter, latin1(caption.text), caption.centre, caption.pixelSize, Qt::AlignCenter,
                          side);
         for (const Designator& designator : designators)
             if (sideOf(designator.component) == side)
-                drawSilkText(painter, nameOf(groupOf(designator.component).designator), designator.centre, 9,
+                drawSilkText(painter, latin1(groupOf(designator.component).designator), designator.centre, 9,
                              Qt::AlignCenter, side);
         for (const QRectF& outline : face.outlines)
             drawSilkOutline(painter, outline, 1, side);

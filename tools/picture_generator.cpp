@@ -10,6 +10,8 @@
 #include "painting.h"
 #include "pin_pictures.h"
 
+#include "window/latin1.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -51,8 +53,7 @@ bool writeAll(const QDir& out) {
     bool ok = write(boardView(Side::Component), out.filePath(QStringLiteral("board-component-side.png")));
     ok = write(boardView(Side::Under), out.filePath(QStringLiteral("board-underside.png"))) && ok;
     for (const MeasurementPoint& point : measurementPoints) {
-        const QString field =
-            QString::fromLatin1(point.field().data(), static_cast<qsizetype>(point.field().size()));
+        const QString field = latin1(point.field());
         ok = write(pinPicture(point), out.filePath(QStringLiteral("pins/%1.png").arg(field))) && ok;
     }
     ok = write(icon(32), out.filePath(QStringLiteral("icon.png"))) && ok;

@@ -3,6 +3,8 @@
 #include "packages.h"
 #include "painting.h"
 
+#include "window/latin1.h"
+
 #include <QPainter>
 
 #include <array>
@@ -163,8 +165,7 @@ void drawPinNumbers(QPainter& painter, const Footprint& footprint, const CloseUp
         drawRimmedText(painter, QString::number(lead.pin), centre, 12, side);
         if (footprint.package == Package::To220) {
             const std::string_view name = regulatorLegs[static_cast<std::size_t>(lead.pin - 1)];
-            drawRimmedText(painter, QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
-                           centre + QPointF(0, 13), 10, side);
+            drawRimmedText(painter, latin1(name), centre + QPointF(0, 13), 10, side);
         }
     }
 }
@@ -191,9 +192,7 @@ QImage pinPicture(const MeasurementPoint& point) {
         prepare(painter);
         drawSilkscreen(painter, footprint, side);
         const std::string_view designator = point.group().designator;
-        drawSilkText(painter,
-                     QString::fromLatin1(designator.data(), static_cast<qsizetype>(designator.size())),
-                     closeUp.designator, 16, closeUp.alignment, side);
+        drawSilkText(painter, latin1(designator), closeUp.designator, 16, closeUp.alignment, side);
         drawPads(painter, footprint);
         drawPart(painter, footprint, Detail::CloseUp);
         drawPinNumbers(painter, footprint, closeUp, side);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "window/version.h"
+
 #include <QFont>
 
 namespace harnvik {
 
 inline constexpr auto applicationName = "Harnvik";
-inline constexpr auto applicationVersion = HARNVIK_VERSION;
+inline constexpr auto applicationVersion = version;
 
 // The name, organisation and version, for --version and the settings file.
 void nameApplication();

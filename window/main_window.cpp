@@ -4,6 +4,7 @@
 #include "guide/reading_check.h"
 #include "guide/refresh_tick.h"
 #include "window/application.h"
+#include "window/latin1.h"
 #include "window/layout.h"
 #include "window/picture_area.h"
 
@@ -30,10 +31,6 @@ QRect pixels(layout::TwipRect twips) {
     return {r.left, r.top, r.width, r.height};
 }
 
-QString text(std::string_view ascii) {
-    return QString::fromLatin1(ascii);
-}
-
 QString titleText() {
     return QStringLiteral(" Harnvik - Brevatine") + QString(117, u' ') + QStringLiteral("v1.0");
 }
@@ -46,7 +43,7 @@ QIcon guideIcon() {
 }
 
 QString pinPicturePath(const MeasurementPoint& point) {
-    return QStringLiteral(":/assets/pins/%1.png").arg(text(point.field()));
+    return QStringLiteral(":/assets/pins/%1.png").arg(latin1(point.field()));
 }
 
 QLabel* makeLabel(QWidget* parent, int number, const QString& caption, QRect geometry) {
@@ -117,7 +114,7 @@ void MainWindow::buildPictures() {
                             : group.boxView == BoardView::Picture4 ? picture4_
                                                                    : picture1_;
         auto* box = new HighlightBox(view);
-        box->setObjectName(text(group.box));
+        box->setObjectName(latin1(group.box));
         box->setGeometry(pixels(layout::boxOf(group.component).rect)
                              .translated(layout::pictureBorderPixels, layout::pictureBorderPixels));
         box->hide();
@@ -126,7 +123,8 @@ void MainWindow::buildPictures() {
 
     picture2_ = makeArea(QStringLiteral("Picture2"), layout::pinPictureArea, QString());
     for (const MeasurementPoint& point : measurementPoints) {
-        PictureArea* area = makeArea(text(point.pinPicture()), layout::pinPictureArea, pinPicturePath(point));
+        PictureArea* area =
+            makeArea(latin1(point.pinPicture()), layout::pinPictureArea, pinPicturePath(point));
         area->hide();
         pinPictures_[point.index()] = area;
     }
@@ -135,8 +133,8 @@ void MainWindow::buildPictures() {
 void MainWindow::buildFrames() {
     for (const layout::FrameLayout& frameLayout : layout::frames) {
         const auto holder = std::ranges::find(pointGroups, frameLayout.frame, &PointGroup::frame);
-        auto* frame = new QGroupBox(text(holder->frameCaption), this);
-        frame->setObjectName(text(frameLayout.frame));
+        auto* frame = new QGroupBox(latin1(holder->frameCaption), this);
+        frame->setObjectName(latin1(frameLayout.frame));
         frame->setGeometry(pixels(frameLayout.rect));
 
         const layout::RowColumns& columns = frameLayout.columns;
@@ -147,14 +145,14 @@ void MainWindow::buildFrames() {
             const int top = layout::rowPitch * static_cast<int>(row + 1);
             const int pinLabelWidth =
                 point.pin >= 10 ? columns.pinLabelWidthTwoDigits : columns.pinLabelWidth;
-            makeLabel(frame, frameLayout.pinLabels[row], text(point.pinLabel()),
+            makeLabel(frame, frameLayout.pinLabels[row], latin1(point.pinLabel()),
                       pixels({columns.pinLabelLeft, top, pinLabelWidth, layout::labelHeight}));
-            makeLabel(frame, frameLayout.valueLabels[row], text(point.valueLabel),
+            makeLabel(frame, frameLayout.valueLabels[row], latin1(point.valueLabel),
                       pixels({columns.valueLabelLeft, top, frameLayout.valueLabelWidths[row],
                               layout::labelHeight}));
 
             auto* field = new ReadingField(frame);
-            field->setObjectName(text(point.field()));
+            field->setObjectName(latin1(point.field()));
             field->setGeometry(pixels({columns.fieldLeft, top, columns.fieldWidth, layout::fieldHeight}));
             field->setMaxLength(std::numeric_limits<int>::max());
             field->setMouseTracking(true);
@@ -162,7 +160,7 @@ void MainWindow::buildFrames() {
             field->setToolTip(expectation);
             field->setAccessibleDescription(expectation);
             field->setAccessibleName(
-                QStringLiteral("%1 pin %2").arg(text(point.group().designator)).arg(point.pin));
+                QStringLiteral("%1 pin %2").arg(latin1(point.group().designator)).arg(point.pin));
             connect(field, &ReadingField::pinSelected, this, [this, &point] { promptForPin(*this, point); });
             fields_[point.index()] = field;
             ++row;
@@ -172,8 +170,8 @@ void MainWindow::buildFrames() {
 
 void MainWindow::buildLabels() {
     for (const layout::LabelLayout& labelLayout : {layout::promptLine, layout::note}) {
-        auto* label = new QLabel(text(labelLayout.caption), this);
-        label->setObjectName(text(labelLayout.name));
+        auto* label = new QLabel(latin1(labelLayout.caption), this);
+        label->setObjectName(latin1(labelLayout.name));
         label->setGeometry(pixels(labelLayout.rect));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         if (labelLayout.name == layout::promptLine.name)
@@ -253,7 +251,7 @@ std::u16string MainWindow::promptCaption() const {
 }
 
 void MainWindow::setPromptCaption(std::string_view prompt) {
-    information_->setText(text(prompt));
+    information_->setText(latin1(prompt));
 }
 
 void MainWindow::setUndersideVisible(BoardView view, bool visible) {

@@ -16,8 +16,10 @@ PictureArea::PictureArea(QWidget* parent, const QString& picturePath)
 
 void PictureArea::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    if (picture_.isNull() && !picturePath_.isEmpty())
+    if (picture_.isNull() && !picturePath_.isEmpty()) {
         picture_.load(picturePath_);
+        picturePath_.clear(); // one try: a picture that failed to load fails again
+    }
     if (picture_.isNull())
         return;
     QPainter painter(this);

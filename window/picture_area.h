@@ -18,7 +18,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString picturePath_;
+    QString picturePath_; // until the first paint loads it
     QPixmap picture_;
 };
 

@@ -1,5 +1,7 @@
 #include "asset_files.h"
 
+#include "window/latin1.h"
+
 #include <QFile>
 
 #include <array>
@@ -11,10 +13,6 @@ namespace {
 
 // Rows of the mark from top to bottom: a disc 11 pixels across.
 constexpr std::array<int, 11> markRows{7, 9, 11, 11, 11, 11, 11, 11, 11, 9, 7};
-
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::uint32_t bigEndian(const QByteArray& bytes, int at) {
     std::uint32_t value = 0;
