@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <string>
 #include <vector>
 
@@ -23,6 +25,15 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
+}
+
+// The case's name as the test's: a failure names its case.
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }
 
 class ReadingCheck : public ::testing::TestWithParam<Case> {};
@@ -81,7 +92,7 @@ const Case readings[] = {
     Case{"supply letters", supplyInput, u"abc", OutOfRange},
     Case{"supply empty", supplyInput, u"", Blank},
 };
-INSTANTIATE_TEST_SUITE_P(Readings, ReadingCheck, ::testing::ValuesIn(readings));
+INSTANTIATE_TEST_SUITE_P(Readings, ReadingCheck, ::testing::ValuesIn(readings), caseName);
 
 // Texts that are not readings fail every rule, even a rule whose range holds their digits.
 const Case notReadings[] = {
@@ -120,34 +131,75 @@ const Case notReadings[] = {
     Case{"unit letter with a high byte", volts3_6, u"3.6" + std::u16string(1, char16_t{0x0156}), OutOfRange},
     Case{"digit with a high byte", ground, std::u16string(1, char16_t{0x0130}), OutOfRange},
 };
-INSTANTIATE_TEST_SUITE_P(NotReadings, ReadingCheck, ::testing::ValuesIn(notReadings));
+INSTANTIATE_TEST_SUITE_P(NotReadings, ReadingCheck, ::testing::ValuesIn(notReadings), caseName);
 
 // A megabyte of pasted text: a verdict, exact, and no overflow.
-TEST(ReadingCheckHostile, MegabyteTexts) {
-    constexpr std::size_t megabyte = 1 << 20;
-    const std::vector<Case> cases{
-        {"a megabyte of threes", volts3_6, std::u16string(megabyte, u'3'), OutOfRange},
-        {"a huge negative on ground", ground, u"-" + std::u16string(megabyte, u'9'), InRange},
-        {"a huge negative on a range", supplyInput, u"-" + std::u16string(megabyte, u'9'), OutOfRange},
-        {"a tiny positive on ground", ground, u"0." + std::u16string(megabyte, u'0') + u"1", InRange},
-        {"a tiny excess over a bound", volts3_6, u"4.3" + std::u16string(megabyte, u'0') + u"1", OutOfRange},
-        {"a tiny excess over low", volts3_6, u"2.8" + std::u16string(megabyte, u'0') + u"1", InRange},
-        {"leading zeros", volts3_6, std::u16string(megabyte, u'0') + u"3.6", InRange},
-        {"trailing blanks", volts3_6, u"3.6" + std::u16string(megabyte, u' '), InRange},
-        {"letters after many digits", volts3_6, std::u16string(megabyte, u'3') + u"x", OutOfRange},
-        {"control characters", volts3_6, std::u16string(megabyte, u'\x07'), OutOfRange},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(checkReading(c.rule, c.text), c.expected) << c.name;
+constexpr std::size_t megabyte = 1 << 20;
+const Case megabyteTexts[] = {
+    {"a megabyte of threes", volts3_6, std::u16string(megabyte, u'3'), OutOfRange},
+    {"a huge negative on ground", ground, u"-" + std::u16string(megabyte, u'9'), InRange},
+    {"a huge negative on a range", supplyInput, u"-" + std::u16string(megabyte, u'9'), OutOfRange},
+    {"a tiny positive on ground", ground, u"0." + std::u16string(megabyte, u'0') + u"1", InRange},
+    {"a tiny excess over a bound", volts3_6, u"4.3" + std::u16string(megabyte, u'0') + u"1", OutOfRange},
+    {"a tiny excess over low", volts3_6, u"2.8" + std::u16string(megabyte, u'0') + u"1", InRange},
+    {"leading zeros", volts3_6, std::u16string(megabyte, u'0') + u"3.6", InRange},
+    {"trailing blanks", volts3_6, u"3.6" + std::u16string(megabyte, u' '), InRange},
+    {"letters after many digits", volts3_6, std::u16string(megabyte, u'3') + u"x", OutOfRange},
+    {"control characters", volts3_6, std::u16string(megabyte, u'\x07'), OutOfRange},
+};
+INSTANTIATE_TEST_SUITE_P(MegabyteTexts, ReadingCheck, ::testing::ValuesIn(megabyteTexts), caseName);
+
+// What parseReading itself makes of a text: the exact value, or nothing.
+struct ParseCase {
+    const char* name;
+    std::u16string text;
+    bool isReading;
+    bool negative;
+    std::int64_t thousandths;
+    bool beyondThousandths;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST(ReadingParse, CommaAndPointReadTheSame) {
-    const auto comma = parseReading(u"3,6");
-    const auto point = parseReading(u"3.6");
-    ASSERT_TRUE(comma && point);
-    EXPECT_EQ(comma->thousandths, 3600);
-    EXPECT_EQ(point->thousandths, 3600);
+class ReadingParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ReadingParse, ReadsTheExactValue) {
+    const ParseCase& c = GetParam();
+    const std::optional<Reading> reading = parseReading(c.text);
+    ASSERT_EQ(reading.has_value(), c.isReading);
+    if (!reading)
+        return;
+    EXPECT_EQ(reading->negative, c.negative);
+    EXPECT_EQ(reading->thousandths, c.thousandths);
+    EXPECT_EQ(reading->beyondThousandths, c.beyondThousandths);
 }
+
+const ParseCase parses[] = {
+    {"point", u"3.6", true, false, 3600, false},
+    {"comma reads as the point", u"3,6", true, false, 3600, false},
+    {"unit and blanks", u" 3.6 V ", true, false, 3600, false},
+    {"negative", u"-0.5", true, true, 500, false},
+    {"negative zero is zero", u"-0", true, false, 0, false},
+    {"ten thousandths", u"0.0001", true, false, 0, true},
+    {"zeros beyond the thousandths", u"1.2340000", true, false, 1234, false},
+    {"a digit far beyond", u"1.00000000000000000000001", true, false, 1000, true},
+    {"whole number", u"15", true, false, 15000, false},
+    {"far above every bound", u"99999999999999999999999", true, false, 1'000'000'000'000'000, true},
+    {"trailing point", u"3.", true, false, 3000, false},
+    {"leading point", u".5", true, false, 500, false},
+    {"nothing but a point", u".", false, false, 0, false},
+    {"empty", u"", false, false, 0, false},
+    {"letters", u"3.6x", false, false, 0, false},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, ReadingParse, ::testing::ValuesIn(parses), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
 
 TEST(RuleDescription, SaysTheRangeInPlainWords) {
     EXPECT_EQ(describeRule(volts3_6), "Expected between 2.8 V and 4.3 V");

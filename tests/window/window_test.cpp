@@ -1,5 +1,6 @@
 #include "guide/measurement_table.h"
 #include "window/application.h"
+#include "window/latin1.h"
 #include "window/layout.h"
 #include "window/main_window.h"
 
@@ -18,10 +19,6 @@
 using namespace harnvik;
 
 namespace {
-
-QString qs(std::string_view ascii) {
-    return QString::fromLatin1(ascii);
-}
 
 QColor pixelAt(QWidget* widget, QPoint point) {
     return widget->grab().toImage().pixelColor(point);
@@ -67,16 +64,16 @@ class WindowTest : public QObject {
             qFatal("no control named %s", qPrintable(name));
         return found;
     }
-    QLineEdit* field(std::string_view name) const { return control<QLineEdit>(qs(name)); }
+    QLineEdit* field(std::string_view name) const { return control<QLineEdit>(latin1(name)); }
     QString prompt() const { return control<QLabel>("Information")->text(); }
 
     // Exactly the given pictures and box are showing, and none of the others.
     void verifyShowing(const QStringList& shown) const {
         QStringList names{"Picture3", "Picture4"};
         for (const MeasurementPoint& point : measurementPoints)
-            names << qs(point.pinPicture());
+            names << latin1(point.pinPicture());
         for (const PointGroup& group : pointGroups)
-            names << qs(group.box);
+            names << latin1(group.box);
         for (const QString& name : names)
             QVERIFY2(control(name)->isVisible() == shown.contains(name), qPrintable(name));
         QVERIFY(control("Picture1")->isVisible());
@@ -175,27 +172,38 @@ private slots:
         QCOMPARE(widget->geometry(), rect);
     }
 
-    void framesHoldTheirRowsAndLabelsAreNumbered() {
-        for (const MeasurementPoint& point : measurementPoints)
-            QCOMPARE(field(point.field())->parentWidget()->objectName(), qs(point.group().frame));
+    void framesHoldTheirRowsAndLabelsAreNumbered_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("caption");
         const QStringList frame6Pins{"Pin 1", "Pin 3", "Pin 1", "Pin 3"};
         for (int row = 0; row < 4; ++row)
-            QCOMPARE(control<QLabel>(QString("Label%1").arg(84 + row))->text(), frame6Pins[row]);
-        QCOMPARE(control<QLabel>("Label33")->text(), QString("Pin 1"));
-        QCOMPARE(control<QLabel>("Label44")->text(), QString("Pin 18"));
-        QCOMPARE(control<QLabel>("Label36")->text(), QString("V ~5.0V"));
-        QCOMPARE(control<QLabel>("Label43")->text(), QString("Pin 4"));
-        QCOMPARE(control<QLabel>("Label62")->text(), QString("V ~7.3V"));
-        QCOMPARE(control<QLabel>("Label88")->text(), QString("V 9-14V IN"));
-        QCOMPARE(control<QLabel>("Label90")->text(), QString("V 9-14 IN"));
-        QCOMPARE(control<QGroupBox>("Frame3")->title(), QString("IC502 (Holethrew) ADPCM GEN"));
+            QTest::addRow("Label%d", 84 + row) << QString("Label%1").arg(84 + row) << frame6Pins[row];
+        for (const auto& [label, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"Label33", "Pin 1"},
+                 {"Label44", "Pin 18"},
+                 {"Label36", "V ~5.0V"},
+                 {"Label43", "Pin 4"},
+                 {"Label62", "V ~7.3V"},
+                 {"Label88", "V 9-14V IN"},
+                 {"Label90", "V 9-14 IN"},
+             })
+            QTest::newRow(label) << QString(label) << QString(caption);
+    }
 
+    void framesHoldTheirRowsAndLabelsAreNumbered() {
+        QFETCH(QString, label);
+        QFETCH(QString, caption);
+        QCOMPARE(control<QLabel>(label)->text(), caption);
+
+        for (const MeasurementPoint& point : measurementPoints)
+            QCOMPARE(field(point.field())->parentWidget()->objectName(), latin1(point.group().frame));
+        QCOMPARE(control<QGroupBox>("Frame3")->title(), QString("IC502 (Holethrew) ADPCM GEN"));
         std::set<int> numbers;
-        for (QLabel* label : window->findChildren<QLabel*>()) {
-            if (label->objectName() == "Information")
+        for (QLabel* each : window->findChildren<QLabel*>()) {
+            if (each->objectName() == "Information")
                 continue;
-            QVERIFY2(label->objectName().startsWith("Label"), qPrintable(label->objectName()));
-            QVERIFY(numbers.insert(label->objectName().mid(5).toInt()).second);
+            QVERIFY2(each->objectName().startsWith("Label"), qPrintable(each->objectName()));
+            QVERIFY(numbers.insert(each->objectName().mid(5).toInt()).second);
         }
         QCOMPARE(numbers.size(), std::size_t{91});
         QCOMPARE(*numbers.begin(), 1);
@@ -222,7 +230,7 @@ private slots:
         QVERIFY(QFontInfo(information->font()).pixelSize() == 16);
         const QFontMetrics promptMetrics(information->font());
         for (const MeasurementPoint& point : measurementPoints)
-            QVERIFY2(promptMetrics.horizontalAdvance(qs(point.prompt())) <= information->width(),
+            QVERIFY2(promptMetrics.horizontalAdvance(latin1(point.prompt())) <= information->width(),
                      point.prompt().data());
         for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
             QStyleOptionGroupBox option;
@@ -232,7 +240,8 @@ private slots:
             const QRect caption =
                 frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
             QVERIFY2(QRect(QPoint(0, 0), frame->size()).contains(caption), qPrintable(frame->objectName()));
-            QVERIFY2(caption.top() >= 0 && caption.bottom() < control(qs(layout::frames[0].frame))->height(),
+            QVERIFY2(caption.top() >= 0 &&
+                         caption.bottom() < control(latin1(layout::frames[0].frame))->height(),
                      qPrintable(frame->objectName()));
             QVERIFY2(caption.bottom() < 16, "the first row lies below the caption");
         }
@@ -289,33 +298,43 @@ private slots:
         QCOMPARE(prompt(), QString("Measure Pin 3 on IC507"));
     }
 
+    void tabbingFollowsTheTabOrder_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("expectedPrompt");
+        QTest::newRow("from Picture1 to the first field") << "Picture1" << false << "IC503_1"
+                                                          << "Measure Pin 1 on IC503";
+        QTest::newRow("back from the first field") << "IC503_1" << true << "Picture1"
+                                                   << "Measure Pin 1 on IC503";
+        QTest::newRow("Frame1 to Frame2") << "IC503_8" << false << "IC521_1"
+                                          << "Measure Pin 1 on IC521";
+        QTest::newRow("Frame5 to Frame3") << "IC507_8" << false << "IC502_1"
+                                          << "Measure Pin 1 on IC502";
+        QTest::newRow("the last field to Picture2") << "IC302_3" << false << "Picture2"
+                                                    << "Measure Pin 3 on IC302";
+    }
+
     void tabbingFollowsTheTabOrder() {
-        const auto tab = [](Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
-        };
-        tab();
-        QCOMPARE(QApplication::focusWidget(), field("IC503_1"));
-        QCOMPARE(prompt(), QString("Measure Pin 1 on IC503"));
-        tab(Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), control("Picture1"));
+        QFETCH(QString, from);
+        QFETCH(bool, backwards);
+        QFETCH(QString, to);
+        QFETCH(QString, expectedPrompt);
+        control(from)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget(), control(to));
+        QCOMPARE(prompt(), expectedPrompt);
+    }
 
-        field("IC503_8")->setFocus();
-        tab();
-        QCOMPARE(QApplication::focusWidget(), field("IC521_1"));
-        QCOMPARE(prompt(), QString("Measure Pin 1 on IC521"));
-
-        field("IC507_8")->setFocus();
-        tab();
-        QCOMPARE(QApplication::focusWidget(), field("IC502_1"));
-
+    // After the fields the tab order visits Picture2, then the visible close-up, then Picture1 again.
+    void tabbingPastTheLastField() {
         field("IC302_3")->setFocus();
         QTRY_VERIFY(control("IC302_3PIC")->isVisible());
-        tab();
-        QCOMPARE(QApplication::focusWidget(), control("Picture2"));
-        tab();
-        QCOMPARE(QApplication::focusWidget(), control("IC302_3PIC")); // the visible close-up
-        tab();
-        QCOMPARE(QApplication::focusWidget(), control("Picture1"));
+        for (const char* next : {"Picture2", "IC302_3PIC", "Picture1"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), control(next));
+        }
         QCOMPARE(prompt(), QString("Measure Pin 3 on IC302"));
     }
 
@@ -427,11 +446,29 @@ private slots:
         QVERIFY(window->windowIcon().availableSizes().contains(QSize(256, 256)));
     }
 
+    void fieldsDescribeTheirPin_data() {
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("IC503 pin 7") << "IC503_7"
+                                     << "IC503 pin 7"
+                                     << "Expected between 2.8 V and 4.3 V";
+        QTest::newRow("IC502 pin 9") << "IC502_9"
+                                     << "IC502 pin 9"
+                                     << "Expected below 0.3 V";
+        QTest::newRow("IC302 pin 1") << "IC302_1"
+                                     << "IC302 pin 1"
+                                     << "Expected between 8 V and 15 V";
+    }
+
     void fieldsDescribeTheirPin() {
-        QCOMPARE(field("IC503_7")->accessibleName(), QString("IC503 pin 7"));
-        QCOMPARE(field("IC503_7")->toolTip(), QString("Expected between 2.8 V and 4.3 V"));
-        QCOMPARE(field("IC502_9")->accessibleDescription(), QString("Expected below 0.3 V"));
-        QCOMPARE(field("IC302_1")->toolTip(), QString("Expected between 8 V and 15 V"));
+        QFETCH(QString, fieldName);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QLineEdit* described = control<QLineEdit>(fieldName);
+        QCOMPARE(described->accessibleName(), name);
+        QCOMPARE(described->toolTip(), description);
+        QCOMPARE(described->accessibleDescription(), description);
     }
 
     void resizingMovesNothing() {
