@@ -51,8 +51,13 @@ QFont promptFont() {
 }
 
 bool displayAvailable() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    // X11 or Wayland: without either, Qt would abort with a long message.
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+#else
+    return true; // Windows and macOS always have their desktop
+#endif
 }
 
 } // namespace harnvik

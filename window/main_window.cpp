@@ -9,6 +9,7 @@
 #include "window/picture_area.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -58,7 +59,10 @@ QLabel* makeLabel(QWidget* parent, int number, const QString& caption, QRect geo
 
 void ReadingField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    emit pinSelected();
+    // The window coming back to the front, or a menu closing, returns the focus to the same field:
+    // that is no new choice of pin, and the hovered pin stays selected.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        emit pinSelected();
 }
 
 void ReadingField::mouseMoveEvent(QMouseEvent* event) {

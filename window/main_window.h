@@ -15,7 +15,8 @@ namespace harnvik {
 class PictureArea;
 class HighlightBox;
 
-// A field for one reading. Gaining the focus or the pointer moving over it selects its pin.
+// A field for one reading. Gaining the focus within the window (Tab, a click, a programmatic focus)
+// or the pointer moving over it selects its pin.
 class ReadingField : public QLineEdit {
     Q_OBJECT
 public:

@@ -446,6 +446,30 @@ private slots:
         QVERIFY(window->windowIcon().availableSizes().contains(QSize(256, 256)));
     }
 
+    // Only a focus change inside the window selects a pin: the window coming back to the front or a
+    // menu closing gives the same field the focus again, and the hovered pin stays selected.
+    void aFocusSelectsOnlyWhenItIsANewChoice_data() {
+        QTest::addColumn<Qt::FocusReason>("reason");
+        QTest::addColumn<QString>("expectedPrompt");
+        QTest::newRow("Tab") << Qt::TabFocusReason << "Measure Pin 2 on IC506";
+        QTest::newRow("Shift+Tab") << Qt::BacktabFocusReason << "Measure Pin 2 on IC506";
+        QTest::newRow("click") << Qt::MouseFocusReason << "Measure Pin 2 on IC506";
+        QTest::newRow("programmatic") << Qt::OtherFocusReason << "Measure Pin 2 on IC506";
+        QTest::newRow("window activated") << Qt::ActiveWindowFocusReason << "Measure Pin 5 on IC521";
+        QTest::newRow("menu closed") << Qt::PopupFocusReason << "Measure Pin 5 on IC521";
+    }
+
+    void aFocusSelectsOnlyWhenItIsANewChoice() {
+        QFETCH(Qt::FocusReason, reason);
+        QFETCH(QString, expectedPrompt);
+        QTest::mouseMove(window.get(), QPoint(1, 1)); // the pointer comes from outside the field
+        QTest::mouseMove(field("IC521_5"), QPoint(5, 5));
+        QCOMPARE(prompt(), QString("Measure Pin 5 on IC521"));
+        QFocusEvent focusIn(QEvent::FocusIn, reason);
+        QApplication::sendEvent(field("IC506_2"), &focusIn);
+        QCOMPARE(prompt(), expectedPrompt);
+    }
+
     void fieldsDescribeTheirPin_data() {
         QTest::addColumn<QString>("fieldName");
         QTest::addColumn<QString>("name");
