@@ -4,6 +4,8 @@
 #include "meter/capture.h"
 #include "meter/meter_session.h"
 #include "meter/sigrok_listings.h"
+#include "report/report.h"
+#include "window/latin1.h"
 #include "window/main_window.h"
 
 #include <QAction>
@@ -36,12 +38,10 @@ QString fromUtf8(const std::string& text) {
 
 // "IC503 pin 7, expected between 2.8 V and 4.3 V"
 QString describeTarget(const MeasurementPoint& point) {
-    QString expectation = QString::fromStdString(describeRule(point.rule));
-    expectation[0] = expectation[0].toLower();
-    return QStringLiteral("%1 pin %2, %3")
-        .arg(QLatin1StringView(point.group().designator))
+    return QStringLiteral("%1 pin %2, expected %3")
+        .arg(latin1(point.group().designator))
         .arg(point.pin)
-        .arg(expectation);
+        .arg(QString::fromStdString(report::rangeInWords(point.rule)));
 }
 
 QString ageText(qint64 ageMs) {

@@ -3,11 +3,13 @@
 #include "guide/pin_prompt.h"
 #include "guide/reading_check.h"
 #include "guide/refresh_tick.h"
+#include "report/report.h"
 #include "window/application.h"
 #include "window/latin1.h"
 #include "window/layout.h"
 #include "window/picture_area.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -160,13 +162,12 @@ void MainWindow::buildFrames() {
             field->setGeometry(pixels({columns.fieldLeft, top, columns.fieldWidth, layout::fieldHeight}));
             field->setMaxLength(std::numeric_limits<int>::max());
             field->setMouseTracking(true);
-            const QString expectation = QString::fromStdString(describeRule(point.rule));
-            field->setToolTip(expectation);
-            field->setAccessibleDescription(expectation);
+            connect(field, &QLineEdit::textChanged, this, [this, &point] { describeReading(point); });
             field->setAccessibleName(
                 QStringLiteral("%1 pin %2").arg(latin1(point.group().designator)).arg(point.pin));
             connect(field, &ReadingField::pinSelected, this, [this, &point] { promptForPin(*this, point); });
             fields_[point.index()] = field;
+            describeReading(point);
             ++row;
         }
     }
@@ -206,6 +207,33 @@ QColor MainWindow::colourOf(StoredColour colour) const {
         return QApplication::palette("QLineEdit").color(QPalette::Base); // the only system colour in use
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                   static_cast<int>((colour >> 16) & 0xFF));
+}
+
+// The verdict in words beside the colour, for whoever cannot tell red from green and for screen
+// readers: "3.9 V: in range (expected between 2.8 V and 4.3 V)". It changes with the text only.
+void MainWindow::describeReading(const MeasurementPoint& point) {
+    constexpr qsizetype longestShown = 40;
+    ReadingField* field = fields_[point.index()];
+    const QString reading = field->text();
+    const QString expectation =
+        QStringLiteral("(expected %1)").arg(QString::fromStdString(report::rangeInWords(point.rule)));
+    QString description;
+    if (reading.isEmpty()) {
+        description = QStringLiteral("not measured ") + expectation;
+    } else {
+        const QString shown =
+            reading.size() > longestShown ? reading.left(longestShown) + QChar(0x2026) : reading;
+        const std::string_view verdict =
+            report::verdictInWords(checkReading(point.rule, reading.toStdU16String()));
+        description = QStringLiteral("%1: %2 %3").arg(shown, latin1(verdict), expectation);
+    }
+    // A tooltip that looks like markup is shown as rich text: such a text is escaped, and shown as typed.
+    field->setToolTip(Qt::mightBeRichText(description)
+                          ? QStringLiteral("<qt>%1</qt>").arg(description.toHtmlEscaped())
+                          : description);
+    field->setAccessibleDescription(description);
+    QAccessibleEvent changed(field, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 const MeasurementPoint* MainWindow::selectedPoint() const {

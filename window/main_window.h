@@ -65,6 +65,7 @@ private:
     void buildPictures();
     void buildLabels();
     void setFocusOrder();
+    void describeReading(const MeasurementPoint& point);
 
     std::array<ReadingField*, measurementPoints.size()> fields_{};
     std::array<PictureArea*, measurementPoints.size()> pinPictures_{};

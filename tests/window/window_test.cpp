@@ -476,13 +476,13 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::newRow("IC503 pin 7") << "IC503_7"
                                      << "IC503 pin 7"
-                                     << "Expected between 2.8 V and 4.3 V";
+                                     << "not measured (expected between 2.8 V and 4.3 V)";
         QTest::newRow("IC502 pin 9") << "IC502_9"
                                      << "IC502 pin 9"
-                                     << "Expected below 0.3 V";
+                                     << "not measured (expected below 0.3 V)";
         QTest::newRow("IC302 pin 1") << "IC302_1"
                                      << "IC302 pin 1"
-                                     << "Expected between 8 V and 15 V";
+                                     << "not measured (expected between 8 V and 15 V)";
     }
 
     void fieldsDescribeTheirPin() {
@@ -493,6 +493,44 @@ private slots:
         QCOMPARE(described->accessibleName(), name);
         QCOMPARE(described->toolTip(), description);
         QCOMPARE(described->accessibleDescription(), description);
+    }
+
+    void theVerdictIsAlsoInWords_data() {
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("toolTip");
+        const QString range = "(expected between 2.8 V and 4.3 V)";
+        QTest::newRow("in range") << "IC503_1"
+                                  << "3.9 V"
+                                  << "3.9 V: in range " + range << "3.9 V: in range " + range;
+        QTest::newRow("out of range") << "IC503_1"
+                                      << "30"
+                                      << "30: out of range " + range << "30: out of range " + range;
+        QTest::newRow("ground") << "IC503_4"
+                                << "0,1"
+                                << "0,1: in range (expected below 0.3 V)"
+                                << "0,1: in range (expected below 0.3 V)";
+        const QString markup = "<img src=x>";
+        QTest::newRow("markup shown as typed") << "IC503_1" << markup << markup + ": out of range " + range
+                                               << "<qt>&lt;img src=x&gt;: out of range " + range + "</qt>";
+        const QString fortyOne = QString(41, '3');
+        QTest::newRow("a long reading shortened")
+            << "IC503_1" << fortyOne << QString(40, '3') + "\u2026: out of range " + range
+            << QString(40, '3') + "\u2026: out of range " + range;
+    }
+
+    void theVerdictIsAlsoInWords() {
+        QFETCH(QString, fieldName);
+        QFETCH(QString, typed);
+        QFETCH(QString, description);
+        QFETCH(QString, toolTip);
+        QLineEdit* edit = control<QLineEdit>(fieldName);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->accessibleDescription(), description);
+        QCOMPARE(edit->toolTip(), toolTip);
+        edit->clear();
+        QVERIFY(edit->accessibleDescription().startsWith("not measured (expected"));
     }
 
     void resizingMovesNothing() {
