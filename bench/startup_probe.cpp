@@ -9,7 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 
 #include <cstdio>
 #include <cstring>

@@ -8,8 +8,10 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -75,14 +77,6 @@ class ReportTest : public QObject {
     QTemporaryDir folder;
 
     QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
-
-    // Answers the next modal dialog as soon as it shows.
-    void answerNextDialog(Qt::Key key) {
-        QTimer::singleShot(0, this, [key] {
-            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-            QTest::keyClick(QApplication::activeModalWidget(), key);
-        });
-    }
 
 private slots:
     void initTestCase() {

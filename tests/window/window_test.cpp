@@ -8,9 +8,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QStyleOptionGroupBox>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include <limits>
 #include <memory>
