@@ -106,6 +106,7 @@ void MeterWindow::buildControls() {
 
     model_ = new QLabel(this);
     named(model_, "model");
+    model_->setTextFormat(Qt::PlainText); // the meter names itself: never markup
     status_ = new QLabel(this);
     named(status_, "status");
     status_->setWordWrap(true);
