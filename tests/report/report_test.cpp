@@ -4,6 +4,8 @@
 #include "window/application.h"
 #include "window/main_window.h"
 
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
@@ -202,6 +204,36 @@ private slots:
                  QStringLiteral("harnvik-report-SN_42_7_x-2026-12-13-1405.pdf"));
         QCOMPARE(defaultReportName(QStringLiteral("../etc"), when),
                  QStringLiteral("harnvik-report-_._etc-2026-12-13-1405.pdf"));
+    }
+
+    // Ctrl+S as a technician uses it: a reference, then the save dialog with the file name focused
+    // and the default name offered; a full path typed without a suffix and Enter save the PDF.
+    void savingThroughTheDialogs() {
+        const QString typed = folder.filePath(QStringLiteral("board-7"));
+        QString offeredName;
+        bool nameFieldFocused = false;
+        // Each dialog is answered from within its own event loop, so the next can open.
+        const auto answerFileDialog = [&] {
+            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
+            QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
+            auto* nameField = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            nameFieldFocused = true;
+            offeredName = nameField->text();
+            nameField->setText(typed);
+            QTest::keyClick(nameField, Qt::Key_Return);
+        };
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QInputDialog*>(QApplication::activeModalWidget()) != nullptr);
+            QTest::keyClicks(QApplication::activeModalWidget()->findChild<QLineEdit*>(), "SN 7");
+            QTimer::singleShot(0, this, answerFileDialog);
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+        });
+        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QVERIFY(nameFieldFocused);
+        QVERIFY2(offeredName.startsWith(QStringLiteral("harnvik-report-SN_7-")), qPrintable(offeredName));
+        QVERIFY(offeredName.endsWith(QStringLiteral(".pdf")));
+        QVERIFY(pdfText(typed + QStringLiteral(".pdf")).contains(QStringLiteral("SN 7")));
+        QCOMPARE(actions->reference(), QStringLiteral("SN 7"));
     }
 
     void clearingAsksFirst_data() {
