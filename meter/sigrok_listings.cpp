@@ -1,5 +1,7 @@
 #include "meter/sigrok_listings.h"
 
+#include "meter/blanks.h"
+
 #include <utility>
 
 namespace harnvik::meter {
@@ -24,18 +26,6 @@ void forEachIndentedLine(std::string_view output, std::string_view heading, OnLi
         else if (line.starts_with(heading))
             inBlock = true;
     }
-}
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 // The first word of a line and the rest, both trimmed.

@@ -1,5 +1,7 @@
 #include "meter/sigrok_output.h"
 
+#include "meter/blanks.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -31,10 +33,6 @@ constexpr std::array<Prefix, 10> prefixes{{
 // Far beyond any meter's range; it bounds the length of the text a value can produce.
 constexpr int maxPowerOfTen = 24;
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -52,14 +50,6 @@ std::vector<std::string_view> words(std::string_view text) {
             result.push_back(text.substr(start, i - start));
     }
     return result;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 bool isNotANumber(std::string_view value) {
