@@ -1,8 +1,8 @@
 #include "guide/reading_check.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/case_name.h"
 
-#include <cctype>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -25,15 +25,6 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
-}
-
-// The case's name as the test's: a failure names its case.
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
 }
 
 class ReadingCheck : public ::testing::TestWithParam<Case> {};
@@ -92,7 +83,7 @@ const Case readings[] = {
     Case{"supply letters", supplyInput, u"abc", OutOfRange},
     Case{"supply empty", supplyInput, u"", Blank},
 };
-INSTANTIATE_TEST_SUITE_P(Readings, ReadingCheck, ::testing::ValuesIn(readings), caseName);
+INSTANTIATE_TEST_SUITE_P(Readings, ReadingCheck, ::testing::ValuesIn(readings), harnvik::testing::CaseName());
 
 // Texts that are not readings fail every rule, even a rule whose range holds their digits.
 const Case notReadings[] = {
@@ -131,7 +122,8 @@ const Case notReadings[] = {
     Case{"unit letter with a high byte", volts3_6, u"3.6" + std::u16string(1, char16_t{0x0156}), OutOfRange},
     Case{"digit with a high byte", ground, std::u16string(1, char16_t{0x0130}), OutOfRange},
 };
-INSTANTIATE_TEST_SUITE_P(NotReadings, ReadingCheck, ::testing::ValuesIn(notReadings), caseName);
+INSTANTIATE_TEST_SUITE_P(NotReadings, ReadingCheck, ::testing::ValuesIn(notReadings),
+                         harnvik::testing::CaseName());
 
 // A megabyte of pasted text: a verdict, exact, and no overflow.
 constexpr std::size_t megabyte = 1 << 20;
@@ -147,7 +139,8 @@ const Case megabyteTexts[] = {
     {"letters after many digits", volts3_6, std::u16string(megabyte, u'3') + u"x", OutOfRange},
     {"control characters", volts3_6, std::u16string(megabyte, u'\x07'), OutOfRange},
 };
-INSTANTIATE_TEST_SUITE_P(MegabyteTexts, ReadingCheck, ::testing::ValuesIn(megabyteTexts), caseName);
+INSTANTIATE_TEST_SUITE_P(MegabyteTexts, ReadingCheck, ::testing::ValuesIn(megabyteTexts),
+                         harnvik::testing::CaseName());
 
 // What parseReading itself makes of a text: the exact value, or nothing.
 struct ParseCase {
@@ -193,13 +186,7 @@ const ParseCase parses[] = {
     {"empty", u"", false, false, 0, false},
     {"letters", u"3.6x", false, false, 0, false},
 };
-INSTANTIATE_TEST_SUITE_P(Texts, ReadingParse, ::testing::ValuesIn(parses), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Texts, ReadingParse, ::testing::ValuesIn(parses), harnvik::testing::CaseName());
 
 TEST(RuleDescription, SaysTheRangeInPlainWords) {
     EXPECT_EQ(describeRule(volts3_6), "Expected between 2.8 V and 4.3 V");

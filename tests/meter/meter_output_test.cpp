@@ -2,9 +2,9 @@
 #include "meter/sigrok_listings.h"
 #include "meter/sigrok_output.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/case_name.h"
 
-#include <cctype>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -80,13 +80,8 @@ const LineCase lines[] = {
     {"exponent beyond the prefix", "P1: 1e23 kV DC", false, "", false, None, false, ""},
     {"binary noise", std::string("P1: \0\xFF\x80 V", 9), false, "", false, None, false, ""},
 };
-INSTANTIATE_TEST_SUITE_P(SigrokLines, MeterLineTable, ::testing::ValuesIn(lines), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(SigrokLines, MeterLineTable, ::testing::ValuesIn(lines),
+                         harnvik::testing::CaseName());
 
 TEST(MeterLine, KeepsTheMetersOwnText) {
     EXPECT_EQ(parseMeterLine("P1: 3.601200 V DC")->display, "3.601200 V DC");
