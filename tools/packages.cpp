@@ -13,10 +13,6 @@ namespace harnvik::pictures {
 
 namespace {
 
-QRectF around(QPointF centre, double radius) {
-    return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
-}
-
 // Gull-wing leads on the left and right: the small outline packages.
 Footprint dualRow(Package package, int pins, const QRectF& area) {
     Footprint footprint{package, {}, {}, {}};

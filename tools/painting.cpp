@@ -40,10 +40,6 @@ int clampChannel(int value) {
     return std::clamp(value, 0, 255);
 }
 
-QRectF around(QPointF centre, double radius) {
-    return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
-}
-
 } // namespace
 
 const Palette& paletteOf(Side side) {

@@ -49,6 +49,11 @@ QFont silkscreenFont(int pixelSize);
 // A blank board of the side's mask colour.
 QImage blankBoard(int width, int height, Side side);
 
+// The square that holds the circle of `radius` round `centre`.
+inline QRectF around(QPointF centre, double radius) {
+    return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
+}
+
 // Fine unevenness of the mask in square cells `grain` pixels wide, the same for the same seed.
 void addMaskTexture(QImage& image, std::uint32_t seed, int grain);
 

@@ -1,4 +1,5 @@
 #include "guide/measurement_table.h"
+#include "tests/support/u16.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,7 @@
 namespace harnvik {
 namespace {
 
-std::u16string u16(std::string_view ascii) {
-    return {ascii.begin(), ascii.end()};
-}
+using testing::u16;
 
 TEST(MeasurementTable, NamesAreUnique) {
     std::set<std::string_view> fields, prompts, pictures;

@@ -1,6 +1,7 @@
 #include "guide/refresh_tick.h"
 
 #include "fake_panel.h"
+#include "tests/support/u16.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@ namespace {
 
 using testing::FakePanel;
 
-std::u16string u16(std::string_view ascii) {
-    return {ascii.begin(), ascii.end()};
-}
+using testing::u16;
 
 std::size_t indexOf(std::string_view field) {
     return pointByField(field)->index();
