@@ -1,7 +1,7 @@
-// A long session: 100,000 refresh ticks of the real window while readings are typed, fields are
-// emptied and the selection moves. Nothing may be lost or altered, and memory must settle: the
-// session repeats one block of a thousand ticks, so the window holds the same texts at the end of
-// every block and any growth from block to block is a leak.
+// A long session: 100,000 refresh ticks of the real window (25,000 under AddressSanitizer) while
+// readings are typed, fields are emptied and the selection moves. Nothing may be lost or altered,
+// and memory must settle: the session repeats one block of a thousand ticks, so the window holds the
+// same texts at the end of every block and any growth from block to block is a leak.
 #include "guide/measurement_table.h"
 #include "guide/refresh_tick.h"
 #include "tests/support/resident_memory.h"
@@ -19,10 +19,23 @@ using namespace harnvik;
 
 namespace {
 
+// GCC names AddressSanitizer with a macro, clang with a feature.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool measuresMemory = false; // the sanitizer's own bookkeeping grows with every allocation
+#define HARNVIK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HARNVIK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(HARNVIK_ADDRESS_SANITIZER)
+// The sanitizer's own bookkeeping grows with every allocation, so memory is not measured, and a
+// quarter of the session reaches every path the whole one does, in a quarter of the time.
+constexpr bool measuresMemory = false;
+constexpr int ticks = 25'000;
 #else
 constexpr bool measuresMemory = true;
+constexpr int ticks = 100'000;
 #endif
 
 } // namespace
@@ -59,7 +72,6 @@ private slots:
             return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
         };
 
-        constexpr int ticks = 100'000;
         constexpr int block = 1'000;
         long settledKilobytes = 0;
         for (int tick = 1; tick <= ticks; ++tick) {
