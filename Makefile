@@ -7,7 +7,7 @@ BUILD_DIR := $(if $(filter ci,$(PRESET)),build-ci,build)
 WERROR := $(if $(CI_BUILD),-DHARNVIK_WERROR=ON)
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps configure build run test unit-test sanitize fuzz lint package bench format clean
+.PHONY: all deps configure configure-asan build run test unit-test sanitize fuzz lint package bench format clean
 
 all: build
 
@@ -32,41 +32,47 @@ run: configure
 	@cmake --build --preset $(PRESET) --parallel --target harnvik
 	@$(BUILD_DIR)/window/harnvik
 
-# Every test: the suite, the fuzzer for a while, clang-tidy, and the suite again under the sanitizers.
-test: unit-test fuzz lint sanitize
+# Every test: the suite, the suite again under the sanitizers, the fuzzers for a while, clang-tidy.
+# The sanitizer build is made with clang and also holds the fuzzers, and clang-tidy reads its compile
+# commands and precompiled headers.
+test: unit-test sanitize fuzz lint
 
 unit-test: build
 	@ctest --preset $(PRESET)
 
-sanitize: deps
+configure-asan: deps
 	$(call fresh-configure,build-asan)
 	@cmake --preset asan $(WERROR) >/dev/null
+
+sanitize: configure-asan
 	@cmake --build --preset asan --parallel
 	@ctest --preset asan
 
-fuzz: deps
-	$(call fresh-configure,build-fuzz)
-	@cmake --preset fuzz $(WERROR) >/dev/null
-	@cmake --build --preset fuzz --parallel
-	@scripts/fuzz build-fuzz reading_fuzzer tests/fuzz/corpus $$(( $(FUZZ_SECONDS) * 2 / 3 ))
-	@scripts/fuzz build-fuzz meter_fuzzer tests/fuzz/meter-corpus $$(( $(FUZZ_SECONDS) / 3 ))
+fuzz: configure-asan
+	@cmake --build --preset asan --parallel --target reading_fuzzer meter_fuzzer
+	@scripts/fuzz build-asan reading_fuzzer tests/fuzz/corpus $$(( $(FUZZ_SECONDS) * 2 / 3 ))
+	@scripts/fuzz build-asan meter_fuzzer tests/fuzz/meter-corpus $$(( $(FUZZ_SECONDS) / 3 ))
 
-lint: configure
-	@scripts/lint $(BUILD_DIR)
+lint: configure-asan
+	@scripts/lint build-asan
 
 # The Debian package, harnvik_1.00_<arch>.deb, in the build directory.
 package: build
 	@cd $(BUILD_DIR) && cpack -G DEB
 
-bench: build
-	@$(BUILD_DIR)/bench/guide_bench
-	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/window_bench
-	@bench/compare-startup $(BUILD_DIR)/bench/startup_probe
-	@$(BUILD_DIR)/bench/meter_bench
-	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/meter_flood 10000
+# The benchmarks measure the default build, optimised with debug information, whatever CI says.
+bench: deps
+	$(call fresh-configure,build)
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --parallel
+	@build/bench/guide_bench
+	@QT_QPA_PLATFORM=offscreen build/bench/window_bench
+	@bench/compare-startup build/bench/startup_probe
+	@build/bench/meter_bench
+	@QT_QPA_PLATFORM=offscreen build/bench/meter_flood 10000
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	@rm -rf build build-ci build-asan build-fuzz
+	@rm -rf build build-ci build-asan
