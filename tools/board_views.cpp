@@ -313,7 +313,7 @@ const FaceTables& tablesOf(Side side) {
 }
 
 QPointF mirrored(QPointF point) {
-    return {boardViewWidth - point.x(), point.y()};
+    return {boardViewSize.width - point.x(), point.y()};
 }
 QRectF mirrored(const QRectF& rect) {
     return {mirrored(rect.topRight()), rect.size()};
@@ -430,8 +430,8 @@ struct Face {
 };
 
 bool onPicture(QPointF point) {
-    return point.x() > 3 && point.y() > 3 && point.x() < boardViewWidth - 3 &&
-           point.y() < boardViewHeight - 3;
+    return point.x() > 3 && point.y() > 3 && point.x() < boardViewSize.width - 3 &&
+           point.y() < boardViewSize.height - 3;
 }
 
 void addBus(Face& face, const Bus& bus) {
@@ -732,7 +732,7 @@ Face otherFaceOf(Side side) {
 
 } // namespace
 
-QImage boardView(Side side) {
+QImage boardView(Side side, int scale) {
     const Face face = layOut(side);
     checkClearOfBoxes(face);
     const FaceTables& tables = tablesOf(side);
@@ -741,10 +741,10 @@ QImage boardView(Side side) {
     for (const QPointF via : otherFaceOf(side).vias)
         vias.push_back(mirrored(via));
 
-    QImage image = blankBoard(boardViewWidth, boardViewHeight, side);
+    QImage image = blankBoard(boardViewSize, scale, side);
     {
         QPainter painter(&image);
-        prepare(painter);
+        prepare(painter, scale);
         for (const Pour& pour : tables.pours) {
             const auto points = std::span(pour.points).first(static_cast<std::size_t>(pour.count));
             painter.setPen(Qt::NoPen);
@@ -762,10 +762,10 @@ QImage boardView(Side side) {
         for (const QPointF via : vias)
             drawVia(painter, via, 2.2, side);
     }
-    addMaskTexture(image, side == Side::Component ? 1 : 2, 1);
+    addMaskTexture(image, side == Side::Component ? 1 : 2, scale);
     {
         QPainter painter(&image);
-        prepare(painter);
+        prepare(painter, scale);
         for (const FillerPart& part : face.parts)
             if (!part.designator.empty() && part.kind != Filler::MountingHole)
                 drawSilkText(painter, latin1(part.designator), part.label, 8, Qt::AlignCenter, side);

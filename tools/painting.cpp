@@ -67,8 +67,9 @@ QFont silkscreenFont(int pixelSize) {
     return font;
 }
 
-QImage blankBoard(int width, int height, Side side) {
-    QImage image(width, height, QImage::Format_RGB32);
+QImage blankBoard(PictureSize size, int scale, Side side) {
+    const PictureSize pixels = size.times(scale);
+    QImage image(pixels.width, pixels.height, QImage::Format_RGB32);
     image.fill(paletteOf(side).mask);
     return image;
 }
@@ -93,7 +94,8 @@ void addMaskTexture(QImage& image, std::uint32_t seed, int grain) {
     }
 }
 
-void prepare(QPainter& painter) {
+void prepare(QPainter& painter, int scale) {
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -104,14 +106,6 @@ void drawTrace(QPainter& painter, std::span<const QPointF> points, double width,
     painter.setPen(QPen(paletteOf(side).maskCopper, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(points.data(), static_cast<int>(points.size()));
-    painter.restore();
-}
-
-void drawPour(QPainter& painter, const QRectF& area, double radius, Side side) {
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(paletteOf(side).maskCopper.darker(108));
-    painter.drawRoundedRect(area, radius, radius);
     painter.restore();
 }
 
@@ -332,13 +326,15 @@ void removeProbeRed(QImage& image) {
     }
 }
 
-void stampProbeMark(QImage& image, QPoint centre) {
+void stampProbeMark(QImage& image, QPoint centre, int scale) {
     const int half = static_cast<int>(probeMarkRows.size()) / 2;
     for (std::size_t row = 0; row < probeMarkRows.size(); ++row) {
         const int y = centre.y() - half + static_cast<int>(row);
         const int reach = probeMarkRows[row] / 2;
         for (int x = centre.x() - reach; x <= centre.x() + reach; ++x)
-            image.setPixel(x, y, probeRed);
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    image.setPixel(x * scale + dx, y * scale + dy, probeRed);
     }
 }
 
