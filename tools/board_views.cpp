@@ -560,12 +560,12 @@ void drawHeader(QPainter& painter, const FillerPart& part) {
     const QRectF& r = part.rect;
     drawShadow(painter, r, 1, 1.5);
     QLinearGradient plastic(r.topLeft(), r.bottomLeft());
-    plastic.setColorAt(0, QColor(58, 58, 62));
-    plastic.setColorAt(1, QColor(24, 24, 26));
+    plastic.setColorAt(0, headerTop);
+    plastic.setColorAt(1, headerBottom);
     painter.setPen(Qt::NoPen);
     painter.setBrush(plastic);
     painter.drawRect(r);
-    painter.setBrush(QColor(14, 14, 16));
+    painter.setBrush(headerSocket);
     painter.drawRect(r.adjusted(3, 3, -3, -3));
     for (const Lead& pin : throughHoleLeads(part)) {
         painter.setBrush(tinBright.darker(110));
@@ -577,22 +577,22 @@ void drawJack(QPainter& painter, const FillerPart& part) {
     const QRectF& r = part.rect;
     drawShadow(painter, r, 2, 2);
     QLinearGradient plastic(r.topLeft(), r.bottomRight());
-    plastic.setColorAt(0, QColor(66, 66, 70));
-    plastic.setColorAt(1, QColor(26, 26, 28));
+    plastic.setColorAt(0, jackLit);
+    plastic.setColorAt(1, jackShadowed);
     painter.setPen(Qt::NoPen);
     painter.setBrush(plastic);
     painter.drawRoundedRect(r, 2, 2);
     // The barrel that the plug goes into, over the board's edge.
     const QRectF barrel(r.left() - 12, r.center().y() - 11, 16, 22);
     QLinearGradient round(barrel.topLeft(), barrel.bottomLeft());
-    round.setColorAt(0, QColor(40, 40, 44));
-    round.setColorAt(0.4, QColor(92, 92, 98));
-    round.setColorAt(1, QColor(22, 22, 24));
+    round.setColorAt(0, barrelTop);
+    round.setColorAt(0.4, barrelShine);
+    round.setColorAt(1, barrelBottom);
     painter.setBrush(round);
     painter.drawRect(barrel);
-    painter.setBrush(QColor(10, 10, 10));
+    painter.setBrush(barrelOpening);
     painter.drawEllipse(QRectF(barrel.left() - 2, barrel.center().y() - 6, 6, 12));
-    painter.setPen(QPen(QColor(96, 96, 102), 1));
+    painter.setPen(QPen(jackRidge, 1));
     painter.drawLine(QPointF(r.left() + 8, r.top() + 6), QPointF(r.right() - 6, r.top() + 6));
 }
 
@@ -602,13 +602,13 @@ void drawCrystal(QPainter& painter, const FillerPart& part) {
     drawShadow(painter, r, round, 1.5);
     QLinearGradient can = part.vertical ? QLinearGradient(r.topLeft(), r.topRight())
                                         : QLinearGradient(r.topLeft(), r.bottomLeft());
-    can.setColorAt(0, QColor(150, 154, 158));
-    can.setColorAt(0.35, QColor(246, 248, 250));
-    can.setColorAt(1, QColor(120, 124, 128));
+    can.setColorAt(0, crystalEdge);
+    can.setColorAt(0.35, crystalShine);
+    can.setColorAt(1, crystalShadowed);
     painter.setPen(Qt::NoPen);
     painter.setBrush(can);
     painter.drawRoundedRect(r, round, round);
-    painter.setPen(QPen(QColor(110, 114, 118), 1));
+    painter.setPen(QPen(crystalRim, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(r.adjusted(2, 2, -2, -2), round - 2, round - 2);
 }
@@ -618,15 +618,15 @@ void drawInductor(QPainter& painter, const FillerPart& part) {
     drawShadow(painter, r, 3, 1.5);
     painter.setPen(Qt::NoPen);
     QLinearGradient ferrite(r.topLeft(), r.bottomRight());
-    ferrite.setColorAt(0, QColor(92, 92, 96));
-    ferrite.setColorAt(1, QColor(44, 44, 48));
+    ferrite.setColorAt(0, inductorLit);
+    ferrite.setColorAt(1, inductorShadowed);
     painter.setBrush(ferrite);
     painter.drawRoundedRect(r, 3, 3);
     // The shield's opening shows the copper winding.
-    painter.setBrush(QColor(150, 88, 44));
+    painter.setBrush(inductorWinding);
     painter.drawEllipse(
         r.adjusted(r.width() * 0.22, r.height() * 0.22, -r.width() * 0.22, -r.height() * 0.22));
-    painter.setBrush(QColor(36, 36, 40));
+    painter.setBrush(inductorCore);
     painter.drawEllipse(
         r.adjusted(r.width() * 0.36, r.height() * 0.36, -r.width() * 0.36, -r.height() * 0.36));
 }
@@ -640,7 +640,7 @@ void drawDiode(QPainter& painter, const FillerPart& part) {
     painter.setBrush(epoxy);
     painter.drawRect(body);
     // The cathode band.
-    painter.setBrush(QColor(170, 170, 172));
+    painter.setBrush(diodeBand);
     painter.drawRect(QRectF(body.left() + 1.5, body.top(), 2, body.height()));
 }
 
@@ -659,9 +659,9 @@ void drawNut(QPainter& painter, QPointF centre) {
         nut << centre + QPointF(std::cos(angle), std::sin(angle)) * 5.5;
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(176, 180, 184));
+    painter.setBrush(nutMetal);
     painter.drawPolygon(nut);
-    painter.setBrush(QColor(96, 100, 104));
+    painter.setBrush(nutScrew);
     painter.drawEllipse(centre, 2.4, 2.4);
 }
 

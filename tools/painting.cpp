@@ -15,8 +15,8 @@ namespace harnvik::pictures {
 namespace {
 
 constexpr std::array<Palette, 2> palettes{{
-    {{28, 104, 52}, {58, 142, 70}, {236, 238, 228}}, // component side: the usual green
-    {{22, 84, 82}, {46, 122, 112}, {226, 232, 226}}, // underside: a bluer, darker green
+    {componentSideMask, componentSideMaskCopper, componentSideSilkscreen},
+    {undersideMask, undersideMaskCopper, undersideSilkscreen},
 }};
 
 constexpr std::array<const char*, 2> fontFiles{
@@ -124,8 +124,8 @@ void drawSmdPad(QPainter& painter, const QRectF& pad) {
     painter.save();
     // Solder on a pad is duller than a part's leads.
     QLinearGradient shine(pad.topLeft(), pad.bottomRight());
-    shine.setColorAt(0, QColor(184, 186, 182));
-    shine.setColorAt(1, QColor(138, 140, 136));
+    shine.setColorAt(0, padSolderLit);
+    shine.setColorAt(1, padSolderShadowed);
     painter.setPen(Qt::NoPen);
     painter.setBrush(shine);
     const double corner = std::min(pad.width(), pad.height()) * 0.15;
@@ -191,9 +191,9 @@ void drawChipPassive(QPainter& painter, const QRectF& area, bool vertical, Passi
         second.setLeft(area.right() - end);
         middle.adjust(end, 0, -end, 0);
     }
-    const QColor body = kind == Passive::Resistor    ? QColor(24, 24, 26)
-                        : kind == Passive::Capacitor ? QColor(176, 140, 92)
-                                                     : QColor(58, 58, 62);
+    const QColor body = kind == Passive::Resistor    ? resistorBody
+                        : kind == Passive::Capacitor ? capacitorBody
+                                                     : ferriteBody;
     QLinearGradient face(area.topLeft(), vertical ? area.topRight() : area.bottomLeft());
     face.setColorAt(0, body.lighter(135));
     face.setColorAt(1, body.darker(115));
@@ -211,18 +211,18 @@ void drawElectrolytic(QPainter& painter, QPointF centre, double radius, Side sid
     drawShadow(painter, around(centre, radius), radius, std::max(1.5, radius * 0.15));
     painter.setPen(Qt::NoPen);
     // The printed sleeve rolled over the can's rim, with its pale minus stripe on the left.
-    painter.setBrush(QColor(34, 44, 92));
+    painter.setBrush(electrolyticSleeve);
     painter.drawEllipse(around(centre, radius));
-    painter.setBrush(QColor(150, 164, 200));
+    painter.setBrush(electrolyticStripe);
     painter.drawPie(around(centre, radius), 150 * 16, 60 * 16);
     // The aluminium top with its pressed vent.
     QRadialGradient metal(centre - QPointF(radius * 0.3, radius * 0.35), radius * 1.2);
-    metal.setColorAt(0, QColor(244, 246, 248));
-    metal.setColorAt(0.6, QColor(182, 186, 192));
-    metal.setColorAt(1, QColor(120, 124, 130));
+    metal.setColorAt(0, canTopBright);
+    metal.setColorAt(0.6, canTop);
+    metal.setColorAt(1, canTopRim);
     painter.setBrush(metal);
     painter.drawEllipse(around(centre, radius * 0.8));
-    painter.setPen(QPen(QColor(104, 108, 114), std::max(0.8, radius * 0.07)));
+    painter.setPen(QPen(canVent, std::max(0.8, radius * 0.07)));
     const double arm = radius * 0.42;
     painter.drawLine(centre + QPointF(-arm, 0), centre + QPointF(arm, 0));
     painter.drawLine(centre + QPointF(0, -arm), centre + QPointF(0, arm));
@@ -247,7 +247,7 @@ void drawShadow(QPainter& painter, const QRectF& body, double radius, double rea
     constexpr int steps = 4;
     for (int step = steps; step >= 1; --step) {
         const double grow = reach * step / steps;
-        painter.setBrush(QColor(0, 0, 0, 22));
+        painter.setBrush(shadow);
         painter.drawRoundedRect(body.translated(reach * 0.5, reach * 0.6).adjusted(-grow, -grow, grow, grow),
                                 radius + grow, radius + grow);
     }
@@ -322,7 +322,7 @@ void removeProbeRed(QImage& image) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
             if ((line[x] & 0xffffffU) == (probeRed & 0xffffffU))
-                line[x] = qRgb(254, 0, 0);
+                line[x] = probeRedStandIn;
     }
 }
 

@@ -3,6 +3,7 @@
 // The board's materials and the small things every picture is made of: solder mask, traces under the
 // mask, vias, pads, passives, silkscreen text, and the probe mark.
 
+#include "colours.h"
 #include "window/picture_sizes.h"
 
 #include <QColor>
@@ -31,17 +32,10 @@ struct Palette {
 };
 const Palette& paletteOf(Side side);
 
-inline constexpr QColor tin{192, 195, 190};
-inline constexpr QColor tinBright{238, 240, 236};
-inline constexpr QColor tinDark{118, 122, 118};
-inline constexpr QColor gold{212, 172, 82};
-inline constexpr QColor goldBright{246, 220, 140};
-inline constexpr QColor epoxy{32, 32, 36};
-inline constexpr QColor epoxyLight{70, 70, 78};
-inline constexpr QColor drillHole{14, 16, 15};
-
 // The one red the pictures may hold, and only in the probe mark.
 inline constexpr QRgb probeRed = qRgb(255, 0, 0);
+// What anything else drawn in the probe mark's red becomes.
+inline constexpr QRgb probeRedStandIn = qRgb(254, 0, 0);
 
 // Loads the DejaVu faces from fonts-dejavu-core by path, so that no other font can stand in for them
 // and the pictures come out the same on every machine; false when they are missing.
