@@ -4,6 +4,19 @@
 //   the same with @2x before .png                    each of those drawn at twice the size
 //   icon.png, icons/harnvik-<size>.png, icons/harnvik.svg
 // Run it through the `pictures` target, which writes into assets/ of the source tree.
+//
+// Where to change what:
+//   the size of a picture, the scales          window/picture_sizes.h (checked against layout.h)
+//   a colour                                   colours.h
+//   where a part, trace or caption stands      board_tables.h, in 1x pixels of the board views
+//   where the measured parts stand             window/layout.h, the highlight boxes
+//   how a package is laid out and drawn        packages.cpp: footprintOf() and one function each
+//   how the other parts are drawn              board_views.cpp: drawFiller() and one function each
+//   pads, traces, vias, silkscreen, probe mark painting.cpp
+//   a close-up's layout, pin numbers           pin_pictures.cpp: closeUps and the drawing below it
+//   the icon                                   icon.cpp
+// Everything is drawn in 1x pixels through a painter scaled by 1 or 2 (prepare()); only what lies
+// on the pixel grid (the mask's grain, the probe mark) takes the scale itself.
 
 #include "board_views.h"
 #include "guide/measurement_table.h"
