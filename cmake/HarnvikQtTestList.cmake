@@ -1,5 +1,5 @@
 # Writes the ctest entries for the functions that a QtTest binary listed with -functions, those whose
-# names match MATCHING, each with the variables of ENVIRONMENT (separated by "|").
+# names match MATCHING and not EXCLUDING, each with the variables of ENVIRONMENT (separated by "|").
 file(STRINGS ${FUNCTIONS} lines)
 string(REPLACE "|" ";" environment "${ENVIRONMENT}")
 set(content "")
@@ -7,7 +7,7 @@ set(count 0)
 foreach(line IN LISTS lines)
     if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)\\(\\)$")
         set(function ${CMAKE_MATCH_1})
-        if(NOT function MATCHES "${MATCHING}")
+        if(NOT function MATCHES "${MATCHING}" OR function MATCHES "${EXCLUDING}")
             continue()
         endif()
         string(APPEND content "add_test([=[${PREFIX}.${function}]=] [=[${EXECUTABLE}]=] ${function})\n")

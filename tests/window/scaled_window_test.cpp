@@ -213,6 +213,43 @@ private slots:
                      qPrintable(QStringLiteral("%1,%2").arg(outside.x()).arg(outside.y())));
     }
 
+    // At 1.5 device pixels to the pixel the 2x picture is scaled down, smoothly: what the board view
+    // shows is much closer to the 2x picture scaled smoothly to the screen than to the 1x picture
+    // scaled up, or to the 2x picture with every third pixel dropped.
+    void aFractionalRatioScalesThe2xPictureDownSmoothly() {
+        const qreal ratio = window->devicePixelRatio();
+        if (ratio != 1.5)
+            qFatal("run with QT_SCALE_FACTOR=1.5, not at a device pixel ratio of %g", ratio);
+        const QImage shown = grabbed(control("Picture1"));
+        const int border = 3;             // two logical pixels
+        const QSize screenSize(897, 643); // the 598 x 429 picture at 1.5, rounded down
+        const QRect inner(border, border, 894, 640);
+        const auto difference = [&](const QImage& scaled) {
+            long long sum = 0;
+            for (int y = inner.top(); y <= inner.bottom(); ++y)
+                for (int x = inner.left(); x <= inner.right(); ++x) {
+                    const QRgb a = shown.pixel(x, y);
+                    const QRgb b = scaled.pixel(x - border, y - border);
+                    sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                           std::abs(qBlue(a) - qBlue(b));
+                }
+            return static_cast<double>(sum) / (inner.width() * inner.height());
+        };
+        const QImage twice = asset("board-component-side", 2);
+        const double smooth =
+            difference(twice.scaled(screenSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const double fromOne =
+            difference(asset("board-component-side", 1)
+                           .scaled(screenSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const double dropped =
+            difference(twice.scaled(screenSize, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        qInfo("mean difference per pixel: %.1f from the 2x picture scaled smoothly, %.1f from the 1x "
+              "picture, %.1f from the 2x picture with pixels dropped",
+              smooth, fromOne, dropped);
+        QVERIFY(smooth * 2 < fromOne);
+        QVERIFY(smooth * 1.5 < dropped);
+    }
+
     // Every caption, drawn at the screen's ratio, inks within the space laid out for it: font
     // hinting at a fractional ratio must not push a letter past its label or frame.
     void captionsFit() {
