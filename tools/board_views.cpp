@@ -1,7 +1,6 @@
 #include "board_views.h"
 
 #include "board_tables.h"
-
 #include "guide/measurement_table.h"
 #include "packages.h"
 #include "window/layout.h"
@@ -18,6 +17,7 @@
 #include <cmath>
 #include <iterator>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
