@@ -1,16 +1,31 @@
 # Registers each test function of a QtTest binary as a ctest entry of its own, read from the
 # binary's own -functions list after every build: a function added to the source runs without being
 # listed anywhere, and none can be left out.
+#
+#   harnvik_discover_qtests(target prefix [MATCHING regex] [EXCLUDING regex] [ENVIRONMENT VAR=value...])
+#
+# MATCHING registers only the functions whose names match, EXCLUDING leaves out those that match;
+# ENVIRONMENT is set for each entry besides the offscreen platform. One binary may be registered several times under different prefixes.
 set(HARNVIK_QTEST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/HarnvikQtTestList.cmake)
 
 function(harnvik_discover_qtests target prefix)
-    set(functions_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.functions)
-    set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "MATCHING;EXCLUDING" "ENVIRONMENT")
+    if(NOT arg_MATCHING)
+        set(arg_MATCHING ".*")
+    endif()
+    if(NOT arg_EXCLUDING)
+        set(arg_EXCLUDING "^$")
+    endif()
+    string(REPLACE ";" "|" environment "QT_QPA_PLATFORM=offscreen;${arg_ENVIRONMENT}")
+    set(functions_file ${CMAKE_CURRENT_BINARY_DIR}/${prefix}.functions)
+    set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${prefix}_tests.cmake)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:${target}> -functions
                 > ${functions_file}
         COMMAND ${CMAKE_COMMAND} -D FUNCTIONS=${functions_file} -D OUTPUT=${tests_file}
-                -D EXECUTABLE=$<TARGET_FILE:${target}> -D PREFIX=${prefix} -P ${HARNVIK_QTEST_SCRIPT}
+                -D EXECUTABLE=$<TARGET_FILE:${target}> -D PREFIX=${prefix} -D MATCHING=${arg_MATCHING}
+                -D EXCLUDING=${arg_EXCLUDING}
+                -D ENVIRONMENT=${environment} -P ${HARNVIK_QTEST_SCRIPT}
         BYPRODUCTS ${functions_file} ${tests_file}
         VERBATIM)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${tests_file})

@@ -6,12 +6,9 @@
 
 namespace harnvik::pictures {
 
-// The size of both board views: the board view area of the window, inside its sunken border.
-inline constexpr int boardViewWidth = 598;
-inline constexpr int boardViewHeight = 429;
-
 // One face of the audio section: the measured parts of that face inside their highlight boxes,
 // among the parts, traces and silkscreen that make it read as the board the technician holds.
-QImage boardView(Side side);
+// At 1x or 2x.
+QImage boardView(Side side, int scale);
 
 } // namespace harnvik::pictures

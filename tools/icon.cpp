@@ -37,6 +37,8 @@ constexpr QColor body{34, 34, 38};
 constexpr QColor probeHandle{206, 40, 40};
 constexpr QColor probeCollar{40, 40, 44};
 constexpr QColor probeTip{232, 234, 236};
+constexpr QColor probeHandleLight{236, 112, 104};
+constexpr QColor dimple{96, 96, 104};
 
 constexpr std::array<IconRect, 1> background{{{0, 0, 32, 32, 0, board}}};
 
@@ -59,13 +61,13 @@ constexpr std::array<IconRect, 7> chip{{
 }};
 
 constexpr std::array<IconDot, 2> marks{{
-    {7.6, 13.6, 1.1, QColor(96, 96, 104)}, {25.6, 18.6, 1.5, lead}, // a via at the end of a trace
+    {7.6, 13.6, 1.1, dimple}, {25.6, 18.6, 1.5, lead}, // a via at the end of a trace
 }};
 
 // The probe comes in from the top right and touches the top right pin.
 constexpr std::array<IconLine, 4> probe{{
     {30.2, 1.8, 24.4, 7.6, 5, probeHandle},
-    {29.4, 1.6, 25.2, 5.8, 1, QColor(236, 112, 104)}, // the light on the handle
+    {29.4, 1.6, 25.2, 5.8, 1, probeHandleLight},
     {24.8, 7.2, 23.2, 8.8, 5.4, probeCollar},
     {23.2, 8.8, 18.2, 13.9, 1.6, probeTip},
 }};

@@ -187,50 +187,48 @@ void drawLeadStrip(QPainter& painter, QPointF from, QPointF to, double width, bo
     QLinearGradient light = litAlong ? QLinearGradient(from, to) : QLinearGradient(from + half, from - half);
     if (litAlong) {
         // Shadowed where it leaves the body, bright on the shoulder, dull on the bend, bright foot.
-        light.setColorAt(0, QColor(84, 86, 84));
-        light.setColorAt(0.22, QColor(246, 247, 245));
-        light.setColorAt(0.42, QColor(140, 142, 140));
-        light.setColorAt(0.62, QColor(240, 241, 239));
-        light.setColorAt(1, QColor(206, 208, 204));
+        light.setColorAt(0, leadRoot);
+        light.setColorAt(0.22, leadShoulder);
+        light.setColorAt(0.42, leadBend);
+        light.setColorAt(0.62, leadFootLit);
+        light.setColorAt(1, leadEnd);
     } else {
         light.setColorAt(0, tinDark);
         light.setColorAt(0.35, tinBright);
         light.setColorAt(1, tinDark.darker(115));
     }
     // Up close, a dark edge parts the polished lead from the duller solder of its pad.
-    painter.setPen(detail == Detail::CloseUp ? QPen(QColor(84, 86, 84), 1.0) : QPen(Qt::NoPen));
+    painter.setPen(detail == Detail::CloseUp ? QPen(leadEdge, 1.0) : QPen(Qt::NoPen));
     painter.setBrush(light);
     painter.drawPolygon(strip);
     painter.setPen(Qt::NoPen);
 }
 
-void drawLeads(QPainter& painter, const Footprint& footprint, Detail detail) {
+// Through-hole legs: a wide shoulder next to the body, for `shoulder` of the way, then the narrow
+// leg going down into its hole.
+void drawLegs(QPainter& painter, const Footprint& footprint, double shoulder, Detail detail) {
     for (const Lead& lead : footprint.leads) {
-        switch (footprint.package) {
-        case Package::Dip18:
-        case Package::To220: {
-            // A wide shoulder next to the body, then the narrow leg going down into its hole.
-            const double shoulder = footprint.package == Package::Dip18 ? 0.45 : 0.3;
-            const QPointF knee = lead.root + (lead.tip - lead.root) * shoulder;
-            drawLeadStrip(painter, lead.root, knee, lead.width * 1.7, false, detail);
-            drawLeadStrip(painter, knee - lead.outward * 0.5, lead.tip, lead.width, false, detail);
-            painter.setBrush(tinDark);
-            painter.drawEllipse(around(lead.tip, lead.width * 0.5));
-            break;
+        const QPointF knee = lead.root + (lead.tip - lead.root) * shoulder;
+        drawLeadStrip(painter, lead.root, knee, lead.width * 1.7, false, detail);
+        drawLeadStrip(painter, knee - lead.outward * 0.5, lead.tip, lead.width, false, detail);
+        painter.setBrush(tinDark);
+        painter.drawEllipse(around(lead.tip, lead.width * 0.5));
+    }
+}
+
+// Gull-wing leads, bent down onto their pads.
+void drawGullWings(QPainter& painter, const Footprint& footprint, Detail detail) {
+    for (const Lead& lead : footprint.leads) {
+        if (detail == Detail::CloseUp) {
+            // A solder fillet where the foot meets its pad.
+            QRadialGradient fillet(lead.probe, lead.pad.height() * 0.7);
+            fillet.setColorAt(0, filletShine);
+            fillet.setColorAt(1, filletShineFaded);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fillet);
+            painter.drawRect(lead.pad);
         }
-        default:
-            if (detail == Detail::CloseUp) {
-                // A solder fillet where the foot meets its pad.
-                QRadialGradient fillet(lead.probe, lead.pad.height() * 0.7);
-                fillet.setColorAt(0, QColor(250, 250, 246, 90));
-                fillet.setColorAt(1, QColor(250, 250, 246, 0));
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(fillet);
-                painter.drawRect(lead.pad);
-            }
-            drawLeadStrip(painter, lead.root - lead.outward * 0.5, lead.tip, lead.width, true, detail);
-            break;
-        }
+        drawLeadStrip(painter, lead.root - lead.outward * 0.5, lead.tip, lead.width, true, detail);
     }
 }
 
@@ -246,7 +244,7 @@ void drawBody(QPainter& painter, const QRectF& body, Detail detail) {
     painter.drawRoundedRect(body, corner, corner);
     if (detail == Detail::CloseUp) {
         // The lit upper and left edges of the moulding.
-        painter.setPen(QPen(QColor(96, 96, 104), 1.2));
+        painter.setPen(QPen(mouldingEdge, 1.2));
         const QRectF edge = body.adjusted(1.5, 1.5, -1.5, -1.5);
         painter.drawLine(edge.topLeft(), edge.topRight());
         painter.drawLine(edge.topLeft(), edge.bottomLeft());
@@ -258,14 +256,14 @@ void drawBody(QPainter& painter, const QRectF& body, Detail detail) {
 void drawDimple(QPainter& painter, QPointF centre, double radius, Detail detail) {
     painter.setPen(Qt::NoPen);
     if (detail == Detail::Board) {
-        painter.setBrush(QColor(150, 150, 156));
+        painter.setBrush(dimpleSmall);
         painter.drawEllipse(around(centre, std::max(1.0, radius)));
         return;
     }
     QRadialGradient hollow(centre + QPointF(radius * 0.3, radius * 0.3), radius * 1.2);
-    hollow.setColorAt(0, QColor(16, 16, 18));
-    hollow.setColorAt(0.75, QColor(22, 22, 25));
-    hollow.setColorAt(1, QColor(110, 110, 118));
+    hollow.setColorAt(0, dimpleDeep);
+    hollow.setColorAt(0.75, dimpleFloor);
+    hollow.setColorAt(1, dimpleRim);
     painter.setBrush(hollow);
     painter.drawEllipse(around(centre, radius));
 }
@@ -273,10 +271,10 @@ void drawDimple(QPainter& painter, QPointF centre, double radius, Detail detail)
 void drawTab(QPainter& painter, const QRectF& tab, Detail detail) {
     drawShadow(painter, tab, 1, detail == Detail::CloseUp ? 4.0 : 1.0);
     QLinearGradient metal(tab.topLeft(), tab.topRight());
-    metal.setColorAt(0, QColor(150, 154, 156));
-    metal.setColorAt(0.3, QColor(238, 240, 242));
-    metal.setColorAt(0.65, QColor(186, 190, 194));
-    metal.setColorAt(1, QColor(132, 136, 140));
+    metal.setColorAt(0, tabLeft);
+    metal.setColorAt(0.3, tabShine);
+    metal.setColorAt(0.65, tabMiddle);
+    metal.setColorAt(1, tabRight);
     // The tab's top corners are cut away.
     const double cut = tab.width() * 0.07;
     const QPolygonF outline{{tab.left(), tab.top() + cut},        {tab.left() + cut, tab.top() + cut},
@@ -288,10 +286,67 @@ void drawTab(QPainter& painter, const QRectF& tab, Detail detail) {
     painter.drawPolygon(outline);
     const QPointF hole = tabHole(tab);
     const double radius = std::min(tab.width() * 0.15, tab.height() * 0.3);
-    painter.setBrush(QColor(62, 64, 66));
+    painter.setBrush(tabHoleRim);
     painter.drawEllipse(around(hole, radius));
     painter.setBrush(drillHole);
     painter.drawEllipse(around(hole + QPointF(radius * 0.1, radius * 0.1), radius * 0.82));
+}
+
+// One function for each package, drawing its leads, its body and the marks moulded into it over
+// the pads that drawPads() has drawn.
+
+void drawSmallOutline(QPainter& painter, const Footprint& footprint, Detail detail) {
+    const QRectF& body = footprint.body;
+    drawGullWings(painter, footprint, detail);
+    drawBody(painter, body, detail);
+    // The bevelled long edge on the side of pin 1, and the dimple next to it.
+    const double bevelWidth = body.width() * 0.07;
+    QLinearGradient bevel(body.topLeft(), body.topLeft() + QPointF(bevelWidth, 0));
+    bevel.setColorAt(0, bevelLit);
+    bevel.setColorAt(1, bevelShadowed);
+    painter.setBrush(bevel);
+    painter.drawRect(QRectF(body.left(), body.top(), bevelWidth, body.height()));
+    const double radius = body.width() * 0.09;
+    drawDimple(painter, body.topLeft() + QPointF(body.width() * 0.32, body.width() * 0.32), radius, detail);
+}
+
+void drawQuadFlat(QPainter& painter, const Footprint& footprint, Detail detail) {
+    const QRectF& body = footprint.body;
+    drawGullWings(painter, footprint, detail);
+    drawBody(painter, body, detail);
+    const double shorter = std::min(body.width(), body.height());
+    drawDimple(painter, body.topLeft() + QPointF(shorter * 0.14, shorter * 0.14), shorter * 0.05, detail);
+}
+
+void drawDualInline(QPainter& painter, const Footprint& footprint, Detail detail) {
+    const QRectF& body = footprint.body;
+    drawLegs(painter, footprint, 0.45, detail);
+    drawBody(painter, body, detail);
+    // The notch at the end of pin 1, and the dimple over pin 1 itself.
+    painter.setBrush(dipNotch);
+    const double notch = body.height() * 0.16;
+    painter.drawPie(around(QPointF(body.left(), body.center().y()), notch), 90 * 16, -180 * 16);
+    const double radius = body.height() * 0.1;
+    drawDimple(painter, QPointF(footprint.lead(1).root.x(), body.bottom() - radius * 2.4), radius, detail);
+}
+
+void drawPowerTab(QPainter& painter, const Footprint& footprint, Detail detail) {
+    const QRectF& body = footprint.body;
+    drawTab(painter, footprint.tab, detail);
+    drawLegs(painter, footprint, 0.3, detail);
+    drawBody(painter, body, detail);
+    if (detail == Detail::CloseUp) {
+        // The step in the moulding where it meets the tab.
+        painter.setPen(QPen(mouldingStep, 1.5));
+        painter.drawLine(QPointF(body.left() + 2, body.top() + body.height() * 0.16),
+                         QPointF(body.right() - 2, body.top() + body.height() * 0.16));
+        painter.setPen(Qt::NoPen);
+    }
+}
+
+void drawTransistor(QPainter& painter, const Footprint& footprint, Detail detail) {
+    drawGullWings(painter, footprint, detail);
+    drawBody(painter, footprint.body, detail);
 }
 
 struct MeasuredPart {
@@ -359,50 +414,22 @@ void drawPads(QPainter& painter, const Footprint& footprint) {
 
 void drawPart(QPainter& painter, const Footprint& footprint, Detail detail) {
     painter.save();
-    const QRectF& body = footprint.body;
-    if (footprint.package == Package::To220)
-        drawTab(painter, footprint.tab, detail);
-    drawLeads(painter, footprint, detail);
-    drawBody(painter, body, detail);
-    const double shorter = std::min(body.width(), body.height());
     switch (footprint.package) {
     case Package::Soic8:
-    case Package::Soic14: {
-        // The bevelled long edge on the side of pin 1, and the dimple next to it.
-        const double bevelWidth = body.width() * 0.07;
-        QLinearGradient bevel(body.topLeft(), body.topLeft() + QPointF(bevelWidth, 0));
-        bevel.setColorAt(0, QColor(70, 70, 78));
-        bevel.setColorAt(1, QColor(44, 44, 50));
-        painter.setBrush(bevel);
-        painter.drawRect(QRectF(body.left(), body.top(), bevelWidth, body.height()));
-        const double radius = body.width() * 0.09;
-        drawDimple(painter, body.topLeft() + QPointF(body.width() * 0.32, body.width() * 0.32), radius,
-                   detail);
+    case Package::Soic14:
+        drawSmallOutline(painter, footprint, detail);
         break;
-    }
     case Package::Qfp64:
-        drawDimple(painter, body.topLeft() + QPointF(shorter * 0.14, shorter * 0.14), shorter * 0.05, detail);
+        drawQuadFlat(painter, footprint, detail);
         break;
-    case Package::Dip18: {
-        // The notch at the end of pin 1, and the dimple over pin 1 itself.
-        painter.setBrush(QColor(12, 12, 14));
-        const double notch = body.height() * 0.16;
-        painter.drawPie(around(QPointF(body.left(), body.center().y()), notch), 90 * 16, -180 * 16);
-        const double radius = body.height() * 0.1;
-        drawDimple(painter, QPointF(footprint.lead(1).root.x(), body.bottom() - radius * 2.4), radius,
-                   detail);
+    case Package::Dip18:
+        drawDualInline(painter, footprint, detail);
         break;
-    }
     case Package::To220:
-        if (detail == Detail::CloseUp) {
-            // The step in the moulding where it meets the tab.
-            painter.setPen(QPen(QColor(74, 74, 82), 1.5));
-            painter.drawLine(QPointF(body.left() + 2, body.top() + body.height() * 0.16),
-                             QPointF(body.right() - 2, body.top() + body.height() * 0.16));
-            painter.setPen(Qt::NoPen);
-        }
+        drawPowerTab(painter, footprint, detail);
         break;
     case Package::Sot23:
+        drawTransistor(painter, footprint, detail);
         break;
     }
     painter.restore();

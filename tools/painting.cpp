@@ -15,8 +15,8 @@ namespace harnvik::pictures {
 namespace {
 
 constexpr std::array<Palette, 2> palettes{{
-    {{28, 104, 52}, {58, 142, 70}, {236, 238, 228}}, // component side: the usual green
-    {{22, 84, 82}, {46, 122, 112}, {226, 232, 226}}, // underside: a bluer, darker green
+    {componentSideMask, componentSideMaskCopper, componentSideSilkscreen},
+    {undersideMask, undersideMaskCopper, undersideSilkscreen},
 }};
 
 constexpr std::array<const char*, 2> fontFiles{
@@ -63,8 +63,9 @@ QFont silkscreenFont(int pixelSize) {
     return font;
 }
 
-QImage blankBoard(int width, int height, Side side) {
-    QImage image(width, height, QImage::Format_RGB32);
+QImage blankBoard(PictureSize size, int scale, Side side) {
+    const PictureSize pixels = size.times(scale);
+    QImage image(pixels.width, pixels.height, QImage::Format_RGB32);
     image.fill(paletteOf(side).mask);
     return image;
 }
@@ -89,7 +90,8 @@ void addMaskTexture(QImage& image, std::uint32_t seed, int grain) {
     }
 }
 
-void prepare(QPainter& painter) {
+void prepare(QPainter& painter, int scale) {
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -100,14 +102,6 @@ void drawTrace(QPainter& painter, std::span<const QPointF> points, double width,
     painter.setPen(QPen(paletteOf(side).maskCopper, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(points.data(), static_cast<int>(points.size()));
-    painter.restore();
-}
-
-void drawPour(QPainter& painter, const QRectF& area, double radius, Side side) {
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(paletteOf(side).maskCopper.darker(108));
-    painter.drawRoundedRect(area, radius, radius);
     painter.restore();
 }
 
@@ -126,8 +120,8 @@ void drawSmdPad(QPainter& painter, const QRectF& pad) {
     painter.save();
     // Solder on a pad is duller than a part's leads.
     QLinearGradient shine(pad.topLeft(), pad.bottomRight());
-    shine.setColorAt(0, QColor(184, 186, 182));
-    shine.setColorAt(1, QColor(138, 140, 136));
+    shine.setColorAt(0, padSolderLit);
+    shine.setColorAt(1, padSolderShadowed);
     painter.setPen(Qt::NoPen);
     painter.setBrush(shine);
     const double corner = std::min(pad.width(), pad.height()) * 0.15;
@@ -193,9 +187,9 @@ void drawChipPassive(QPainter& painter, const QRectF& area, bool vertical, Passi
         second.setLeft(area.right() - end);
         middle.adjust(end, 0, -end, 0);
     }
-    const QColor body = kind == Passive::Resistor    ? QColor(24, 24, 26)
-                        : kind == Passive::Capacitor ? QColor(176, 140, 92)
-                                                     : QColor(58, 58, 62);
+    const QColor body = kind == Passive::Resistor    ? resistorBody
+                        : kind == Passive::Capacitor ? capacitorBody
+                                                     : ferriteBody;
     QLinearGradient face(area.topLeft(), vertical ? area.topRight() : area.bottomLeft());
     face.setColorAt(0, body.lighter(135));
     face.setColorAt(1, body.darker(115));
@@ -213,18 +207,18 @@ void drawElectrolytic(QPainter& painter, QPointF centre, double radius, Side sid
     drawShadow(painter, around(centre, radius), radius, std::max(1.5, radius * 0.15));
     painter.setPen(Qt::NoPen);
     // The printed sleeve rolled over the can's rim, with its pale minus stripe on the left.
-    painter.setBrush(QColor(34, 44, 92));
+    painter.setBrush(electrolyticSleeve);
     painter.drawEllipse(around(centre, radius));
-    painter.setBrush(QColor(150, 164, 200));
+    painter.setBrush(electrolyticStripe);
     painter.drawPie(around(centre, radius), 150 * 16, 60 * 16);
     // The aluminium top with its pressed vent.
     QRadialGradient metal(centre - QPointF(radius * 0.3, radius * 0.35), radius * 1.2);
-    metal.setColorAt(0, QColor(244, 246, 248));
-    metal.setColorAt(0.6, QColor(182, 186, 192));
-    metal.setColorAt(1, QColor(120, 124, 130));
+    metal.setColorAt(0, canTopBright);
+    metal.setColorAt(0.6, canTop);
+    metal.setColorAt(1, canTopRim);
     painter.setBrush(metal);
     painter.drawEllipse(around(centre, radius * 0.8));
-    painter.setPen(QPen(QColor(104, 108, 114), std::max(0.8, radius * 0.07)));
+    painter.setPen(QPen(canVent, std::max(0.8, radius * 0.07)));
     const double arm = radius * 0.42;
     painter.drawLine(centre + QPointF(-arm, 0), centre + QPointF(arm, 0));
     painter.drawLine(centre + QPointF(0, -arm), centre + QPointF(0, arm));
@@ -249,7 +243,7 @@ void drawShadow(QPainter& painter, const QRectF& body, double radius, double rea
     constexpr int steps = 4;
     for (int step = steps; step >= 1; --step) {
         const double grow = reach * step / steps;
-        painter.setBrush(QColor(0, 0, 0, 22));
+        painter.setBrush(shadow);
         painter.drawRoundedRect(body.translated(reach * 0.5, reach * 0.6).adjusted(-grow, -grow, grow, grow),
                                 radius + grow, radius + grow);
     }
@@ -324,17 +318,19 @@ void removeProbeRed(QImage& image) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
             if ((line[x] & 0xffffffU) == (probeRed & 0xffffffU))
-                line[x] = qRgb(254, 0, 0);
+                line[x] = probeRedStandIn;
     }
 }
 
-void stampProbeMark(QImage& image, QPoint centre) {
+void stampProbeMark(QImage& image, QPoint centre, int scale) {
     const int half = static_cast<int>(probeMarkRows.size()) / 2;
     for (std::size_t row = 0; row < probeMarkRows.size(); ++row) {
         const int y = centre.y() - half + static_cast<int>(row);
         const int reach = probeMarkRows[row] / 2;
         for (int x = centre.x() - reach; x <= centre.x() + reach; ++x)
-            image.setPixel(x, y, probeRed);
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    image.setPixel(x * scale + dx, y * scale + dy, probeRed);
     }
 }
 

@@ -3,6 +3,9 @@
 // The board's materials and the small things every picture is made of: solder mask, traces under the
 // mask, vias, pads, passives, silkscreen text, and the probe mark.
 
+#include "colours.h"
+#include "window/picture_sizes.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -29,25 +32,18 @@ struct Palette {
 };
 const Palette& paletteOf(Side side);
 
-inline constexpr QColor tin{192, 195, 190};
-inline constexpr QColor tinBright{238, 240, 236};
-inline constexpr QColor tinDark{118, 122, 118};
-inline constexpr QColor gold{212, 172, 82};
-inline constexpr QColor goldBright{246, 220, 140};
-inline constexpr QColor epoxy{32, 32, 36};
-inline constexpr QColor epoxyLight{70, 70, 78};
-inline constexpr QColor drillHole{14, 16, 15};
-
 // The one red the pictures may hold, and only in the probe mark.
 inline constexpr QRgb probeRed = qRgb(255, 0, 0);
+// What anything else drawn in the probe mark's red becomes.
+inline constexpr QRgb probeRedStandIn = qRgb(254, 0, 0);
 
 // Loads the DejaVu faces from fonts-dejavu-core by path, so that no other font can stand in for them
 // and the pictures come out the same on every machine; false when they are missing.
 bool loadFonts();
 QFont silkscreenFont(int pixelSize);
 
-// A blank board of the side's mask colour.
-QImage blankBoard(int width, int height, Side side);
+// A blank board of the side's mask colour, `scale` times the size each way.
+QImage blankBoard(PictureSize size, int scale, Side side);
 
 // The square that holds the circle of `radius` round `centre`.
 inline QRectF around(QPointF centre, double radius) {
@@ -57,11 +53,11 @@ inline QRectF around(QPointF centre, double radius) {
 // Fine unevenness of the mask in square cells `grain` pixels wide, the same for the same seed.
 void addMaskTexture(QImage& image, std::uint32_t seed, int grain);
 
-// A painter with anti-aliasing for curves and text.
-void prepare(QPainter& painter);
+// A painter with anti-aliasing for curves and text that draws in 1x pixels onto a picture of the
+// given scale: every shape is drawn at the picture's own resolution, none is enlarged afterwards.
+void prepare(QPainter& painter, int scale);
 
 void drawTrace(QPainter& painter, std::span<const QPointF> points, double width, Side side);
-void drawPour(QPainter& painter, const QRectF& area, double radius, Side side);
 void drawVia(QPainter& painter, QPointF centre, double radius, Side side);
 void drawSmdPad(QPainter& painter, const QRectF& pad);
 void drawRoundPad(QPainter& painter, QPointF centre, double radius, bool squareForPinOne);
@@ -89,13 +85,14 @@ void drawSilkCircle(QPainter& painter, QPointF centre, double radius, double wid
 void drawSilkDot(QPainter& painter, QPointF centre, double radius, Side side);
 
 // The probe mark is 11 pixels across, in rows of these widths, drawn pixel by pixel so that it is
-// the same on every pin picture.
+// the same on every pin picture; at 2x each of its pixels is a square of four.
 inline constexpr std::array<int, 11> probeMarkRows{7, 9, 11, 11, 11, 11, 11, 11, 11, 9, 7};
 
 // Turns every pixel of the probe mark's red into a red one step darker: anti-aliased drawing may
 // produce it by accident, and the mark must be the only thing of that colour.
 void removeProbeRed(QImage& image);
-void stampProbeMark(QImage& image, QPoint centre);
+// `centre` in 1x pixels.
+void stampProbeMark(QImage& image, QPoint centre, int scale);
 
 // Writes a 24-bit PNG (no alpha channel); false on failure.
 bool savePng(const QImage& image, const QString& path);

@@ -1,8 +1,22 @@
 // Draws every picture the window shows into the directory given as the only argument:
 //   board-component-side.png, board-underside.png   the two faces of the audio section
 //   pins/<field>.png                                 one close-up for each of the 45 points
+//   the same with @2x before .png                    each of those drawn at twice the size
 //   icon.png, icons/harnvik-<size>.png, icons/harnvik.svg
 // Run it through the `pictures` target, which writes into assets/ of the source tree.
+//
+// Where to change what:
+//   the size of a picture, the scales          window/picture_sizes.h (checked against layout.h)
+//   a colour                                   colours.h
+//   where a part, trace or caption stands      board_tables.h, in 1x pixels of the board views
+//   where the measured parts stand             window/layout.h, the highlight boxes
+//   how a package is laid out and drawn        packages.cpp: footprintOf() and one function each
+//   how the other parts are drawn              board_views.cpp: drawFiller() and one function each
+//   pads, traces, vias, silkscreen, probe mark painting.cpp
+//   a close-up's layout, pin numbers           pin_pictures.cpp: closeUps and the drawing below it
+//   the icon                                   icon.cpp
+// Everything is drawn in 1x pixels through a painter scaled by 1 or 2 (prepare()); only what lies
+// on the pixel grid (the mask's grain, the probe mark) takes the scale itself.
 
 #include "board_views.h"
 #include "guide/measurement_table.h"
@@ -21,13 +35,12 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 namespace {
 
 using namespace harnvik;
 using namespace harnvik::pictures;
-
-constexpr std::array<int, 4> largerIconSizes{48, 64, 128, 256};
 
 bool write(const QImage& image, const QString& path) {
     if (savePng(image, path))
@@ -50,13 +63,17 @@ bool writeAll(const QDir& out) {
                      qPrintable(out.path()));
         return false;
     }
-    bool ok = write(boardView(Side::Component), out.filePath(QStringLiteral("board-component-side.png")));
-    ok = write(boardView(Side::Under), out.filePath(QStringLiteral("board-underside.png"))) && ok;
-    for (const MeasurementPoint& point : measurementPoints) {
-        const QString field = latin1(point.field());
-        ok = write(pinPicture(point), out.filePath(QStringLiteral("pins/%1.png").arg(field))) && ok;
+    const auto path = [&](const std::string& file) { return out.filePath(QString::fromStdString(file)); };
+    bool ok = true;
+    for (const int scale : pictureScales) {
+        ok = write(boardView(Side::Component, scale), path(pictureFile("board-component-side", scale))) && ok;
+        ok = write(boardView(Side::Under, scale), path(pictureFile("board-underside", scale))) && ok;
+        for (const MeasurementPoint& point : measurementPoints)
+            ok = write(pinPicture(point, scale),
+                       path(pictureFile("pins/" + std::string(point.field()), scale))) &&
+                 ok;
     }
-    ok = write(icon(32), out.filePath(QStringLiteral("icon.png"))) && ok;
+    ok = write(icon(windowIconSize), out.filePath(QStringLiteral("icon.png"))) && ok;
     for (const int size : largerIconSizes)
         ok = write(icon(size), out.filePath(QStringLiteral("icons/harnvik-%1.png").arg(size))) && ok;
     ok = writeText(iconSvg(), out.filePath(QStringLiteral("icons/harnvik.svg"))) && ok;

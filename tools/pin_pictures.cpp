@@ -16,16 +16,6 @@ namespace harnvik::pictures {
 
 namespace {
 
-constexpr int pictureWidth = 245;
-constexpr int pictureHeight = 221;
-
-// The window shows the top 245 x 221 pixels of every close-up; the IC303 pictures are taller.
-struct PictureHeight {
-    Component component;
-    int height;
-};
-constexpr std::array<PictureHeight, 1> tallerPictures{{{Component::IC303, 234}}};
-
 struct CloseUp {
     Package package;
     QRectF area;             // where the part lies, leads and pads included
@@ -68,13 +58,6 @@ const CloseUp& closeUpOf(Package package) {
         if (closeUp.package == package)
             return closeUp;
     throw std::logic_error("every measured package has a close-up");
-}
-
-int heightOf(Component component) {
-    for (const PictureHeight& taller : tallerPictures)
-        if (taller.component == component)
-            return taller.height;
-    return pictureHeight;
 }
 
 // Where a pad's outer edge lies along its lead's way out.
@@ -172,24 +155,25 @@ void drawPinNumbers(QPainter& painter, const Footprint& footprint, const CloseUp
 
 } // namespace
 
-QImage pinPicture(const MeasurementPoint& point) {
+QImage pinPicture(const MeasurementPoint& point, int scale) {
     const Component component = point.component;
     const Side side = sideOf(component);
     const CloseUp& closeUp = closeUpOf(packageOf(component));
     const Footprint footprint = footprintOf(closeUp.package, closeUp.area);
-    QImage image = blankBoard(pictureWidth, heightOf(component), side);
-    const QSizeF size = image.size();
+    const PictureSize pictureSize = pinPictureSizeOf(component);
+    const QSizeF size(pictureSize.width, pictureSize.height);
+    QImage image = blankBoard(pictureSize, scale, side);
     {
         QPainter painter(&image);
-        prepare(painter);
+        prepare(painter, scale);
         drawPassingTraces(painter, side, size);
         drawPinTraces(painter, footprint, side, size);
     }
     // The close-ups are enlarged: so is the grain of their mask.
-    addMaskTexture(image, static_cast<std::uint32_t>(component) * 7919U + 17U, 2);
+    addMaskTexture(image, static_cast<std::uint32_t>(component) * 7919U + 17U, 2 * scale);
     {
         QPainter painter(&image);
-        prepare(painter);
+        prepare(painter, scale);
         drawSilkscreen(painter, footprint, side);
         const std::string_view designator = point.group().designator;
         drawSilkText(painter, latin1(designator), closeUp.designator, 16, closeUp.alignment, side);
@@ -199,8 +183,9 @@ QImage pinPicture(const MeasurementPoint& point) {
     }
     removeProbeRed(image);
     const QPointF probe = footprint.lead(point.pin).probe;
-    stampProbeMark(
-        image, QPoint(static_cast<int>(std::lround(probe.x())), static_cast<int>(std::lround(probe.y()))));
+    stampProbeMark(image,
+                   QPoint(static_cast<int>(std::lround(probe.x())), static_cast<int>(std::lround(probe.y()))),
+                   scale);
     return image;
 }
 

@@ -8,6 +8,7 @@
 #include "window/latin1.h"
 #include "window/layout.h"
 #include "window/picture_area.h"
+#include "window/picture_sizes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -40,7 +41,7 @@ QString titleText() {
 
 QIcon guideIcon() {
     QIcon icon(QStringLiteral(":/assets/icon.png"));
-    for (const int size : {48, 64, 128, 256})
+    for (const int size : pictures::largerIconSizes)
         icon.addFile(QStringLiteral(":/assets/icons/harnvik-%1.png").arg(size), QSize(size, size));
     return icon;
 }

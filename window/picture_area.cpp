@@ -1,8 +1,11 @@
 #include "window/picture_area.h"
 
 #include "window/layout.h"
+#include "window/picture_sizes.h"
 
 #include <QPainter>
+
+#include <string>
 
 namespace harnvik {
 
@@ -14,16 +17,29 @@ PictureArea::PictureArea(QWidget* parent, const QString& picturePath)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+// A picture that failed to load is not tried again until the screen's scale changes: it would fail
+// again.
+void PictureArea::loadPicture(int scale) {
+    loadedScale_ = scale;
+    picture_ = QPixmap();
+    if (picturePath_.isEmpty())
+        return;
+    const std::string path = pictures::pictureFile(picturePath_.chopped(4).toStdString(), scale);
+    if (picture_.load(QString::fromStdString(path)))
+        picture_.setDevicePixelRatio(scale);
+}
+
 void PictureArea::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    if (picture_.isNull() && !picturePath_.isEmpty()) {
-        picture_.load(picturePath_);
-        picturePath_.clear(); // one try: a picture that failed to load fails again
-    }
+    const int scale = devicePixelRatio() > 1 ? 2 : 1;
+    if (scale != loadedScale_)
+        loadPicture(scale);
     if (picture_.isNull())
         return;
     QPainter painter(this);
     painter.setClipRect(contentsRect());
+    // Between 1 and 2 device pixels to the pixel the 2x picture is drawn smaller, and smoothly.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(contentsRect().topLeft(), picture_);
 }
 

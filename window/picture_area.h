@@ -8,17 +8,23 @@
 namespace harnvik {
 
 // A picture area: a sunken border two pixels wide around a picture drawn at its natural size from
-// the inner top-left corner and cut off at the inner edges. The picture is decoded when first drawn.
+// the inner top-left corner and cut off at the inner edges. The picture is decoded when first drawn,
+// from the 2x file on a screen of more than one device pixel to the pixel, so that it is as sharp as
+// the screen allows while keeping its size in the window.
 class PictureArea : public QFrame {
     Q_OBJECT
 public:
+    // `picturePath` names the 1x file; the 2x one has "@2x" before its ".png".
     explicit PictureArea(QWidget* parent, const QString& picturePath = {});
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString picturePath_; // until the first paint loads it
+    void loadPicture(int scale);
+
+    QString picturePath_;
+    int loadedScale_ = 0; // of picture_, or of the one try that failed; 0 before the first paint
     QPixmap picture_;
 };
 

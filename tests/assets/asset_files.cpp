@@ -1,11 +1,10 @@
 #include "asset_files.h"
 
-#include "window/latin1.h"
-
 #include <QFile>
 
 #include <array>
 #include <map>
+#include <string>
 
 namespace harnvik::assets {
 
@@ -27,29 +26,30 @@ QString assetPath(const QString& relative) {
     return QStringLiteral(HARNVIK_ASSETS_DIR "/") + relative;
 }
 
-QString pinPicturePath(const MeasurementPoint& point) {
-    return QStringLiteral("pins/%1.png").arg(latin1(point.field()));
+QString pinPicturePath(const MeasurementPoint& point, int scale) {
+    return QString::fromStdString(pictures::pictureFile("pins/" + std::string(point.field()), scale));
 }
 
-QString boardViewPath(BoardView view) {
-    return view == BoardView::Picture1 ? QStringLiteral("board-component-side.png")
-                                       : QStringLiteral("board-underside.png");
+QString boardViewPath(BoardView view, int scale) {
+    return QString::fromStdString(pictures::pictureFile(
+        view == BoardView::Picture1 ? "board-component-side" : "board-underside", scale));
 }
 
 std::vector<ExpectedPicture> expectedPictures() {
-    std::vector<ExpectedPicture> pictures{
-        {QStringLiteral("board-component-side.png"), 598, 429},
-        {QStringLiteral("board-underside.png"), 598, 429},
-        {QStringLiteral("icon.png"), 32, 32},
-    };
-    for (const int size : {48, 64, 128, 256})
-        pictures.push_back({QStringLiteral("icons/harnvik-%1.png").arg(size), size, size});
-    for (const MeasurementPoint& point : measurementPoints) {
-        // The IC303 pictures are taller; the window shows their top part only.
-        const int height = point.component == Component::IC303 ? 234 : pinPictureHeight;
-        pictures.push_back({pinPicturePath(point), pinPictureWidth, height});
+    std::vector<ExpectedPicture> expected{
+        {QStringLiteral("icon.png"), pictures::windowIconSize, pictures::windowIconSize}};
+    for (const int size : pictures::largerIconSizes)
+        expected.push_back({QStringLiteral("icons/harnvik-%1.png").arg(size), size, size});
+    for (const int scale : pictureScales) {
+        const PictureSize board = pictures::boardViewSize.times(scale);
+        for (const BoardView view : {BoardView::Picture1, BoardView::Picture3})
+            expected.push_back({boardViewPath(view, scale), board.width, board.height});
+        for (const MeasurementPoint& point : measurementPoints) {
+            const PictureSize pin = pictures::pinPictureSizeOf(point.component).times(scale);
+            expected.push_back({pinPicturePath(point, scale), pin.width, pin.height});
+        }
     }
-    return pictures;
+    return expected;
 }
 
 std::optional<PngHeader> readPngHeader(const QString& path) {
@@ -75,31 +75,41 @@ std::vector<QPoint> pureRedPixels(const QImage& image) {
     return pixels;
 }
 
-ProbeMark findProbeMark(const QImage& image) {
+ProbeMark findProbeMark(const QImage& image, int scale) {
     const std::vector<QPoint> reds = pureRedPixels(image);
     std::map<int, std::vector<int>> rows;
     for (const QPoint pixel : reds)
         rows[pixel.y()].push_back(pixel.x()); // in increasing x, as scanned
-    if (rows.size() != markRows.size())
-        return {std::nullopt, "pure red on " + std::to_string(rows.size()) + " rows, not 11"};
-    if (rows.rbegin()->first - rows.begin()->first != static_cast<int>(markRows.size()) - 1)
+    const int rowCount = static_cast<int>(markRows.size()) * scale;
+    if (static_cast<int>(rows.size()) != rowCount)
+        return {std::nullopt,
+                "pure red on " + std::to_string(rows.size()) + " rows, not " + std::to_string(rowCount)};
+    const int top = rows.begin()->first;
+    if (rows.rbegin()->first - top != rowCount - 1)
         return {std::nullopt, "the rows of pure red are not consecutive"};
-    int doubledCentre = -1;
-    std::size_t row = 0;
+    if (top % scale != 0)
+        return {std::nullopt, "the mark does not start on a 1x pixel's row"};
+    int left = -1;
+    int row = 0;
     for (const auto& [y, xs] : rows) {
         const int width = xs.back() - xs.front() + 1;
+        const int expected = markRows[static_cast<std::size_t>(row / scale)] * scale;
         if (width != static_cast<int>(xs.size()))
             return {std::nullopt, "row " + std::to_string(y) + " is not one run"};
-        if (width != markRows[row])
+        if (width != expected)
             return {std::nullopt, "row " + std::to_string(y) + " is " + std::to_string(width) +
-                                      " wide, not " + std::to_string(markRows[row])};
-        const int centre = xs.front() + xs.back();
-        if (doubledCentre >= 0 && centre != doubledCentre)
+                                      " wide, not " + std::to_string(expected)};
+        // Where the row would start if it were as wide as the widest, which is the same on every row.
+        const int rowLeft = xs.front() - (markRows[markRows.size() / 2] * scale - width) / 2;
+        if (left >= 0 && rowLeft != left)
             return {std::nullopt, "row " + std::to_string(y) + " is not centred on the others' column"};
-        doubledCentre = centre;
+        left = rowLeft;
         ++row;
     }
-    return {QPoint(doubledCentre / 2, rows.begin()->first + static_cast<int>(markRows.size()) / 2), {}};
+    if (left % scale != 0)
+        return {std::nullopt, "the mark does not start on a 1x pixel's column"};
+    const int half = static_cast<int>(markRows.size()) / 2;
+    return {QPoint(left / scale + half, top / scale + half), {}};
 }
 
 } // namespace harnvik::assets

@@ -4,6 +4,7 @@
 // the probe mark found among a picture's pixels.
 
 #include "guide/measurement_table.h"
+#include "window/picture_sizes.h"
 
 #include <QImage>
 #include <QPoint>
@@ -16,19 +17,19 @@
 
 namespace harnvik::assets {
 
-inline constexpr int pinPictureWidth = 245;
-inline constexpr int pinPictureHeight = 221; // what the window shows of every pin picture
+using pictures::pictureScales;
+using pictures::PictureSize;
 
 QString assetPath(const QString& relative);
 
 struct ExpectedPicture {
-    QString relativePath; // "pins/IC503_7.png"
+    QString relativePath; // "pins/IC503_7.png", "pins/IC503_7@2x.png"
     int width, height;
 };
 std::vector<ExpectedPicture> expectedPictures();
 
-QString pinPicturePath(const MeasurementPoint& point);
-QString boardViewPath(BoardView view);
+QString pinPicturePath(const MeasurementPoint& point, int scale = 1);
+QString boardViewPath(BoardView view, int scale = 1);
 
 struct PngHeader {
     std::uint32_t width, height;
@@ -41,11 +42,12 @@ std::optional<PngHeader> readPngHeader(const QString& path);
 // Pixels of exactly (255, 0, 0), row by row.
 std::vector<QPoint> pureRedPixels(const QImage& image);
 
-// The probe mark that the pure red pixels of a picture form: its centre, or what is wrong.
+// The probe mark that the pure red pixels of a picture form: its centre in 1x pixels, or what is
+// wrong. At 2x the mark must be the 1x mark with each pixel doubled each way.
 struct ProbeMark {
     std::optional<QPoint> centre;
     std::string problem;
 };
-ProbeMark findProbeMark(const QImage& image);
+ProbeMark findProbeMark(const QImage& image, int scale = 1);
 
 } // namespace harnvik::assets

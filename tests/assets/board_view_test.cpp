@@ -31,19 +31,23 @@ QRgb commonestColour(const QImage& image) {
 
 // The window outlines a box with a red frame drawn over its edge: the part must show inside it.
 TEST(BoardViews, EachMeasuredPartFillsTheInsideOfItsHighlightBox) {
-    for (const PointGroup& group : pointGroups) {
-        const QImage image =
-            QImage(assetPath(boardViewPath(group.boxView))).convertToFormat(QImage::Format_RGB32);
-        ASSERT_FALSE(image.isNull());
-        const layout::PixelRect box = layout::toPixels(layout::boxOf(group.component).rect);
-        const QRect inside(box.left + 3, box.top + 3, box.width - 6, box.height - 6);
-        ASSERT_TRUE(image.rect().contains(inside)) << group.designator;
-        int body = 0;
-        for (int y = inside.top(); y <= inside.bottom(); ++y)
-            for (int x = inside.left(); x <= inside.right(); ++x)
-                body += isPartBody(image.pixel(x, y)) ? 1 : 0;
-        const double share = static_cast<double>(body) / (inside.width() * inside.height());
-        EXPECT_GE(share, 0.25) << group.designator << ": too little of a part inside its box";
+    for (const int scale : pictureScales) {
+        for (const PointGroup& group : pointGroups) {
+            const QImage image =
+                QImage(assetPath(boardViewPath(group.boxView, scale))).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(image.isNull());
+            const layout::PixelRect box = layout::toPixels(layout::boxOf(group.component).rect);
+            const QRect inside(QPoint(box.left + 3, box.top + 3) * scale,
+                               QSize(box.width - 6, box.height - 6) * scale);
+            ASSERT_TRUE(image.rect().contains(inside)) << group.designator;
+            int body = 0;
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x)
+                    body += isPartBody(image.pixel(x, y)) ? 1 : 0;
+            const double share = static_cast<double>(body) / (inside.width() * inside.height());
+            EXPECT_GE(share, 0.25) << group.designator << ": too little of a part inside its box at " << scale
+                                   << "x";
+        }
     }
 }
 

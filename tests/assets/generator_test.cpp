@@ -1,11 +1,13 @@
 // Built only with the picture generator (HARNVIK_BUILD_TOOLS): drawing the pictures again must give
-// the committed files byte for byte, or they are stale or the drawing depends on chance.
+// the committed files pixel for pixel, or they are stale or the drawing depends on chance. Pixels,
+// not bytes: another zlib or libpng may pack the same picture differently.
 
 #include "asset_files.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -24,7 +26,19 @@ QByteArray contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(PictureGenerator, DrawsTheCommittedFilesByteForByte) {
+QImage pixels(const QString& path) {
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+// The same picture, or the same text for the SVG drawing of the icon.
+bool same(const QString& committed, const QString& drawn) {
+    if (!drawn.endsWith(QStringLiteral(".png")))
+        return contents(committed) == contents(drawn);
+    const QImage committedPixels = pixels(committed);
+    return !committedPixels.isNull() && committedPixels == pixels(drawn);
+}
+
+TEST(PictureGenerator, DrawsTheCommittedPicturesPixelForPixel) {
     const QTemporaryDir drawn;
     ASSERT_TRUE(drawn.isValid());
     QProcess generator;
@@ -38,9 +52,8 @@ TEST(PictureGenerator, DrawsTheCommittedFilesByteForByte) {
     while (files.hasNext()) {
         const QString relative = QDir(drawn.path()).relativeFilePath(files.next());
         drawnFiles.insert(relative.toStdString());
-        const QByteArray committed = contents(assetPath(relative));
-        EXPECT_FALSE(committed.isEmpty()) << relative.toStdString() << " is not in assets/";
-        EXPECT_TRUE(committed == contents(drawn.filePath(relative)))
+        EXPECT_TRUE(QFile::exists(assetPath(relative))) << relative.toStdString() << " is not in assets/";
+        EXPECT_TRUE(same(assetPath(relative), drawn.filePath(relative)))
             << relative.toStdString() << " differs from what the generator draws: run the pictures target";
     }
     for (const ExpectedPicture& picture : expectedPictures())

@@ -23,64 +23,104 @@ namespace {
 
 constexpr QRgb red = qRgb(255, 0, 0);
 
-// A board-green picture with a correct mark centred on (20, 20).
-QImage markedPicture() {
-    QImage image(40, 40, QImage::Format_RGB32);
-    image.fill(QColor(28, 104, 52));
+constexpr QRgb boardGreen = qRgb(28, 104, 52);
+
+// A board-green picture with a correct mark centred on (20, 20) in 1x pixels.
+QImage markedPicture(int scale) {
+    QImage image(40 * scale, 40 * scale, QImage::Format_RGB32);
+    image.fill(boardGreen);
     constexpr std::array<int, 11> rows{7, 9, 11, 11, 11, 11, 11, 11, 11, 9, 7};
     for (int row = 0; row < 11; ++row)
         for (int x = 20 - rows[row] / 2; x <= 20 + rows[row] / 2; ++x)
-            image.setPixel(x, 15 + row, red);
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    image.setPixel(x * scale + dx, (15 + row) * scale + dy, red);
     return image;
 }
 
 struct MarkCase {
     const char* name;
+    int scale;
     void (*change)(QImage&);
-    bool accepted;
+    std::optional<QPoint> centre; // in 1x pixels; nothing when the finder must reject the picture
 };
 
+constexpr QPoint drawnCentre(20, 20);
+
+// Draws the picture again, shifted by `by` pixels.
+void shift(QImage& image, QPoint by) {
+    const QImage drawn = image.copy();
+    image.fill(boardGreen);
+    QPainter(&image).drawImage(by, drawn);
+}
+
 // The finder itself must reject what is not the mark, or the tests of the pictures prove nothing.
-const std::array<MarkCase, 7> markCases{{
-    {"the mark as drawn", [](QImage&) {}, true},
-    {"one pixel of the middle row a step darker",
-     [](QImage& image) { image.setPixel(20, 20, qRgb(254, 0, 0)); }, false},
-    {"a stray red pixel far away", [](QImage& image) { image.setPixel(2, 2, red); }, false},
-    {"a twelfth row", [](QImage& image) { image.setPixel(20, 26, red); }, false},
-    {"the top row moved right by one",
+const std::array<MarkCase, 13> markCases{{
+    {"the mark as drawn", 1, [](QImage&) {}, drawnCentre},
+    {"one pixel of the middle row a step darker", 1,
+     [](QImage& image) { image.setPixel(20, 20, qRgb(254, 0, 0)); }, std::nullopt},
+    {"a stray red pixel far away", 1, [](QImage& image) { image.setPixel(2, 2, red); }, std::nullopt},
+    {"a twelfth row", 1, [](QImage& image) { image.setPixel(20, 26, red); }, std::nullopt},
+    {"the top row moved right by one", 1,
      [](QImage& image) {
-         image.setPixel(17, 15, qRgb(28, 104, 52));
+         image.setPixel(17, 15, boardGreen);
          image.setPixel(24, 15, red);
      },
-     false},
-    {"a square instead of a disc",
+     std::nullopt},
+    {"a square instead of a disc", 1,
      [](QImage& image) {
          for (int y = 15; y <= 25; ++y)
              for (int x = 15; x <= 25; ++x)
                  image.setPixel(x, y, red);
      },
-     false},
-    {"an anti-aliased disc",
+     std::nullopt},
+    {"an anti-aliased disc", 1,
      [](QImage& image) {
-         image.fill(QColor(28, 104, 52));
+         image.fill(boardGreen);
          QPainter painter(&image);
          painter.setRenderHint(QPainter::Antialiasing);
          painter.setPen(Qt::NoPen);
          painter.setBrush(QColor(red));
          painter.drawEllipse(QRectF(14.5, 14.5, 11, 11));
      },
-     false},
+     std::nullopt},
+    {"the doubled mark as drawn", 2, [](QImage&) {}, drawnCentre},
+    {"the doubled mark a 1x pixel to the right", 2,
+     [](QImage& image) {
+         shift(image, {2, 0});
+     },
+     drawnCentre + QPoint(1, 0)},
+    {"the doubled mark off the 1x pixels' grid", 2,
+     [](QImage& image) {
+         shift(image, {1, 1});
+     },
+     std::nullopt},
+    {"the 1x mark on a 2x picture", 2,
+     [](QImage& image) {
+         image.fill(boardGreen);
+         QPainter(&image).drawImage(0, 0, markedPicture(1));
+     },
+     std::nullopt},
+    {"the doubled mark with a pixel of one square missing", 2,
+     [](QImage& image) { image.setPixel(41, 41, boardGreen); }, std::nullopt},
+    {"a disc 22 pixels across drawn smooth", 2,
+     [](QImage& image) {
+         image.fill(boardGreen);
+         QPainter painter(&image);
+         painter.setRenderHint(QPainter::Antialiasing);
+         painter.setPen(Qt::NoPen);
+         painter.setBrush(QColor(red));
+         painter.drawEllipse(QRectF(30, 30, 22, 22));
+     },
+     std::nullopt},
 }};
 
 TEST(ProbeMarkFinder, AcceptsTheMarkAndNothingElse) {
     for (const MarkCase& markCase : markCases) {
-        QImage image = markedPicture();
+        QImage image = markedPicture(markCase.scale);
         markCase.change(image);
-        const ProbeMark mark = findProbeMark(image);
-        EXPECT_EQ(mark.centre.has_value(), markCase.accepted) << markCase.name << ": " << mark.problem;
-        if (markCase.accepted && mark.centre) {
-            EXPECT_EQ(*mark.centre, QPoint(20, 20));
-        }
+        const ProbeMark mark = findProbeMark(image, markCase.scale);
+        EXPECT_EQ(mark.centre, markCase.centre) << markCase.name << ": " << mark.problem;
     }
 }
 
@@ -94,47 +134,59 @@ std::map<int, QPoint> markCentres(const PointGroup& group) {
     return centres;
 }
 
-// A point as a test parameter, printed by its field name.
-struct Point {
+// A pin picture as a test parameter, printed by its field name and scale.
+struct PinPicture {
     const MeasurementPoint* point;
+    int scale;
 };
-void PrintTo(const Point& point, std::ostream* out) {
-    *out << point.point->field();
+void PrintTo(const PinPicture& picture, std::ostream* out) {
+    *out << picture.point->field() << " at " << picture.scale << "x";
 }
 
-class EachPinPicture : public testing::TestWithParam<Point> {};
+class EachPinPicture : public testing::TestWithParam<PinPicture> {};
 
 TEST_P(EachPinPicture, HoldsTheProbeMarkAndNoOtherPureRed) {
-    const QImage image(assetPath(pinPicturePath(*GetParam().point)));
+    const auto [point, scale] = GetParam();
+    const QImage image(assetPath(pinPicturePath(*point, scale)));
     ASSERT_FALSE(image.isNull());
-    const ProbeMark mark = findProbeMark(image);
+    const ProbeMark mark = findProbeMark(image, scale);
     ASSERT_TRUE(mark.centre) << mark.problem;
+    EXPECT_EQ(pureRedPixels(image).size(), std::size_t{109} * scale * scale);
     // The whole mark within what the window shows of the picture.
-    const QRect shown(0, 0, pinPictureWidth, pinPictureHeight);
-    EXPECT_TRUE(shown.contains(QRect(mark.centre->x() - 5, mark.centre->y() - 5, 11, 11)))
+    const PictureSize shown = pictures::pinPictureSize;
+    EXPECT_TRUE(QRect(0, 0, shown.width, shown.height)
+                    .contains(QRect(mark.centre->x() - 5, mark.centre->y() - 5, 11, 11)))
         << "centre " << mark.centre->x() << "," << mark.centre->y();
+    // Switching between screens must not move the mark on the part.
+    const ProbeMark atOne = findProbeMark(QImage(assetPath(pinPicturePath(*point))));
+    EXPECT_EQ(mark.centre, atOne.centre) << atOne.problem;
 }
 
-std::vector<Point> allPoints() {
-    std::vector<Point> points;
-    points.reserve(measurementPoints.size());
-    for (const MeasurementPoint& point : measurementPoints)
-        points.push_back({&point});
-    return points;
+std::vector<PinPicture> allPinPictures() {
+    std::vector<PinPicture> all;
+    for (const int scale : pictureScales)
+        for (const MeasurementPoint& point : measurementPoints)
+            all.push_back({&point, scale});
+    return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, EachPinPicture, testing::ValuesIn(allPoints()),
-                         [](const testing::TestParamInfo<Point>& info) {
-                             return std::string(info.param.point->field());
+INSTANTIATE_TEST_SUITE_P(Assets, EachPinPicture, testing::ValuesIn(allPinPictures()),
+                         [](const testing::TestParamInfo<PinPicture>& info) {
+                             return std::string(info.param.point->field()) + "_at" +
+                                    std::to_string(info.param.scale) + "x";
                          });
 
 TEST(ProbeMarks, NoPictureButThePinPicturesHoldPureRed) {
-    for (const char* path :
-         {"board-component-side.png", "board-underside.png", "icon.png", "icons/harnvik-48.png",
-          "icons/harnvik-64.png", "icons/harnvik-128.png", "icons/harnvik-256.png"}) {
-        const QImage image(assetPath(QString::fromLatin1(path)));
-        ASSERT_FALSE(image.isNull()) << path;
-        EXPECT_EQ(pureRedPixels(image).size(), 0U) << path;
+    std::vector<QString> paths{QStringLiteral("icon.png")};
+    for (const int size : pictures::largerIconSizes)
+        paths.push_back(QStringLiteral("icons/harnvik-%1.png").arg(size));
+    for (const int scale : pictureScales)
+        for (const BoardView view : {BoardView::Picture1, BoardView::Picture3})
+            paths.push_back(boardViewPath(view, scale));
+    for (const QString& path : paths) {
+        const QImage image(assetPath(path));
+        ASSERT_FALSE(image.isNull()) << path.toStdString();
+        EXPECT_EQ(pureRedPixels(image).size(), 0U) << path.toStdString();
     }
 }
 
@@ -234,31 +286,34 @@ TEST(ProbeMarks, StandWhereThePackageHasThePin) {
 
 // The technician moves from pin to pin on the same close-up: only the mark may move.
 TEST(ProbeMarks, PicturesOfOneComponentDifferOnlyWhereTheMarksAre) {
-    for (const PointGroup& group : pointGroups) {
-        const std::span<const MeasurementPoint> points = pointsOf(group);
-        const QImage first =
-            QImage(assetPath(pinPicturePath(points.front()))).convertToFormat(QImage::Format_RGB32);
-        const std::optional<QPoint> firstMark = findProbeMark(first).centre;
-        ASSERT_TRUE(firstMark) << group.designator;
-        for (const MeasurementPoint& point : points.subspan(1)) {
-            const QImage other =
-                QImage(assetPath(pinPicturePath(point))).convertToFormat(QImage::Format_RGB32);
-            const std::optional<QPoint> otherMark = findProbeMark(other).centre;
-            ASSERT_TRUE(otherMark) << point.field();
-            ASSERT_EQ(other.size(), first.size()) << point.field();
-            const auto underMark = [&](QPoint pixel) {
-                const auto within = [&](QPoint centre) {
-                    return std::abs(pixel.x() - centre.x()) <= 5 && std::abs(pixel.y() - centre.y()) <= 5;
+    for (const int scale : pictureScales) {
+        for (const PointGroup& group : pointGroups) {
+            const std::span<const MeasurementPoint> points = pointsOf(group);
+            const QImage first = QImage(assetPath(pinPicturePath(points.front(), scale)))
+                                     .convertToFormat(QImage::Format_RGB32);
+            const std::optional<QPoint> firstMark = findProbeMark(first, scale).centre;
+            ASSERT_TRUE(firstMark) << group.designator;
+            for (const MeasurementPoint& point : points.subspan(1)) {
+                const QImage other =
+                    QImage(assetPath(pinPicturePath(point, scale))).convertToFormat(QImage::Format_RGB32);
+                const std::optional<QPoint> otherMark = findProbeMark(other, scale).centre;
+                ASSERT_TRUE(otherMark) << point.field();
+                ASSERT_EQ(other.size(), first.size()) << point.field();
+                const auto underMark = [&](QPoint pixel) {
+                    const auto within = [&](QPoint centre) {
+                        return std::abs(pixel.x() / scale - centre.x()) <= 5 &&
+                               std::abs(pixel.y() / scale - centre.y()) <= 5;
+                    };
+                    return within(*firstMark) || within(*otherMark);
                 };
-                return within(*firstMark) || within(*otherMark);
-            };
-            int differences = 0;
-            for (int y = 0; y < first.height(); ++y)
-                for (int x = 0; x < first.width(); ++x)
-                    if (first.pixel(x, y) != other.pixel(x, y) && !underMark(QPoint(x, y)))
-                        ++differences;
-            EXPECT_EQ(differences, 0)
-                << point.field() << " differs from " << points.front().field() << " away from the marks";
+                int differences = 0;
+                for (int y = 0; y < first.height(); ++y)
+                    for (int x = 0; x < first.width(); ++x)
+                        if (first.pixel(x, y) != other.pixel(x, y) && !underMark(QPoint(x, y)))
+                            ++differences;
+                EXPECT_EQ(differences, 0) << point.field() << " differs from " << points.front().field()
+                                          << " away from the marks at " << scale << "x";
+            }
         }
     }
 }
