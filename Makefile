@@ -7,7 +7,7 @@ BUILD_DIR := $(if $(filter ci,$(PRESET)),build-ci,build)
 WERROR := $(if $(CI_BUILD),-DHARNVIK_WERROR=ON)
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps configure configure-asan build run test unit-test sanitize fuzz lint package bench format clean
+.PHONY: all deps configure configure-asan build build-asan run test unit-test sanitize fuzz lint package bench format clean
 
 all: build
 
@@ -32,10 +32,14 @@ run: configure
 	@cmake --build --preset $(PRESET) --parallel --target harnvik
 	@$(BUILD_DIR)/window/harnvik
 
-# Every test: the suite, the suite again under the sanitizers, the fuzzers for a while, clang-tidy.
-# The sanitizer build is made with clang and also holds the fuzzers, and clang-tidy reads its compile
-# commands and precompiled headers.
-test: unit-test sanitize fuzz lint
+# Every test: the suite (gcc's optimised build of the program and its tests), the suite again under
+# the sanitizers (clang's unity build of everything, tools, benchmarks and fuzzers included), the
+# fuzzers for a while, and clang-tidy over that unity build. Each build has both cores to itself;
+# the rest overlaps, since the suites spend much of their time waiting on windows, timers and
+# sigrok-cli. Each step's output is shown whole when it ends.
+test:
+	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory -j4 --output-sync=target unit-test sanitize fuzz lint
 
 unit-test: build
 	@ctest --preset $(PRESET)
@@ -44,16 +48,17 @@ configure-asan: deps
 	$(call fresh-configure,build-asan)
 	@cmake --preset asan $(WERROR) >/dev/null
 
-sanitize: configure-asan
+build-asan: configure-asan
 	@cmake --build --preset asan --parallel
+
+sanitize: build-asan
 	@ctest --preset asan
 
-fuzz: configure-asan
-	@cmake --build --preset asan --parallel --target reading_fuzzer meter_fuzzer
+fuzz: build-asan
 	@scripts/fuzz build-asan reading_fuzzer tests/fuzz/corpus $$(( $(FUZZ_SECONDS) * 2 / 3 ))
 	@scripts/fuzz build-asan meter_fuzzer tests/fuzz/meter-corpus $$(( $(FUZZ_SECONDS) / 3 ))
 
-lint: configure-asan
+lint: build-asan
 	@scripts/lint build-asan
 
 # The Debian package, harnvik_1.00_<arch>.deb, in the build directory.
