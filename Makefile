@@ -7,7 +7,7 @@ BUILD_DIR := $(if $(filter ci,$(PRESET)),build-ci,build)
 WERROR := $(if $(CI_BUILD),-DHARNVIK_WERROR=ON)
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps configure configure-asan build build-asan run test unit-test sanitize fuzz lint package bench format clean
+.PHONY: all deps configure configure-asan build build-asan run test unit-test sanitize fuzz lint portable package bench format clean
 
 all: build
 
@@ -34,12 +34,12 @@ run: configure
 
 # Every test: the suite (gcc's optimised build of the program and its tests), the suite again under
 # the sanitizers (clang's unity build of everything, tools, benchmarks and fuzzers included), the
-# fuzzers for a while, and clang-tidy over that unity build. Each build has both cores to itself;
+# fuzzers for a while, clang-tidy over that unity build, and the code without Qt built for Windows. Each build has both cores to itself;
 # the rest overlaps, since the suites spend much of their time waiting on windows, timers and
 # sigrok-cli. Each step's output is shown whole when it ends.
 test:
 	@$(MAKE) --no-print-directory build
-	@$(MAKE) --no-print-directory -j4 --output-sync=target unit-test sanitize fuzz lint
+	@$(MAKE) --no-print-directory -j4 --output-sync=target unit-test sanitize fuzz lint portable
 
 unit-test: build
 	@ctest --preset $(PRESET)
@@ -61,6 +61,13 @@ fuzz: build-asan
 lint: build-asan
 	@scripts/lint build-asan
 
+# The code without Qt compiled for Windows: it stays portable, though the window is built on Linux only.
+portable: deps
+	$(call fresh-configure,build-mingw)
+	@cmake --preset mingw $(WERROR) >/dev/null
+	@cmake --build --preset mingw --parallel
+	@echo "portable: the libraries without Qt compile for Windows with MinGW-w64"
+
 # The Debian package, harnvik_1.00_<arch>.deb, in the build directory.
 package: build
 	@cd $(BUILD_DIR) && cpack -G DEB
@@ -80,4 +87,4 @@ format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	@rm -rf build build-ci build-asan
+	@rm -rf build build-ci build-asan build-mingw
