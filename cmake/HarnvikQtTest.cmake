@@ -5,7 +5,11 @@
 #   harnvik_discover_qtests(target prefix [MATCHING regex] [EXCLUDING regex] [ENVIRONMENT VAR=value...])
 #
 # MATCHING registers only the functions whose names match, EXCLUDING leaves out those that match;
-# ENVIRONMENT is set for each entry besides the offscreen platform. One binary may be registered several times under different prefixes.
+# ENVIRONMENT is set for each entry besides the offscreen platform. One binary may be registered
+# several times under different prefixes.
+#
+# Under the sanitizers the functions run in one process, one ctest entry named after the prefix: the
+# ordinary build has already shown each passing on its own, and there a process costs a second.
 set(HARNVIK_QTEST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/HarnvikQtTestList.cmake)
 
 function(harnvik_discover_qtests target prefix)
@@ -24,7 +28,7 @@ function(harnvik_discover_qtests target prefix)
                 > ${functions_file}
         COMMAND ${CMAKE_COMMAND} -D FUNCTIONS=${functions_file} -D OUTPUT=${tests_file}
                 -D EXECUTABLE=$<TARGET_FILE:${target}> -D PREFIX=${prefix} -D MATCHING=${arg_MATCHING}
-                -D EXCLUDING=${arg_EXCLUDING}
+                -D EXCLUDING=${arg_EXCLUDING} -D ONE_PROCESS=${HARNVIK_SANITIZE}
                 -D ENVIRONMENT=${environment} -P ${HARNVIK_QTEST_SCRIPT}
         BYPRODUCTS ${functions_file} ${tests_file}
         VERBATIM)

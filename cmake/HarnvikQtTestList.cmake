@@ -1,9 +1,11 @@
 # Writes the ctest entries for the functions that a QtTest binary listed with -functions, those whose
-# names match MATCHING and not EXCLUDING, each with the variables of ENVIRONMENT (separated by "|").
+# names match MATCHING and not EXCLUDING, each with the variables of ENVIRONMENT (separated by "|");
+# with ONE_PROCESS, one entry that runs them all.
 file(STRINGS ${FUNCTIONS} lines)
 string(REPLACE "|" ";" environment "${ENVIRONMENT}")
 set(content "")
 set(count 0)
+set(selected "")
 foreach(line IN LISTS lines)
     if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)\\(\\)$")
         set(function ${CMAKE_MATCH_1})
@@ -12,10 +14,15 @@ foreach(line IN LISTS lines)
         endif()
         string(APPEND content "add_test([=[${PREFIX}.${function}]=] [=[${EXECUTABLE}]=] ${function})\n")
         string(APPEND content "set_tests_properties([=[${PREFIX}.${function}]=] PROPERTIES ENVIRONMENT [=[${environment}]=])\n")
+        string(APPEND selected " ${function}")
         math(EXPR count "${count} + 1")
     endif()
 endforeach()
 if(count EQUAL 0)
     message(FATAL_ERROR "${EXECUTABLE} listed no test functions that match ${MATCHING}")
+endif()
+if(ONE_PROCESS)
+    set(content "add_test([=[${PREFIX}]=] [=[${EXECUTABLE}]=]${selected})\n")
+    string(APPEND content "set_tests_properties([=[${PREFIX}]=] PROPERTIES ENVIRONMENT [=[${environment}]=])\n")
 endif()
 file(WRITE ${OUTPUT} "${content}")
