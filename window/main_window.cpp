@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -39,10 +40,19 @@ QString titleText() {
     return QStringLiteral(" Harnvik - Brevatine") + QString(117, u' ') + QStringLiteral("v1.0");
 }
 
-QIcon guideIcon() {
-    QIcon icon(QStringLiteral(":/assets/icon.png"));
+// Qt decodes an icon's files as they are added: that is done on another thread, and the icon is made
+// of the decoded images.
+std::vector<QImage> decodeIconImages() {
+    std::vector<QImage> images{QImage(QStringLiteral(":/assets/icon.png"))};
     for (const int size : pictures::largerIconSizes)
-        icon.addFile(QStringLiteral(":/assets/icons/harnvik-%1.png").arg(size), QSize(size, size));
+        images.emplace_back(QStringLiteral(":/assets/icons/harnvik-%1.png").arg(size));
+    return images;
+}
+
+QIcon iconOf(const std::vector<QImage>& images) {
+    QIcon icon;
+    for (const QImage& image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
 
@@ -78,7 +88,7 @@ MainWindow::MainWindow(QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(titleText());
-    setWindowIcon(guideIcon());
+    iconImages_ = std::async(std::launch::async, decodeIconImages);
     resize(pixels(layout::clientArea).size());
 
     buildPictures();
@@ -92,6 +102,12 @@ MainWindow::MainWindow(QWidget* parent)
     timer1_->setInterval(refreshIntervalMs);
     connect(timer1_, &QTimer::timeout, this, [this] { refreshTick(*this); });
     timer1_->start();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    if (iconImages_.valid())
+        setWindowIcon(iconOf(iconImages_.get()));
+    QWidget::showEvent(event);
 }
 
 void MainWindow::showCentred() {
@@ -109,6 +125,7 @@ void MainWindow::buildPictures() {
     };
     picture1_ = makeArea(QStringLiteral("Picture1"), layout::boardViewArea,
                          QString::fromLatin1(componentSidePicture));
+    picture1_->decodeAhead(PictureArea::scaleFor(devicePixelRatio()));
     picture3_ =
         makeArea(QStringLiteral("Picture3"), layout::boardViewArea, QString::fromLatin1(undersidePicture));
     picture4_ =

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <future>
 #include <string>
 
 namespace harnvik {
@@ -17,6 +18,17 @@ PictureArea::PictureArea(QWidget* parent, const QString& picturePath)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void PictureArea::decodeAhead(int scale) {
+    if (picturePath_.isEmpty())
+        return;
+    decodingScale_ = scale;
+    decoding_ = std::async(std::launch::async, [file = fileFor(scale)] { return QImage(file); });
+}
+
+QString PictureArea::fileFor(int scale) const {
+    return QString::fromStdString(pictures::pictureFile(picturePath_.chopped(4).toStdString(), scale));
+}
+
 // A picture that failed to load is not tried again until the screen's scale changes: it would fail
 // again.
 void PictureArea::loadPicture(int scale) {
@@ -24,14 +36,20 @@ void PictureArea::loadPicture(int scale) {
     picture_ = QPixmap();
     if (picturePath_.isEmpty())
         return;
-    const std::string path = pictures::pictureFile(picturePath_.chopped(4).toStdString(), scale);
-    if (picture_.load(QString::fromStdString(path)))
+    if (decoding_.valid() && decodingScale_ == scale) {
+        const QImage decoded = decoding_.get();
+        if (!decoded.isNull())
+            picture_ = QPixmap::fromImage(decoded);
+    } else {
+        picture_.load(fileFor(scale)); // through the pixmap cache: Picture3 and Picture4 share one
+    }
+    if (!picture_.isNull())
         picture_.setDevicePixelRatio(scale);
 }
 
 void PictureArea::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    const int scale = devicePixelRatio() > 1 ? 2 : 1;
+    const int scale = scaleFor(devicePixelRatio());
     if (scale != loadedScale_)
         loadPicture(scale);
     if (picture_.isNull())
