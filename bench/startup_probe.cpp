@@ -2,7 +2,10 @@
 // demo device as with --meter ("meter"), or a bare Qt window of the same size ("bare"), or the bare
 // window with one line of text ("text", which loads the font database as any window with text
 // must), waits until it is shown, prints the process's resident memory in kilobytes and exits.
+// "idle" starts the guide, lets it settle for a second and prints the share of one core, in percent,
+// that it then uses over ten seconds of doing nothing but its refresh tick.
 #include "meter/meter_window.h"
+#include "report/report_actions.h"
 #include "tests/support/resident_memory.h"
 #include "window/application.h"
 #include "window/main_window.h"
@@ -10,14 +13,29 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+namespace {
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     const bool bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
     const bool text = argc > 1 && std::strcmp(argv[1], "text") == 0;
+    const bool idle = argc > 1 && std::strcmp(argv[1], "idle") == 0;
     QApplication app(argc, argv);
     harnvik::prepareApplication();
     std::unique_ptr<QWidget> window;
@@ -29,7 +47,9 @@ int main(int argc, char** argv) {
         window->show();
     } else {
         auto guide = std::make_unique<harnvik::MainWindow>();
+        auto* report = new harnvik::report::ReportActions(*guide);
         auto* meter = new harnvik::meter::MeterController(*guide);
+        report->addAboutEntry();
         guide->showCentred();
         if (argc > 1 && std::strcmp(argv[1], "meter") == 0)
             meter->connectAtStart(QStringLiteral("demo"));
@@ -38,6 +58,16 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowExposed(window.get()))
         return 1;
     QApplication::processEvents();
+    if (idle) {
+        // The application's own event loop, as the program runs it: QTest::qWait would poll.
+        constexpr int settleMs = 1000, measureMs = 10'000;
+        double before = 0;
+        QTimer::singleShot(settleMs, [&before] { before = cpuSeconds(); });
+        QTimer::singleShot(settleMs + measureMs, [] { QApplication::quit(); });
+        QApplication::exec();
+        std::printf("%.2f\n", 100.0 * (cpuSeconds() - before) / (measureMs / 1000.0));
+        return 0;
+    }
     std::printf("%ld\n", residentKilobytes());
     return 0;
 }
