@@ -54,6 +54,16 @@ void shift(QImage& image, QPoint by) {
     QPainter(&image).drawImage(by, drawn);
 }
 
+// A red disc in `box` on a blank board, drawn with anti-aliasing as a painter would.
+void drawSmoothDisc(QImage& image, const QRectF& box) {
+    image.fill(boardGreen);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(red));
+    painter.drawEllipse(box);
+}
+
 // The finder itself must reject what is not the mark, or the tests of the pictures prove nothing.
 const std::array<MarkCase, 13> markCases{{
     {"the mark as drawn", 1, [](QImage&) {}, drawnCentre},
@@ -74,15 +84,7 @@ const std::array<MarkCase, 13> markCases{{
                  image.setPixel(x, y, red);
      },
      std::nullopt},
-    {"an anti-aliased disc", 1,
-     [](QImage& image) {
-         image.fill(boardGreen);
-         QPainter painter(&image);
-         painter.setRenderHint(QPainter::Antialiasing);
-         painter.setPen(Qt::NoPen);
-         painter.setBrush(QColor(red));
-         painter.drawEllipse(QRectF(14.5, 14.5, 11, 11));
-     },
+    {"an anti-aliased disc", 1, [](QImage& image) { drawSmoothDisc(image, QRectF(14.5, 14.5, 11, 11)); },
      std::nullopt},
     {"the doubled mark as drawn", 2, [](QImage&) {}, drawnCentre},
     {"the doubled mark a 1x pixel to the right", 2,
@@ -104,15 +106,7 @@ const std::array<MarkCase, 13> markCases{{
     {"the doubled mark with a pixel of one square missing", 2,
      [](QImage& image) { image.setPixel(41, 41, boardGreen); }, std::nullopt},
     {"a disc 22 pixels across drawn smooth", 2,
-     [](QImage& image) {
-         image.fill(boardGreen);
-         QPainter painter(&image);
-         painter.setRenderHint(QPainter::Antialiasing);
-         painter.setPen(Qt::NoPen);
-         painter.setBrush(QColor(red));
-         painter.drawEllipse(QRectF(30, 30, 22, 22));
-     },
-     std::nullopt},
+     [](QImage& image) { drawSmoothDisc(image, QRectF(30, 30, 22, 22)); }, std::nullopt},
 }};
 
 TEST(ProbeMarkFinder, AcceptsTheMarkAndNothingElse) {

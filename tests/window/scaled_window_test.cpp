@@ -1,6 +1,7 @@
 // The window on a screen of more than one device pixel to the pixel, as QT_SCALE_FACTOR makes the
 // offscreen platform pretend (ctest runs this binary with 2, and the caption test with 1.25 and 1.5
 // too). Geometry stays in logical pixels; the pictures come from their 2x files.
+#include "tests/support/find_control.h"
 #include "window/application.h"
 #include "window/latin1.h"
 #include "window/layout.h"
@@ -76,10 +77,7 @@ class ScaledWindowTest : public QObject {
     std::unique_ptr<MainWindow> window;
 
     template <typename T = QWidget> T* control(const QString& name) const {
-        T* found = window->findChild<T*>(name);
-        if (found == nullptr)
-            qFatal("no control named %s", qPrintable(name));
-        return found;
+        return testing::findControl<T>(*window, name);
     }
 
     // The screen's ratio, which the picture tests need to be a whole 2.

@@ -1,4 +1,5 @@
 #include "guide/measurement_table.h"
+#include "tests/support/find_control.h"
 #include "window/application.h"
 #include "window/latin1.h"
 #include "window/layout.h"
@@ -60,10 +61,7 @@ class WindowTest : public QObject {
     std::unique_ptr<MainWindow> window;
 
     template <typename T = QWidget> T* control(const QString& name) const {
-        T* found = window->findChild<T*>(name);
-        if (found == nullptr)
-            qFatal("no control named %s", qPrintable(name));
-        return found;
+        return testing::findControl<T>(*window, name);
     }
     QLineEdit* field(std::string_view name) const { return control<QLineEdit>(latin1(name)); }
     QString prompt() const { return control<QLabel>("Information")->text(); }
