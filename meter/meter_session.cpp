@@ -245,3 +245,6 @@ void MeterSession::checkSilence() {
 }
 
 } // namespace harnvik::meter
+
+// moc's code for the classes above, compiled here rather than in a file of its own.
+#include "moc_meter_session.cpp"

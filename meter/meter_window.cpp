@@ -389,3 +389,6 @@ bool MeterController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace harnvik::meter
+
+// moc's code for the classes above, compiled here rather than in a file of its own.
+#include "moc_meter_window.cpp"

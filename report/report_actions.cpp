@@ -149,3 +149,6 @@ void ReportActions::about() {
 }
 
 } // namespace harnvik::report
+
+// moc's code for the classes above, compiled here rather than in a file of its own.
+#include "moc_report_actions.cpp"

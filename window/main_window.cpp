@@ -317,3 +317,6 @@ void MainWindow::setBoxVisible(const PointGroup& group, bool visible) {
 }
 
 } // namespace harnvik
+
+// moc's code for the classes above, compiled here rather than in a file of its own.
+#include "moc_main_window.cpp"

@@ -79,3 +79,6 @@ void HighlightBox::paintEvent(QPaintEvent*) {
 }
 
 } // namespace harnvik
+
+// moc's code for the classes above, compiled here rather than in a file of its own.
+#include "moc_picture_area.cpp"
