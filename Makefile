@@ -7,7 +7,7 @@ BUILD_DIR := $(if $(filter ci,$(PRESET)),build-ci,build)
 WERROR := $(if $(CI_BUILD),-DHARNVIK_WERROR=ON)
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps configure configure-asan build build-asan run test unit-test sanitize fuzz lint portable package bench format clean
+.PHONY: all deps configure configure-asan build build-asan run test unit-test suite sanitize fuzz lint portable package bench format clean
 
 all: build
 
@@ -39,9 +39,13 @@ run: configure
 # waiting on windows, timers and sigrok-cli. Each step's output is shown whole when it ends.
 test:
 	@$(MAKE) --no-print-directory build
-	@$(MAKE) --no-print-directory -j4 --output-sync=target unit-test sanitize fuzz lint portable
+	@$(MAKE) --no-print-directory -j4 --output-sync=target suite sanitize fuzz lint portable
 
 unit-test: build
+	@$(MAKE) --no-print-directory suite
+
+# The suite of a build already made.
+suite:
 	@ctest --preset $(PRESET)
 
 configure-asan: deps
