@@ -4,6 +4,10 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#if HARNVIK_HAS_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 namespace harnvik {
 
 namespace {
@@ -48,6 +52,15 @@ QFont promptFont() {
     font.setPixelSize(promptPixelSize);
     font.setWeight(QFont::Normal);
     return font;
+}
+
+std::future<void> loadFontConfigurationAhead() {
+#if HARNVIK_HAS_FONTCONFIG
+    // FcInit loads the configuration Qt's font database then uses; a second call does nothing.
+    return std::async(std::launch::async, [] { FcInit(); });
+#else
+    return std::async(std::launch::deferred, [] {});
+#endif
 }
 
 bool displayAvailable() {

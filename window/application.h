@@ -4,6 +4,8 @@
 
 #include <QFont>
 
+#include <future>
+
 namespace harnvik {
 
 inline constexpr auto applicationName = "Harnvik";
@@ -18,6 +20,13 @@ void prepareApplication(); // after the QApplication exists
 
 QFont dialogFont();
 QFont promptFont();
+
+// Starts reading the system's font configuration on another thread, to be called before the
+// QApplication exists: that reading is most of the font set-up that any window with text waits for,
+// and it needs no display, so it runs while the application connects to one. Wait on the result
+// before the first font is used; Qt then finds the configuration loaded. Where fontconfig is not the
+// font system, nothing is started.
+[[nodiscard]] std::future<void> loadFontConfigurationAhead();
 
 // Whether a window can be shown at all: a display, or a platform chosen explicitly.
 bool displayAvailable();

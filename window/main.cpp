@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 namespace {
 
@@ -64,6 +65,7 @@ int main(int argc, char* argv[]) {
                    stderr);
         return 1;
     }
+    std::future<void> fontConfiguration = harnvik::loadFontConfigurationAhead();
     QApplication app(argc, argv); // takes Qt's own options, such as -platform, out of the arguments
     harnvik::prepareApplication();
     QCommandLineParser parser;
@@ -78,6 +80,7 @@ int main(int argc, char* argv[]) {
         return usageError;
     }
 
+    fontConfiguration.wait();
     harnvik::MainWindow window;
     auto* report = new harnvik::report::ReportActions(window);
     auto* meter = new harnvik::meter::MeterController(window);

@@ -6,6 +6,7 @@
 #include "window/main_window.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <future>
 #include <limits>
 #include <memory>
 #include <set>
@@ -437,6 +440,17 @@ private slots:
         QCOMPARE(shown.copy(2, 2, 245, 221).convertToFormat(QImage::Format_RGB32),
                  closeUp.copy(0, 0, 245, 221).convertToFormat(QImage::Format_RGB32));
         QCOMPARE(shown.pixelColor(100, shown.height() - 1), bottomBorder);
+    }
+
+    // On Linux the font configuration is read on a thread of its own; the fonts are the same after it.
+    void theFontConfigurationIsReadAhead() {
+        std::future<void> reading = loadFontConfigurationAhead();
+#ifdef Q_OS_LINUX
+        QVERIFY(reading.wait_for(std::chrono::seconds(0)) != std::future_status::deferred);
+#endif
+        reading.get();
+        QCOMPARE(QFontInfo(dialogFont()).family(), QStringLiteral("Liberation Sans Narrow"));
+        QCOMPARE(QFontInfo(promptFont()).family(), QStringLiteral("Liberation Sans"));
     }
 
     void theWindowHasItsIcon() {
