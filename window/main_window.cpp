@@ -9,6 +9,7 @@
 #include "window/layout.h"
 #include "window/picture_area.h"
 #include "window/picture_sizes.h"
+#include "window/raw_picture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QScreen>
-#include <QShowEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,7 +28,7 @@ namespace harnvik {
 namespace {
 
 constexpr int refreshIntervalMs = 100;
-constexpr auto componentSidePicture = ":/assets/board-component-side.png";
+constexpr auto componentSidePicture = ":/assets/board-component-side.pixels";
 constexpr auto undersidePicture = ":/assets/board-underside.png";
 
 QRect pixels(layout::TwipRect twips) {
@@ -40,19 +40,13 @@ QString titleText() {
     return QStringLiteral(" Harnvik - Brevatine") + QString(117, u' ') + QStringLiteral("v1.0");
 }
 
-// Qt decodes an icon's files as they are added: that is done on another thread, and the icon is made
-// of the decoded images.
-std::vector<QImage> decodeIconImages() {
-    std::vector<QImage> images{QImage(QStringLiteral(":/assets/icon.png"))};
-    for (const int size : pictures::largerIconSizes)
-        images.emplace_back(QStringLiteral(":/assets/icons/harnvik-%1.png").arg(size));
-    return images;
-}
-
-QIcon iconOf(const std::vector<QImage>& images) {
+// The icon's sizes are raw pixels (raw_picture.h): Qt would decode PNG files as they are added.
+QIcon windowIconOfAllSizes() {
     QIcon icon;
-    for (const QImage& image : images)
-        icon.addPixmap(QPixmap::fromImage(image));
+    icon.addPixmap(QPixmap::fromImage(readPicture(QStringLiteral(":/assets/icon.pixels"))));
+    for (const int size : pictures::largerIconSizes)
+        icon.addPixmap(
+            QPixmap::fromImage(readPicture(QStringLiteral(":/assets/icons/harnvik-%1.pixels").arg(size))));
     return icon;
 }
 
@@ -88,7 +82,7 @@ MainWindow::MainWindow(QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(titleText());
-    iconImages_ = std::async(std::launch::async, decodeIconImages);
+    setWindowIcon(windowIconOfAllSizes());
     resize(pixels(layout::clientArea).size());
 
     buildPictures();
@@ -102,12 +96,6 @@ MainWindow::MainWindow(QWidget* parent)
     timer1_->setInterval(refreshIntervalMs);
     connect(timer1_, &QTimer::timeout, this, [this] { refreshTick(*this); });
     timer1_->start();
-}
-
-void MainWindow::showEvent(QShowEvent* event) {
-    if (iconImages_.valid())
-        setWindowIcon(iconOf(iconImages_.get()));
-    QWidget::showEvent(event);
 }
 
 void MainWindow::showCentred() {
@@ -125,7 +113,6 @@ void MainWindow::buildPictures() {
     };
     picture1_ = makeArea(QStringLiteral("Picture1"), layout::boardViewArea,
                          QString::fromLatin1(componentSidePicture));
-    picture1_->decodeAhead(PictureArea::scaleFor(devicePixelRatio()));
     picture3_ =
         makeArea(QStringLiteral("Picture3"), layout::boardViewArea, QString::fromLatin1(undersidePicture));
     picture4_ =

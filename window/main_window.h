@@ -2,13 +2,10 @@
 
 #include "guide/panel_access.h"
 
-#include <QImage>
 #include <QLineEdit>
 #include <QWidget>
 
 #include <array>
-#include <future>
-#include <vector>
 
 class QLabel;
 class QTimer;
@@ -63,9 +60,6 @@ public:
     // Empties every field and its undo history, for the next board. The prompt line stays.
     void clearReadings();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void buildFrames();
     void buildPictures();
@@ -82,8 +76,6 @@ private:
     PictureArea* picture4_ = nullptr;
     QLabel* information_ = nullptr;
     QTimer* timer1_ = nullptr;
-    // The icon's images, decoded on another thread while the window is built; set when first shown.
-    std::future<std::vector<QImage>> iconImages_;
 };
 
 } // namespace harnvik

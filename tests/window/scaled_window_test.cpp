@@ -32,8 +32,9 @@ QImage rgb(QImage image) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// A committed picture, which the window must show as it is.
 QImage asset(const std::string& stem, int scale) {
-    return rgb(QImage(QString::fromStdString(":/assets/" + pictures::pictureFile(stem, scale))));
+    return rgb(QImage(QString::fromStdString(HARNVIK_ASSETS_DIR "/" + pictures::pictureFile(stem, scale))));
 }
 
 // The grab of a control in device pixels.

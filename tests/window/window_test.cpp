@@ -4,12 +4,17 @@
 #include "window/latin1.h"
 #include "window/layout.h"
 #include "window/main_window.h"
+#include "window/picture_sizes.h"
+#include "window/raw_picture.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResource>
 #include <QSignalSpy>
 #include <QStyleOptionGroupBox>
 #include <QTest>
@@ -24,6 +29,11 @@
 using namespace harnvik;
 
 namespace {
+
+// A committed picture, which the window must show as it is.
+QImage committed(const QString& relativePath) {
+    return QImage(QStringLiteral(HARNVIK_ASSETS_DIR "/") + relativePath);
+}
 
 QColor pixelAt(QWidget* widget, QPoint point) {
     return widget->grab().toImage().pixelColor(point);
@@ -399,7 +409,7 @@ private slots:
     void anUndersidePinShowsTheBoardOutlineAndDot() {
         QTest::mouseMove(field("IC503_7"), QPoint(5, 5));
         QTRY_VERIFY(control("IC503_7PIC")->isVisible());
-        const QImage underside = QImage(":/assets/board-underside.png").convertToFormat(QImage::Format_RGB32);
+        const QImage underside = committed("board-underside.png").convertToFormat(QImage::Format_RGB32);
         const QImage view = control("Picture3")->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect box = control("IC503_Box")->geometry();
         const QColor red(255, 0, 0);
@@ -415,7 +425,7 @@ private slots:
             for (int x = 0; x < closeUp.width(); ++x)
                 dotPixels += closeUp.pixelColor(x, y) == red ? 1 : 0;
         QCOMPARE(dotPixels, 109);
-        QCOMPARE(closeUp.pixelColor(2, 2), QImage(":/assets/pins/IC503_7.png").pixelColor(0, 0));
+        QCOMPARE(closeUp.pixelColor(2, 2), committed("pins/IC503_7.png").pixelColor(0, 0));
     }
 
     void picturesAreCutAtTheBorder() {
@@ -423,7 +433,7 @@ private slots:
         const QColor rightBorder = empty.pixelColor(empty.width() - 1, 100);
         const QColor bottomBorder = empty.pixelColor(100, empty.height() - 1);
 
-        const QImage board(":/assets/board-component-side.png");
+        const QImage board = committed("board-component-side.png");
         QCOMPARE(board.size(), QSize(598, 429));
         const QImage view = control("Picture1")->grab().toImage();
         for (const int y : {10, 200, 400}) {
@@ -433,7 +443,7 @@ private slots:
 
         QTest::mouseMove(field("IC303_1"), QPoint(5, 5));
         QTRY_VERIFY(control("IC303_1PIC")->isVisible());
-        const QImage closeUp(":/assets/pins/IC303_1.png");
+        const QImage closeUp = committed("pins/IC303_1.png");
         QCOMPARE(closeUp.size(), QSize(245, 234));
         const QImage shown = control("IC303_1PIC")->grab().toImage();
         QCOMPARE(shown.size(), QSize(249, 225));
@@ -454,9 +464,38 @@ private slots:
     }
 
     void theWindowHasItsIcon() {
-        QVERIFY(!window->windowIcon().isNull());
-        QVERIFY(window->windowIcon().availableSizes().contains(QSize(32, 32)));
-        QVERIFY(window->windowIcon().availableSizes().contains(QSize(256, 256)));
+        const QIcon icon = window->windowIcon();
+        QCOMPARE(icon.availableSizes().size(), 1 + static_cast<int>(pictures::largerIconSizes.size()));
+        QCOMPARE(icon.pixmap(32).toImage().convertToFormat(QImage::Format_RGB32),
+                 committed("icon.png").convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(icon.pixmap(256).toImage().convertToFormat(QImage::Format_RGB32),
+                 committed("icons/harnvik-256.png").convertToFormat(QImage::Format_RGB32));
+    }
+
+    // What is on screen as the window opens is compiled in as raw pixels, uncompressed, and the same
+    // pixels as the committed pictures; their PNGs are not compiled in as well.
+    void picturesShownAtOnceAreRawPixels() {
+        std::set<QString> expected{QStringLiteral("board-component-side"),
+                                   QStringLiteral("board-component-side@2x"), QStringLiteral("icon")};
+        for (const int size : pictures::largerIconSizes)
+            expected.insert(QStringLiteral("icons/harnvik-%1").arg(size));
+        std::set<QString> found;
+        QDirIterator resources(QStringLiteral(":/assets"), QDir::Files, QDirIterator::Subdirectories);
+        while (resources.hasNext()) {
+            const QString path = resources.next();
+            const QString stem =
+                path.mid(QStringLiteral(":/assets/").size()).chopped(QFileInfo(path).suffix().size() + 1);
+            if (!path.endsWith(QLatin1String(rawPictureSuffix))) {
+                QVERIFY2(!expected.contains(stem), qPrintable(path));
+                continue;
+            }
+            found.insert(stem);
+            QCOMPARE(QResource(path).compressionAlgorithm(), QResource::NoCompression);
+            QImage pixels = committed(stem + ".png").convertToFormat(QImage::Format_RGB32);
+            pixels.setDevicePixelRatio(1); // as read from an "@2x" file
+            QCOMPARE(readPicture(path), pixels);
+        }
+        QCOMPARE(found, expected);
     }
 
     // Only a focus change inside the window selects a pin: the window coming back to the front or a
