@@ -11,14 +11,16 @@
 #include "window/main_window.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
-#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 
 namespace {
@@ -32,12 +34,30 @@ double cpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Waits for the window's first expose, which paints it, and returns as soon as it has come: QTest's
+// wait looks only every 10 ms, which would round a time up to its next look.
+bool waitUntilExposed(QWidget* window) {
+    const QDeadlineTimer deadline(5000);
+    QTimer wakeUp; // so that a wait for events that never come still ends
+    wakeUp.start(100);
+    while (window->windowHandle() == nullptr || !window->windowHandle()->isExposed()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
     const bool text = argc > 1 && std::strcmp(argv[1], "text") == 0;
     const bool idle = argc > 1 && std::strcmp(argv[1], "idle") == 0;
+    // The guide starts as the program does; the bare windows as any Qt program would.
+    std::future<void> fontConfiguration;
+    if (!bare && !text)
+        fontConfiguration = harnvik::loadFontConfigurationAhead();
     QApplication app(argc, argv);
     harnvik::prepareApplication();
     std::unique_ptr<QWidget> window;
@@ -48,6 +68,7 @@ int main(int argc, char** argv) {
             new QLabel(QStringLiteral("Harnvik"), window.get());
         window->show();
     } else {
+        fontConfiguration.wait();
         auto guide = std::make_unique<harnvik::MainWindow>();
         auto* report = new harnvik::report::ReportActions(*guide);
         auto* meter = new harnvik::meter::MeterController(*guide);
@@ -57,7 +78,7 @@ int main(int argc, char** argv) {
             meter->connectAtStart(QStringLiteral("demo"));
         window = std::move(guide);
     }
-    if (!QTest::qWaitForWindowExposed(window.get()))
+    if (!waitUntilExposed(window.get()))
         return 1;
     QApplication::processEvents();
     if (idle) {
