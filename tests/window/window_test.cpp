@@ -472,8 +472,9 @@ private slots:
                  committed("icons/harnvik-256.png").convertToFormat(QImage::Format_RGB32));
     }
 
-    // What is on screen as the window opens is compiled in as raw pixels, uncompressed, and the same
-    // pixels as the committed pictures; their PNGs are not compiled in as well.
+    // What is on screen as the window opens is compiled in as raw pixels, uncompressed, aligned so
+    // that they need no copy, and the same pixels as the committed pictures; their PNGs are not
+    // compiled in as well.
     void picturesShownAtOnceAreRawPixels() {
         std::set<QString> expected{QStringLiteral("board-component-side"),
                                    QStringLiteral("board-component-side@2x"), QStringLiteral("icon")};
@@ -490,10 +491,15 @@ private slots:
                 continue;
             }
             found.insert(stem);
-            QCOMPARE(QResource(path).compressionAlgorithm(), QResource::NoCompression);
+            const QResource resource(path);
+            QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
             QImage pixels = committed(stem + ".png").convertToFormat(QImage::Format_RGB32);
             pixels.setDevicePixelRatio(1); // as read from an "@2x" file
-            QCOMPARE(readPicture(path), pixels);
+            const QImage shown = readPicture(path);
+            QCOMPARE(shown, pixels);
+            // Shown straight from the program's memory, not from a copy.
+            QVERIFY(shown.constBits() > resource.data() &&
+                    shown.constBits() < resource.data() + resource.size());
         }
         QCOMPARE(found, expected);
     }
