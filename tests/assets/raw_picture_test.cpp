@@ -51,7 +51,9 @@ TEST(RawPicture, SharesAlignedBytesAndCopiesOthers) {
 
     const QImage shared = imageFromRawPicture(raw);
     EXPECT_EQ(shared, image);
-    EXPECT_EQ(shared.constBits(), reinterpret_cast<const uchar*>(raw.constData()) + (raw.size() - 6 * 5 * 4));
+    // The pixels are the last bytes of the raw form.
+    EXPECT_EQ(shared.constBits(),
+              reinterpret_cast<const uchar*>(raw.constData()) + (raw.size() - image.sizeInBytes()));
 
     QByteArray offByOne(raw.size() + 1, '\0');
     std::memcpy(offByOne.data() + 1, raw.constData(), static_cast<std::size_t>(raw.size()));
