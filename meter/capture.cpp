@@ -22,6 +22,26 @@ std::string_view explain(Refusal refusal) {
         return "The meter is in diode test: switch it to DC volts.";
     case Refusal::Relative:
         return "The meter shows a relative reading (REL): switch REL off.";
+    case Refusal::Held:
+        return "The meter holds its display (HOLD): a held value is not the pin's voltage now. "
+               "Release HOLD.";
+    case Refusal::Minimum:
+        return "The meter shows the lowest value it recorded (MIN), not the pin's voltage now. "
+               "Leave MIN/MAX.";
+    case Refusal::Maximum:
+        return "The meter shows the highest value it recorded (MAX), not the pin's voltage now. "
+               "Leave MIN/MAX.";
+    case Refusal::Average:
+        return "The meter shows an average (AVG), not the pin's voltage now. Leave AVG.";
+    case Refusal::Rms:
+        return "The meter shows an RMS value, not the pin's DC voltage. Switch it to DC volts.";
+    case Refusal::Reference:
+        return "The meter shows a reference value (REF), not the pin's voltage now. Leave REF.";
+    case Refusal::Unstable:
+        return "The meter says its reading is unstable: hold the probe still on the pin.";
+    case Refusal::NotSettled:
+        return "The reading did not settle: nothing was entered. Hold the probe still on the pin "
+               "and capture again.";
     }
     return {};
 }
@@ -40,8 +60,22 @@ CaptureResult captureFrom(const std::optional<MeterLine>& latest, bool fresh) {
         return refuse(Refusal::Diode);
     if (latest->relative)
         return refuse(Refusal::Relative);
+    if (latest->hold)
+        return refuse(Refusal::Held);
+    if (latest->minimum)
+        return refuse(Refusal::Minimum);
+    if (latest->maximum)
+        return refuse(Refusal::Maximum);
+    if (latest->average)
+        return refuse(Refusal::Average);
+    if (latest->rms)
+        return refuse(Refusal::Rms);
+    if (latest->reference)
+        return refuse(Refusal::Reference);
     if (latest->coupling != Coupling::DC)
         return refuse(Refusal::NotDirectCurrent);
+    if (latest->unstable)
+        return refuse(Refusal::Unstable);
     return {latest->voltsText, std::nullopt};
 }
 

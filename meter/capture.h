@@ -20,7 +20,18 @@ enum class Refusal : std::uint8_t {
     NotDirectCurrent,
     Diode,
     Relative,
+    Held,
+    Minimum,
+    Maximum,
+    Average,
+    Rms,
+    Reference,
+    Unstable,
+    NotSettled,
 };
+
+// How a capture attempt ended, for the sound that tells the technician without a look.
+enum class CaptureTone : std::uint8_t { InRange, OutOfRange, Refused };
 
 // The reason in plain words, for the meter window.
 std::string_view explain(Refusal refusal);
@@ -29,8 +40,9 @@ std::string_view explain(Refusal refusal);
 inline constexpr int freshnessMs = 1000;
 
 // What capturing the latest reading would write into a pin's field: a plain decimal in volts, or
-// the reason why nothing. Only a finite DC voltage qualifies; HOLD, AUTO, MIN, MAX and AVG do not
-// change what the value means, AC, diode test and REL do.
+// the reason why nothing. Only a finite DC voltage the meter measures now qualifies: AC, diode test,
+// REL, and a held (HOLD), recorded (MIN, MAX) or derived (AVG, RMS, REF) value do not, nor one the
+// meter calls UNSTABLE. AUTO (autoranging) changes nothing.
 struct CaptureResult {
     std::string text;
     std::optional<Refusal> refusal;

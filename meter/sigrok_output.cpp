@@ -132,6 +132,27 @@ std::optional<std::string> scaledDecimal(std::string_view value, int powerOfTen)
     return text;
 }
 
+std::optional<int> lastDigitPowerOfTen(std::string_view value, int powerOfTen) {
+    if (!scaledDecimal(value, powerOfTen))
+        return std::nullopt;
+    const std::size_t exponentAt = std::min(value.find_first_of("eE"), value.size());
+    const std::string_view mantissa = value.substr(0, exponentAt);
+    const std::size_t point = mantissa.find('.');
+    const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+    int exponent = 0;
+    if (exponentAt < value.size()) {
+        std::string_view digits = value.substr(exponentAt + 1);
+        const bool negative = digits.front() == '-';
+        if (digits.front() == '-' || digits.front() == '+')
+            digits.remove_prefix(1);
+        for (const char c : digits)
+            exponent = exponent * 10 + (c - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    return powerOfTen + exponent - decimals;
+}
+
 std::optional<MeterLine> parseMeterLine(std::string_view line) {
     const std::size_t colon = line.find(": ");
     if (colon == 0 || colon == std::string_view::npos)
@@ -161,12 +182,27 @@ std::optional<MeterLine> parseMeterLine(std::string_view line) {
             reading.diode = true;
         else if (flag == "REL")
             reading.relative = true;
+        else if (flag == "HOLD")
+            reading.hold = true;
+        else if (flag == "MIN")
+            reading.minimum = true;
+        else if (flag == "MAX")
+            reading.maximum = true;
+        else if (flag == "AVG")
+            reading.average = true;
+        else if (flag == "RMS")
+            reading.rms = true;
+        else if (flag == "REF")
+            reading.reference = true;
+        else if (flag == "UNSTABLE")
+            reading.unstable = true;
     }
     if (reading.volts && !reading.overload) {
         std::optional<std::string> inVolts = scaledDecimal(value, *power);
         if (!inVolts)
             return std::nullopt;
         reading.voltsText = std::move(*inVolts);
+        reading.lastDigitPowerOfTen = lastDigitPowerOfTen(value, *power).value_or(0);
     }
     reading.display = std::string(rest);
     return reading;

@@ -19,7 +19,18 @@ struct MeterLine {
     bool overload = false; // inf or nan
     bool diode = false;    // diode test
     bool relative = false; // REL: a difference from a stored value, not a voltage
+    // Held, recorded or derived values: the display is not the input now.
+    bool hold = false;
+    bool minimum = false;
+    bool maximum = false;
+    bool average = false;
+    bool rms = false;
+    bool reference = false;
+    bool unstable = false; // the meter itself says the value is still moving
     std::string voltsText; // in volts, plain decimal ("3.6012"); empty unless volts and finite
+    // The power of ten, in volts, of the last digit the meter printed: -6 for "3.601200 V", -5 for
+    // "12.30 mV". Meaningful only where voltsText is set.
+    int lastDigitPowerOfTen = 0;
 };
 
 // The line without its end-of-line; nullopt for anything that is not a reading.
@@ -29,6 +40,10 @@ std::optional<MeterLine> parseMeterLine(std::string_view line);
 // without exponent and without trailing zeros after the point ("12.300" at -3 is "0.0123").
 // nullopt unless the value is a decimal number.
 std::optional<std::string> scaledDecimal(std::string_view value, int powerOfTen);
+
+// The power of ten of the value's last printed digit once scaled by ten to the given power:
+// "3.601200" at 0 is -6, "12.30" at -3 is -5, "5" at 0 is 0. nullopt unless a decimal number.
+std::optional<int> lastDigitPowerOfTen(std::string_view value, int powerOfTen);
 
 // Cuts a byte stream into lines as it arrives. A line longer than maxLineLength is dropped whole,
 // so that a flood without line ends holds no more than that much memory.

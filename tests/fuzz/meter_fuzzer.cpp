@@ -4,6 +4,7 @@
 #include "guide/reading_check.h"
 #include "meter/capture.h"
 #include "meter/sigrok_output.h"
+#include "meter/steady_reading.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -38,6 +39,11 @@ void checkLine(std::string_view line) {
         checkCapturedText(reading->voltsText);
     const harnvik::meter::CaptureResult capture = harnvik::meter::captureFrom(reading, true);
     if (capture.refusal.has_value() == !capture.text.empty())
+        std::abort();
+    // The steady rules read every capturable reading as a number.
+    harnvik::meter::ReadingHistory history;
+    history.add(*reading, 0);
+    if (!history.newest()->refusal && !(history.newest()->countVolts > 0))
         std::abort();
 }
 

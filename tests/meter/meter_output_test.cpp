@@ -62,6 +62,8 @@ const LineCase lines[] = {
     {"negative overload", "P1: -inf V DC", true, "P1", true, DC, true, ""},
     {"not a number", "P1: nan V DC", true, "P1", true, DC, true, ""},
     {"flags after DC", "P1: 3.6 V DC HOLD AUTO MIN", true, "P1", true, DC, false, "3.6"},
+    {"every flag sigrok prints", "P1: 3.6 V DC RMS HOLD MAX MIN AUTO REL AVG REF UNSTABLE 4-WIRE", true, "P1",
+     true, DC, false, "3.6"},
     {"carriage return left", "P1: 3.6 V DC\r", true, "P1", true, DC, false, "3.6"},
     {"second display in hertz", "P2: 50.000 Hz", true, "P2", false, None, false, ""},
     {"ohms", "P1: 1.5 k\xE2\x84\xA6", true, "P1", false, None, false, ""},
@@ -123,26 +125,88 @@ TEST(LineSplitter, DropsAnOverlongLineWholeAndGoesOn) {
     EXPECT_EQ(split(splitter, {longest + "\n"}), std::vector<std::string>{longest});
 }
 
-TEST(Capture, WritesOnlyAFreshFiniteDcVoltage) {
-    const auto capture = [](const char* line, bool fresh = true) {
-        return captureFrom(parseMeterLine(line), fresh);
-    };
-    EXPECT_EQ(capture("P1: 3.601200 V DC").text, "3.6012");
-    EXPECT_EQ(capture("P1: 3.6 V DC HOLD AUTO").text, "3.6");
-    EXPECT_EQ(capture("P1: 3.6 V DC AVG").refusal, std::nullopt);
-    EXPECT_EQ(capture("P1: 3.6 V DC", false).refusal, Refusal::NoFreshReading);
-    EXPECT_EQ(captureFrom(std::nullopt, true).refusal, Refusal::NoFreshReading);
-    EXPECT_EQ(capture("P1: 3.6 V AC").refusal, Refusal::AlternatingCurrent);
-    EXPECT_EQ(capture("P1: inf V DC").refusal, Refusal::Overload);
-    EXPECT_EQ(capture("P1: 3.6 A DC").refusal, Refusal::NotVolts);
-    EXPECT_EQ(capture("P1: 0.6 V DC DIODE").refusal, Refusal::Diode);
-    EXPECT_EQ(capture("P1: 0.1 V DC REL").refusal, Refusal::Relative);
-    EXPECT_EQ(capture("P1: 3.6 V").refusal, Refusal::NotDirectCurrent);
-    for (const Refusal refusal :
-         {Refusal::NoPin, Refusal::NoMeter, Refusal::NoFreshReading, Refusal::Overload, Refusal::NotVolts,
-          Refusal::AlternatingCurrent, Refusal::NotDirectCurrent, Refusal::Diode, Refusal::Relative})
-        EXPECT_FALSE(explain(refusal).empty());
+struct CaptureCase {
+    const char* name;
+    const char* line;
+    std::optional<Refusal> refusal;
+    std::string text;
+};
+
+void PrintTo(const CaptureCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class CaptureTable : public ::testing::TestWithParam<CaptureCase> {};
+
+TEST_P(CaptureTable, WritesOnlyADcVoltageMeasuredNow) {
+    const CaptureCase& c = GetParam();
+    const CaptureResult result = captureFrom(parseMeterLine(c.line), true);
+    EXPECT_EQ(result.refusal, c.refusal);
+    EXPECT_EQ(result.text, c.text);
+}
+
+// sigrok-cli 0.7.2 appends the meter's flags after the unit in a fixed order: AC DC RMS DIODE HOLD
+// MAX MIN AUTO REL … AVG REF UNSTABLE.
+const CaptureCase captureCases[] = {
+    {"DC volts", "P1: 3.601200 V DC", std::nullopt, "3.6012"},
+    {"autoranging", "P1: 3.6 V DC AUTO", std::nullopt, "3.6"},
+    {"four-wire", "P1: 3.6 V DC 4-WIRE", std::nullopt, "3.6"},
+    {"held", "P1: 3.6 V DC HOLD", Refusal::Held, ""},
+    {"held while autoranging", "P1: 3.6 V DC HOLD AUTO", Refusal::Held, ""},
+    {"maximum", "P1: 3.6 V DC MAX", Refusal::Maximum, ""},
+    {"minimum", "P1: 3.6 V DC MIN AUTO", Refusal::Minimum, ""},
+    {"average", "P1: 3.6 V DC AVG", Refusal::Average, ""},
+    {"RMS", "P1: 3.6 V DC RMS", Refusal::Rms, ""},
+    {"reference", "P1: 3.6 V DC REF", Refusal::Reference, ""},
+    {"unstable", "P1: 3.6 V DC UNSTABLE", Refusal::Unstable, ""},
+    {"AC", "P1: 3.6 V AC", Refusal::AlternatingCurrent, ""},
+    {"AC RMS", "P1: 3.6 V AC RMS", Refusal::AlternatingCurrent, ""},
+    {"overload", "P1: inf V DC", Refusal::Overload, ""},
+    {"amperes", "P1: 3.6 A DC", Refusal::NotVolts, ""},
+    {"diode test", "P1: 0.6 V DC DIODE", Refusal::Diode, ""},
+    {"relative", "P1: 0.1 V DC REL", Refusal::Relative, ""},
+    {"no coupling", "P1: 3.6 V", Refusal::NotDirectCurrent, ""},
+    {"the dying line is an ordinary reading to the parser", "P1: 0 \xC2\xB5V DC", std::nullopt, "0"},
+};
+INSTANTIATE_TEST_SUITE_P(Flags, CaptureTable, ::testing::ValuesIn(captureCases),
+                         harnvik::testing::CaseName());
+
+TEST(Capture, RefusesWithoutAFreshReadingAndSaysEveryReason) {
+    EXPECT_EQ(captureFrom(parseMeterLine("P1: 3.6 V DC"), false).refusal, Refusal::NoFreshReading);
+    EXPECT_EQ(captureFrom(std::nullopt, true).refusal, Refusal::NoFreshReading);
+    for (int refusal = 0; refusal <= static_cast<int>(Refusal::NotSettled); ++refusal)
+        EXPECT_FALSE(explain(static_cast<Refusal>(refusal)).empty()) << refusal;
+}
+
+struct LastDigitCase {
+    const char* name;
+    const char* line;
+    int powerOfTen;
+};
+
+void PrintTo(const LastDigitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LastDigitTable : public ::testing::TestWithParam<LastDigitCase> {};
+
+TEST_P(LastDigitTable, IsThePowerOfTheLastPrintedDigit) {
+    const std::optional<MeterLine> reading = parseMeterLine(GetParam().line);
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_EQ(reading->lastDigitPowerOfTen, GetParam().powerOfTen);
+}
+
+const LastDigitCase lastDigitCases[] = {
+    {"bench meter", "P1: 3.601200 V DC", -6},
+    {"millivolts", "P1: 12.30 mV DC", -5},
+    {"whole volts", "P1: 5 V DC", 0},
+    {"microvolts without decimals", "P1: 0 \xC2\xB5V DC", -6},
+    {"kilovolts", "P1: 1.2050 kV DC", -1},
+    {"exponent", "P1: 3.60e-3 V DC", -5},
+    {"positive exponent", "P1: 3.6e+2 mV DC", -2},
+};
+INSTANTIATE_TEST_SUITE_P(Digits, LastDigitTable, ::testing::ValuesIn(lastDigitCases),
+                         harnvik::testing::CaseName());
 
 TEST(Listings, ReadWhatSigrokCliPrints) {
     const std::vector<Driver> drivers =
