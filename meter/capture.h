@@ -36,9 +36,6 @@ enum class CaptureTone : std::uint8_t { InRange, OutOfRange, Refused };
 // The reason in plain words, for the meter window.
 std::string_view explain(Refusal refusal);
 
-// A reading older than this is not captured: the probe may have moved since.
-inline constexpr int freshnessMs = 1000;
-
 // What capturing the latest reading would write into a pin's field: a plain decimal in volts, or
 // the reason why nothing. Only a finite DC voltage the meter measures now qualifies: AC, diode test,
 // REL, and a held (HOLD), recorded (MIN, MAX) or derived (AVG, RMS, REF) value do not, nor one the

@@ -12,6 +12,7 @@
 #if defined(Q_OS_LINUX)
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -58,6 +59,7 @@ MeterSession::MeterSession(QObject* parent)
     connect(retryTimer_, &QTimer::timeout, this, &MeterSession::startAttempt);
     watchdog_->setInterval(watchdogIntervalMs);
     connect(watchdog_, &QTimer::timeout, this, &MeterSession::checkSilence);
+    sessionClock_.start();
 }
 
 MeterSession::~MeterSession() {
@@ -75,7 +77,7 @@ MeterSession::~MeterSession() {
 }
 
 bool MeterSession::hasFreshReading() const {
-    return latest_ && state_ == State::Measuring && readingClock_.elapsed() <= freshnessMs;
+    return latest_ && state_ == State::Measuring && history_.isLive(nowMs());
 }
 
 qint64 MeterSession::acquisitionProcessId() const {
@@ -149,6 +151,7 @@ void MeterSession::startAcquisition() {
     connect(acquisition_, &QProcess::readyReadStandardOutput, this, &MeterSession::readAcquisitionOutput);
     connect(acquisition_, &QProcess::finished, this, [this](int, QProcess::ExitStatus) {
         readAcquisitionOutput();
+        history_.streamEnded();
         noteErrorOutput(*acquisition_);
         fail(QStringLiteral("sigrok-cli stopped."));
     });
@@ -175,6 +178,8 @@ QProcess* MeterSession::newProcess() {
 void MeterSession::retire(QProcess*& process) {
     if (process == nullptr)
         return;
+    if (process == acquisition_)
+        history_.streamEnded();
     QProcess* const retiring = std::exchange(process, nullptr);
     retiring->disconnect(this);
     if (retiring->state() == QProcess::NotRunning) {
@@ -224,6 +229,7 @@ void MeterSession::readAcquisitionOutput() {
                            channel_ = reading->channel;
                        if (reading->channel != channel_)
                            return;
+                       recordReading(*reading);
                        latest_ = std::move(reading);
                        ++readingCount_;
                        received = true;
@@ -234,6 +240,35 @@ void MeterSession::readAcquisitionOutput() {
     readingThisAttempt_ = true;
     setState(State::Measuring);
     emit readingReceived();
+}
+
+void MeterSession::recordReading(const MeterLine& reading) {
+    history_.add(reading, nowMs());
+    // Just after the time in which a dying sigrok-cli exits after its last line.
+    QTimer::singleShot(static_cast<int>(steadyRules.dyingLineMs) + 1, this, &MeterSession::confirmReadings);
+}
+
+void MeterSession::confirmReadings() {
+    if (!acquisitionRunning())
+        return;
+    history_.aliveAt(nowMs());
+    emit readingsConfirmed();
+}
+
+// Whether sigrok-cli is still running now. Qt learns of its end only when the event loop gets to
+// it; the kernel knows at once.
+bool MeterSession::acquisitionRunning() const {
+    if (acquisition_ == nullptr || acquisition_->state() != QProcess::Running)
+        return false;
+#if defined(Q_OS_LINUX)
+    siginfo_t info{};
+    // WNOWAIT leaves an ended child to be reaped by Qt; one already reaped is no child any more.
+    if (waitid(P_PID, static_cast<id_t>(acquisition_->processId()), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return false;
+    return info.si_pid == 0;
+#else
+    return true;
+#endif
 }
 
 void MeterSession::checkSilence() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "meter/sigrok_output.h"
+#include "meter/steady_reading.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -62,12 +63,21 @@ public:
     // Readings of the first channel since the session was made.
     std::uint64_t readingCount() const { return readingCount_; }
 
+    // The recent readings with their arrival times on nowMs()'s clock, for the steady rules.
+    const ReadingHistory& history() const { return history_; }
+    ReadingHistory& history() { return history_; }
+    std::int64_t nowMs() const { return sessionClock_.elapsed(); }
+    // How long a reading stays live at the meter's own pace.
+    std::int64_t liveForMs() const { return history_.liveForMs(); }
+
     // The running acquisition's process id, 0 when there is none.
     qint64 acquisitionProcessId() const;
 
 signals:
     void stateChanged();
     void readingReceived();
+    // The history's readings were confirmed as no dying sigrok-cli's last line.
+    void readingsConfirmed();
 
 private:
     void startAttempt();
@@ -79,6 +89,9 @@ private:
     void checkSilence();
     QProcess* newProcess();
     void retire(QProcess*& process);
+    void recordReading(const MeterLine& reading);
+    void confirmReadings();
+    bool acquisitionRunning() const;
 
     QString program_ = QString::fromLatin1(sigrokProgram);
     QStringList acquisitionOptions_;
@@ -100,6 +113,8 @@ private:
     std::optional<MeterLine> latest_;
     bool readingThisAttempt_ = false;
     std::uint64_t readingCount_ = 0;
+    QElapsedTimer sessionClock_;
+    ReadingHistory history_;
 };
 
 } // namespace harnvik::meter

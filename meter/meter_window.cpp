@@ -2,6 +2,8 @@
 
 #include "guide/reading_check.h"
 #include "meter/capture.h"
+#include "meter/capture_flow.h"
+#include "meter/capture_key.h"
 #include "meter/meter_session.h"
 #include "meter/sigrok_listings.h"
 #include "report/report.h"
@@ -9,10 +11,12 @@
 #include "window/main_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,7 +34,7 @@ namespace {
 constexpr int refreshIntervalMs = 100;
 constexpr int gapToGuide = 8;
 constexpr auto lastDeviceKey = "meter/lastDevice";
-const QKeySequence captureKey(Qt::Key_F2);
+constexpr auto handsFreeKey = "meter/handsFree";
 
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -44,10 +48,10 @@ QString describeTarget(const MeasurementPoint& point) {
         .arg(QString::fromStdString(report::rangeInWords(point.rule)));
 }
 
-QString ageText(qint64 ageMs) {
+QString ageText(qint64 ageMs, qint64 liveForMs) {
     if (ageMs < 0)
         return QStringLiteral("no reading yet");
-    if (ageMs <= freshnessMs)
+    if (ageMs < liveForMs)
         return QStringLiteral("live");
     return QStringLiteral("no reading for %1 s").arg(ageMs / 1000);
 }
@@ -62,6 +66,7 @@ MeterWindow::MeterWindow(MainWindow& guide)
     setObjectName(QStringLiteral("MeterWindow"));
     setWindowTitle(QStringLiteral("Harnvik - Meter"));
     buildControls();
+    buildCaptureControls();
 
     device_->setText(QSettings().value(QLatin1StringView(lastDeviceKey)).toString());
 
@@ -176,27 +181,11 @@ void MeterWindow::connectTo(const QString& device) {
 }
 
 void MeterWindow::capture() {
-    const MeasurementPoint* point = guide_.selectedPoint();
-    std::optional<Refusal> refusal;
-    CaptureResult result;
-    if (point == nullptr)
-        refusal = Refusal::NoPin;
-    else if (session_->state() == MeterSession::State::Disconnected)
-        refusal = Refusal::NoMeter;
-    else
-        result = captureFrom(session_->latest(), session_->hasFreshReading());
-    if (!refusal)
-        refusal = result.refusal;
-    if (refusal) {
-        say(fromUtf8(std::string(explain(*refusal))));
-        return;
-    }
-    const QString text = fromUtf8(result.text);
-    guide_.enterReading(*point, text);
-    say(QStringLiteral("%1 V entered for %2 pin %3.")
-            .arg(text, QLatin1StringView(point->group().designator))
-            .arg(point->pin));
-    refresh();
+    flow_->captureKeyPressed();
+}
+
+void MeterWindow::cancelCapture() {
+    flow_->cancel();
 }
 
 void MeterWindow::say(const QString& message) {
@@ -301,7 +290,7 @@ void MeterWindow::showStatus() {
 void MeterWindow::refresh() {
     const std::optional<MeterLine>& latest = session_->latest();
     reading_->setText(latest ? fromUtf8(latest->display) : QStringLiteral("–"));
-    age_->setText(ageText(session_->readingAgeMs()));
+    age_->setText(ageText(session_->readingAgeMs(), session_->liveForMs()));
 
     const MeasurementPoint* point = guide_.selectedPoint();
     target_->setText(point != nullptr ? describeTarget(*point) : QStringLiteral("No pin selected"));
@@ -314,6 +303,7 @@ void MeterWindow::refresh() {
     QPalette palette = target_->palette();
     palette.setColor(QPalette::Window, guide_.colourOf(colourOf(verdict)));
     target_->setPalette(palette);
+    showCaptureState();
 }
 
 void MeterWindow::placeBesideGuide() {
@@ -335,6 +325,85 @@ void MeterWindow::placeBesideGuide() {
          std::clamp(guide.top(), screen.top(), std::max(screen.top(), screen.bottom() - size.height())));
 }
 
+// The capture flow's controls: steadiness beside the reading's age, hands-free capture and the
+// capture key, below the message.
+void MeterWindow::buildCaptureControls() {
+    flow_ = new CaptureFlow(guide_, *session_, this);
+    connect(flow_, &CaptureFlow::said, this, &MeterWindow::say);
+    connect(flow_, &CaptureFlow::captureEnded, this, &MeterWindow::captureEnded);
+    connect(flow_, &CaptureFlow::waitingChanged, this, &MeterWindow::captureWaitingChanged);
+    // The reading is shown as it arrives, not at the next tick of the refresh.
+    connect(session_, &MeterSession::readingReceived, this, &MeterWindow::refresh);
+
+    steadiness_ = new QLabel(this);
+    steadiness_->setObjectName(QStringLiteral("steadiness"));
+    handsFree_ = new QCheckBox(QStringLiteral("Capture steady readings by themselves"), this);
+    handsFree_->setObjectName(QStringLiteral("handsFree"));
+    handsFree_->setChecked(QSettings().value(QLatin1StringView(handsFreeKey), false).toBool());
+    flow_->setHandsFree(handsFree_->isChecked());
+    handsFreeHint_ = new QLabel(this);
+    handsFreeHint_->setObjectName(QStringLiteral("handsFreeHint"));
+    captureKey_ = new QKeySequenceEdit(rememberedCaptureKey(), this);
+    captureKey_->setObjectName(QStringLiteral("captureKey"));
+    captureKeyProblem_ = new QLabel(this);
+    captureKeyProblem_->setObjectName(QStringLiteral("captureKeyProblem"));
+    captureKeyProblem_->setWordWrap(true);
+
+    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
+    auto* ageRow = new QHBoxLayout;
+    layout->insertLayout(layout->indexOf(age_), ageRow);
+    ageRow->addWidget(age_);
+    ageRow->addStretch();
+    ageRow->addWidget(steadiness_);
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(new QLabel(QStringLiteral("Capture key:"), this));
+    keyRow->addWidget(captureKey_);
+    int at = layout->indexOf(message_) + 1;
+    for (QWidget* widget : {static_cast<QWidget*>(handsFree_), static_cast<QWidget*>(handsFreeHint_)})
+        layout->insertWidget(at++, widget);
+    layout->insertLayout(at++, keyRow);
+    layout->insertWidget(at, captureKeyProblem_);
+
+    connect(handsFree_, &QCheckBox::toggled, this, [this](bool on) {
+        QSettings().setValue(QLatin1StringView(handsFreeKey), on);
+        flow_->setHandsFree(on);
+        showCaptureState();
+    });
+    new FirstKeyCombination(*captureKey_, [this](const QKeySequence& key) { chooseCaptureKey(key); });
+}
+
+void MeterWindow::setCaptureAction(QAction* action) {
+    captureAction_ = action;
+    showCaptureState();
+}
+
+// One key combination: the first the technician presses, unless it is refused.
+void MeterWindow::chooseCaptureKey(const QKeySequence& typed) {
+    if (typed.isEmpty() || captureAction_ == nullptr)
+        return;
+    const QKeySequence key(typed[0]);
+    const QString problem = captureKeyProblem(key, shortcutsTaken({&guide_, this}, captureAction_));
+    captureKeyProblem_->setText(problem);
+    if (problem.isEmpty()) {
+        captureAction_->setShortcut(key);
+        rememberCaptureKey(key);
+    }
+    const QSignalBlocker quiet(captureKey_);
+    captureKey_->setKeySequence(captureAction_->shortcut());
+    showCaptureState();
+}
+
+void MeterWindow::showCaptureState() {
+    if (flow_ == nullptr)
+        return;
+    const QString keyName = captureAction_ != nullptr
+                                ? captureAction_->shortcut().toString(QKeySequence::NativeText)
+                                : QStringLiteral("F2");
+    captureButton_->setText(QStringLiteral("Capture (%1)").arg(keyName));
+    steadiness_->setText(flow_->steadiness());
+    handsFreeHint_->setText(flow_->handsFreeHint(keyName));
+}
+
 MeterController::MeterController(MainWindow& guide)
     : QObject(&guide)
     , guide_(guide) {
@@ -347,10 +416,19 @@ MeterController::MeterController(MainWindow& guide)
     connect(meter, &QAction::triggered, this, [this] { open(true); });
     auto* capture = new QAction(QStringLiteral("Capture the meter's reading"), &guide);
     capture->setObjectName(QStringLiteral("captureAction"));
-    capture->setShortcut(captureKey);
+    capture->setShortcut(rememberedCaptureKey());
     connect(capture, &QAction::triggered, this, [this] { open(false).capture(); });
     capture_ = capture;
-    for (QAction* action : {meter, capture}) {
+    // Enabled only while a capture waits, so that Esc keeps its meaning everywhere else.
+    cancelCapture_ = new QAction(QStringLiteral("Cancel the waiting capture"), &guide);
+    cancelCapture_->setObjectName(QStringLiteral("cancelCaptureAction"));
+    cancelCapture_->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancelCapture_->setEnabled(false);
+    connect(cancelCapture_, &QAction::triggered, this, [this] {
+        if (window_ != nullptr)
+            window_->cancelCapture();
+    });
+    for (QAction* action : {meter, capture, cancelCapture_}) {
         action->setShortcutContext(Qt::WindowShortcut);
         action->setShortcutVisibleInContextMenu(true);
         guide.addAction(action);
@@ -369,6 +447,9 @@ MeterWindow& MeterController::open(bool activate) {
         // One action in both windows: two shortcuts on one key would be ambiguous, and Qt would
         // fire neither.
         window_->addAction(capture_);
+        window_->addAction(cancelCapture_);
+        window_->setCaptureAction(capture_);
+        connect(window_, &MeterWindow::captureWaitingChanged, cancelCapture_, &QAction::setEnabled);
     }
     if (!window_->isVisible()) {
         window_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "meter/capture.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
+class QKeySequenceEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -18,6 +22,7 @@ class MainWindow;
 
 namespace harnvik::meter {
 
+class CaptureFlow;
 class MeterSession;
 
 // The live meter beside the guide: choosing and connecting a meter, its reading, the selected pin
@@ -34,17 +39,30 @@ public:
     MeterSession& session() { return *session_; }
 
     void connectTo(const QString& device);
-    // Enters the latest reading into the selected pin's field, or says why not.
+    // Enters the first steady reading made from now on into the selected pin's field, or says why
+    // not.
     void capture();
+    // Ends a waiting capture without entering anything.
+    void cancelCapture();
+    CaptureFlow& captureFlow() { return *flow_; }
+    // The action of the capture key, shared with the guide; its key is the technician's choice.
+    void setCaptureAction(QAction* action);
     // To the guide's left, over the board, where the way back to the guide crosses no field;
     // above or below it where the screen has no room on the left.
     void placeBesideGuide();
+
+signals:
+    void captureEnded(harnvik::meter::CaptureTone tone);
+    void captureWaitingChanged(bool waiting);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildCaptureControls();
+    void showCaptureState();
+    void chooseCaptureKey(const QKeySequence& typed);
     void buildControls();
     void listDrivers();
     void listSerialPorts();
@@ -72,11 +90,19 @@ private:
     QPushButton* captureButton_ = nullptr;
     QLabel* message_ = nullptr;
     bool listed_ = false;
+
+    CaptureFlow* flow_ = nullptr;
+    QPointer<QAction> captureAction_;
+    QLabel* steadiness_ = nullptr;
+    QCheckBox* handsFree_ = nullptr;
+    QLabel* handsFreeHint_ = nullptr;
+    QKeySequenceEdit* captureKey_ = nullptr;
+    QLabel* captureKeyProblem_ = nullptr;
 };
 
-// Gives the guide its meter: Ctrl+M and "Meter…" in its context menu open the meter window, F2
-// captures. The meter window is made only when first asked for, so a guide whose meter is never
-// used runs no sigrok-cli and loads nothing more.
+// Gives the guide its meter: Ctrl+M and "Meter…" in its context menu open the meter window, the
+// capture key (F2 unless chosen) captures, Esc cancels a waiting capture. The meter window is made only when
+// first asked for, so a guide whose meter is never used runs no sigrok-cli and loads nothing more.
 class MeterController : public QObject {
     Q_OBJECT
 public:
@@ -93,7 +119,8 @@ private:
     MeterWindow& open(bool activate);
 
     MainWindow& guide_;
-    QAction* capture_ = nullptr; // F2, in the guide and in the meter window
+    QAction* capture_ = nullptr; // the capture key, F2 unless chosen, in the guide and in the meter window
+    QAction* cancelCapture_ = nullptr; // Esc while a capture waits, in both windows
     QPointer<MeterWindow> window_;
 };
 

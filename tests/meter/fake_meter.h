@@ -1,17 +1,31 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 // A bench meter on 127.0.0.1 that speaks just enough SCPI for sigrok's scpi-dmm driver to take it
 // for an Agilent 34405A: it names itself, reports its function, and answers each READ? after 50 ms,
-// as a real meter's measurement takes time.
+// as a real meter's measurement takes time. It can play a probe moving over pins: see play().
 class FakeMeter : public QObject {
 public:
+    // From atMs on, the value goes in a straight line from where it was to volts over rampMs, and
+    // stays; noise up to ± noiseVolts is added to each reading.
+    struct ProbeStep {
+        int atMs;
+        double volts;
+        int rampMs = 0;
+        double noiseVolts = 0;
+    };
+
     QByteArray value = "+3.60120000E+00";
     bool alternating = false;
     bool silent = false; // stops answering READ? but keeps the connection open
@@ -25,6 +39,30 @@ public:
         return QStringLiteral("scpi-dmm:conn=tcp-raw/127.0.0.1/%1").arg(server_.serverPort());
     }
     void overload() { value = "+9.9E37"; }
+
+    // Plays the steps from now; the value before the first is its own.
+    void play(std::vector<ProbeStep> steps) {
+        script_ = std::move(steps);
+        scriptClock_.start();
+    }
+    qint64 scriptElapsedMs() const { return scriptClock_.elapsed(); }
+
+    // The scripted value at a time of the script, without noise.
+    double scriptedVolts(qint64 atMs) const {
+        double from = script_.empty() ? 0 : script_.front().volts;
+        for (std::size_t i = 0; i < script_.size(); ++i) {
+            const ProbeStep& step = script_[i];
+            if (i + 1 < script_.size() && script_[i + 1].atMs <= atMs) {
+                from = step.volts;
+                continue;
+            }
+            if (step.rampMs <= 0 || atMs >= step.atMs + step.rampMs)
+                return step.volts;
+            const double part = std::max(0.0, static_cast<double>(atMs - step.atMs) / step.rampMs);
+            return from + (step.volts - from) * part;
+        }
+        return from;
+    }
 
 private:
     void accept() {
@@ -45,9 +83,24 @@ private:
                 socket->write(alternating ? "\"VOLT:AC +1.000000E+01,+3.000000E-06\"\n"
                                           : "\"VOLT +1.000000E+01,+3.000000E-06\"\n");
             else if (command.startsWith("READ?") && !silent)
-                QTimer::singleShot(50, socket, [this, socket] { socket->write(value + '\n'); });
+                QTimer::singleShot(50, socket, [this, socket] { socket->write(reading() + '\n'); });
         }
     }
 
+    QByteArray reading() {
+        if (script_.empty())
+            return value;
+        const qint64 at = scriptClock_.elapsed();
+        const auto step =
+            std::find_if(script_.rbegin(), script_.rend(), [at](const ProbeStep& s) { return s.atMs <= at; });
+        const double noise = step == script_.rend() ? 0 : step->noiseVolts;
+        std::uniform_real_distribution<double> spread(-noise, noise);
+        const double volts = scriptedVolts(at) + (noise > 0 ? spread(random_) : 0);
+        return (volts >= 0 ? QByteArray("+") : QByteArray()) + QByteArray::number(volts, 'E', 8);
+    }
+
     QTcpServer server_;
+    std::vector<ProbeStep> script_;
+    QElapsedTimer scriptClock_;
+    std::minstd_rand random_{16};
 };

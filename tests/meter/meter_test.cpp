@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(meterSays("target"), QStringLiteral("IC503 pin 7, expected between 2.8 V and 4.3 V"));
 
         QTest::keyClick(guide.get(), Qt::Key_F2);
-        QCOMPARE(pin7->text(), QStringLiteral("3.6012"));
+        QTRY_COMPARE(pin7->text(), QStringLiteral("3.6012"));
         QCOMPARE(pin7->cursorPosition(), 0);
         QCOMPARE(prompt(), QStringLiteral("Measure Pin 8 on IC503"));
         QCOMPARE(guide->focusWidget(), field("IC503_8"));
@@ -119,7 +119,7 @@ private slots:
 
         // F2 in the meter window captures just the same, into the pin now selected.
         QTest::keyClick(meterWindow(), Qt::Key_F2);
-        QCOMPARE(field("IC503_8")->text(), QStringLiteral("3.6012"));
+        QTRY_COMPARE(field("IC503_8")->text(), QStringLiteral("3.6012"));
         QTRY_COMPARE(faceOf(field("IC503_8")), QColor(Qt::red));
         QCOMPARE(prompt(), QStringLiteral("Measure Pin 1 on IC521"));
 
@@ -132,7 +132,7 @@ private slots:
         QTest::mouseClick(last, Qt::LeftButton);
         connectToFakeMeter();
         meterWindow()->findChild<QPushButton*>(QStringLiteral("capture"))->click();
-        QCOMPARE(last->text(), QStringLiteral("3.6012"));
+        QTRY_COMPARE(last->text(), QStringLiteral("3.6012"));
         QCOMPARE(guide->focusWidget(), last);
         QCOMPARE(prompt(), QStringLiteral("Measure Pin 3 on IC302"));
     }
@@ -185,7 +185,7 @@ private slots:
         fakeMeter->silent = false;
         QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), reconnectMs);
         QTest::keyClick(guide.get(), Qt::Key_F2);
-        QCOMPARE(field("IC506_1")->text(), QStringLiteral("3.6012"));
+        QTRY_COMPARE(field("IC506_1")->text(), QStringLiteral("3.6012"));
     }
 
     void aMissingSigrokCliIsNamed() {

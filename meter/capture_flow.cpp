@@ -1,0 +1,166 @@
+#include "meter/capture_flow.h"
+
+#include "guide/reading_check.h"
+#include "meter/meter_session.h"
+#include "window/latin1.h"
+#include "window/main_window.h"
+
+#include <QTimer>
+
+namespace harnvik::meter {
+
+namespace {
+
+// How often a waiting capture looks whether to give up; readings themselves wake it at once.
+constexpr int waitTickMs = 25;
+
+QString inWords(Refusal refusal) {
+    const std::string_view text = explain(refusal);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+bool expectsGround(const MeasurementPoint& point) {
+    return point.rule.kind == RangeRule::Kind::Below;
+}
+
+CaptureFlow::CaptureFlow(MainWindow& guide, MeterSession& session, QObject* parent)
+    : QObject(parent)
+    , guide_(guide)
+    , session_(session)
+    , waitTimer_(new QTimer(this)) {
+    waitTimer_->setInterval(waitTickMs);
+    connect(waitTimer_, &QTimer::timeout, this, &CaptureFlow::evaluate);
+    connect(&session_, &MeterSession::readingReceived, this, &CaptureFlow::evaluate);
+    connect(&session_, &MeterSession::readingsConfirmed, this, &CaptureFlow::evaluate);
+    for (ReadingField* field : guide_.findChildren<ReadingField*>()) {
+        connect(field, &ReadingField::pinSelected, this, &CaptureFlow::pinSelected);
+        connect(field, &QLineEdit::textEdited, this, &CaptureFlow::cancel);
+    }
+}
+
+void CaptureFlow::captureKeyPressed() {
+    const MeasurementPoint* point = guide_.selectedPoint();
+    stopWaiting();
+    if (point == nullptr) {
+        refuse(Refusal::NoPin);
+        return;
+    }
+    if (session_.state() == MeterSession::State::Disconnected) {
+        refuse(Refusal::NoMeter);
+        return;
+    }
+    const CaptureResult now = captureFrom(session_.latest(), session_.hasFreshReading());
+    // A meter still moving is waited for; anything else the technician must change at the meter.
+    if (now.refusal && now.refusal != Refusal::Unstable) {
+        refuse(*now.refusal);
+        return;
+    }
+    wait_.emplace(session_.nowMs());
+    waitingPin_ = point;
+    waitTimer_->start();
+    emit said(QStringLiteral("Settling… hold the probe on the pin."));
+    emit waitingChanged(true);
+}
+
+void CaptureFlow::cancel() {
+    if (!isWaiting())
+        return;
+    stopWaiting();
+    emit said(QStringLiteral("Capture cancelled: nothing was entered."));
+}
+
+void CaptureFlow::stopWaiting() {
+    if (!isWaiting())
+        return;
+    wait_.reset();
+    waitingPin_ = nullptr;
+    waitTimer_->stop();
+    emit waitingChanged(false);
+}
+
+void CaptureFlow::pinSelected() {
+    if (isWaiting() && guide_.selectedPoint() != waitingPin_)
+        cancel();
+}
+
+void CaptureFlow::setHandsFree(bool on) {
+    handsFree_ = on;
+    evaluate();
+}
+
+void CaptureFlow::evaluate() {
+    if (isWaiting()) {
+        if (guide_.selectedPoint() != waitingPin_) {
+            cancel();
+            return;
+        }
+        const CaptureWait::Step step = wait_->check(session_.history(), session_.nowMs());
+        const MeasurementPoint* point = waitingPin_;
+        if (step.outcome == CaptureWait::Outcome::Captured) {
+            stopWaiting();
+            write(*point, *step.run);
+        } else if (step.outcome == CaptureWait::Outcome::GaveUp) {
+            stopWaiting();
+            // A meter switched to HOLD, AC… while waiting is named; otherwise it did not settle.
+            const TimedReading* newest = session_.history().newest();
+            const bool named = newest != nullptr && newest->refusal && newest->refusal != Refusal::Unstable;
+            refuse(named ? *newest->refusal : Refusal::NotSettled);
+        }
+        return;
+    }
+    if (!handsFree_ || session_.state() != MeterSession::State::Measuring)
+        return;
+    const MeasurementPoint* point = guide_.selectedPoint();
+    if (point == nullptr)
+        return;
+    if (const std::optional<SteadyRun> run =
+            session_.history().handsFreeRun(session_.nowMs(), expectsGround(*point)))
+        write(*point, *run);
+}
+
+void CaptureFlow::write(const MeasurementPoint& point, const SteadyRun& run) {
+    session_.history().capturedThrough(run.lastSequence);
+    const QString text = QString::fromStdString(run.text);
+    guide_.enterReading(point, text);
+    emit said(QStringLiteral("%1 V entered for %2 pin %3.")
+                  .arg(text, latin1(point.group().designator))
+                  .arg(point.pin));
+    const ReadingStatus verdict = checkReading(point.rule, text.toStdU16String());
+    emit captureEnded(verdict == ReadingStatus::InRange ? CaptureTone::InRange : CaptureTone::OutOfRange);
+}
+
+void CaptureFlow::refuse(Refusal refusal) {
+    emit said(inWords(refusal));
+    emit captureEnded(CaptureTone::Refused);
+}
+
+QString CaptureFlow::steadiness() const {
+    if (!session_.hasFreshReading())
+        return {};
+    const TimedReading* newest = session_.history().newest();
+    if (newest == nullptr || newest->refusal)
+        return {};
+    // The newest reading may still wait for its confirmation: then it must agree with the run's end.
+    const std::optional<SteadyRun> run = session_.history().steadyRun(session_.nowMs());
+    const std::deque<TimedReading>& readings = session_.history().readings();
+    const bool steady = run && (run->lastSequence == newest->sequence ||
+                                (run->lastSequence + 1 == newest->sequence && readings.size() >= 2 &&
+                                 agree(*newest, readings[readings.size() - 2])));
+    return steady ? QStringLiteral("steady") : QStringLiteral("settling");
+}
+
+QString CaptureFlow::handsFreeHint(const QString& keyName) const {
+    if (!handsFree_)
+        return {};
+    const MeasurementPoint* point = guide_.selectedPoint();
+    if (point != nullptr && expectsGround(*point))
+        return QStringLiteral("Ground pin: press %1").arg(keyName);
+    return {};
+}
+
+} // namespace harnvik::meter
+
+// moc's code for the classes above, compiled here rather than in a file of its own.
+#include "moc_capture_flow.cpp"

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "meter/capture.h"
+#include "meter/steady_reading.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QTimer;
+
+namespace harnvik {
+class MainWindow;
+struct MeasurementPoint;
+} // namespace harnvik
+
+namespace harnvik::meter {
+
+class MeterSession;
+
+// Whether a pin's acceptance range is that of a ground pin: hands-free capture leaves it alone, as a
+// probe in the air reads the same.
+bool expectsGround(const MeasurementPoint& point);
+
+// Capturing readings into the guide's fields: the capture key waits for a steady reading made after
+// it, and hands-free capture takes steady readings by itself. Every attempt ends in captureEnded.
+class CaptureFlow : public QObject {
+    Q_OBJECT
+public:
+    CaptureFlow(MainWindow& guide, MeterSession& session, QObject* parent = nullptr);
+
+    // F2, Capture, or the technician's own capture key: again while waiting, the wait starts over.
+    void captureKeyPressed();
+    // Esc, another pin or typing: the waiting capture ends without a word written.
+    void cancel();
+    bool isWaiting() const { return wait_.has_value(); }
+
+    void setHandsFree(bool on);
+    bool handsFree() const { return handsFree_; }
+
+    // "steady", "settling" or nothing, for the newest reading.
+    QString steadiness() const;
+    // What hands-free capture needs from the technician now, if anything.
+    QString handsFreeHint(const QString& keyName) const;
+
+signals:
+    void said(const QString& message);
+    void waitingChanged(bool waiting);
+    void captureEnded(harnvik::meter::CaptureTone tone);
+
+private:
+    void evaluate();
+    void write(const MeasurementPoint& point, const SteadyRun& run);
+    void refuse(Refusal refusal);
+    void stopWaiting();
+    void pinSelected();
+
+    MainWindow& guide_;
+    MeterSession& session_;
+    QTimer* waitTimer_;
+    std::optional<CaptureWait> wait_;
+    const MeasurementPoint* waitingPin_ = nullptr;
+    bool handsFree_ = false;
+};
+
+} // namespace harnvik::meter

@@ -1,0 +1,116 @@
+#include "meter/capture_key.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QSettings>
+#include <QWidget>
+
+#include <array>
+
+namespace harnvik::meter {
+
+namespace {
+
+constexpr auto captureKeySetting = "meter/captureKey";
+
+// Keys that move the cursor or change the text in a field, with any modifier (Ctrl+Backspace
+// deletes a word, Shift+Left selects).
+constexpr std::array<Qt::Key, 15> editingKeys{
+    Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return,  Qt::Key_Enter,  Qt::Key_Left,
+    Qt::Key_Right,     Qt::Key_Up,     Qt::Key_Down,    Qt::Key_Home,   Qt::Key_End,
+    Qt::Key_Space,     Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_Escape, Qt::Key_Insert,
+};
+static_assert(editingKeys.size() == 15);
+
+// A field's own editing shortcuts.
+constexpr std::array<QKeySequence::StandardKey, 8> fieldShortcuts{
+    QKeySequence::Undo,  QKeySequence::Redo,      QKeySequence::Cut,  QKeySequence::Copy,
+    QKeySequence::Paste, QKeySequence::SelectAll, QKeySequence::Back, QKeySequence::Forward,
+};
+static_assert(fieldShortcuts.size() == 8);
+
+QString named(const QKeySequence& key) {
+    return key.toString(QKeySequence::NativeText);
+}
+
+} // namespace
+
+QKeySequence rememberedCaptureKey() {
+    const QKeySequence key(QSettings().value(QLatin1StringView(captureKeySetting)).toString(),
+                           QKeySequence::PortableText);
+    return key.isEmpty() ? QKeySequence(Qt::Key_F2) : key;
+}
+
+void rememberCaptureKey(const QKeySequence& key) {
+    QSettings().setValue(QLatin1StringView(captureKeySetting), key.toString(QKeySequence::PortableText));
+}
+
+QList<QKeySequence> shortcutsTaken(const QList<const QWidget*>& windows, const QAction* except) {
+    QList<QKeySequence> taken;
+    for (const QWidget* window : windows) {
+        if (window == nullptr)
+            continue;
+        for (const QAction* action : window->actions()) {
+            if (action != except)
+                taken += action->shortcuts();
+        }
+    }
+    for (const QKeySequence::StandardKey standard : fieldShortcuts)
+        taken += QKeySequence::keyBindings(standard);
+    return taken;
+}
+
+QString captureKeyProblem(const QKeySequence& key, const QList<QKeySequence>& taken) {
+    if (key.isEmpty())
+        return QStringLiteral("Press the key the capture key should be.");
+    if (key.count() != 1)
+        return QStringLiteral("The capture key is one key combination.");
+    const QKeyCombination combination = key[0];
+    const Qt::Key pressed = combination.key();
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers() & ~Qt::KeypadModifier;
+    if (pressed == Qt::Key_Tab || pressed == Qt::Key_Backtab)
+        return QStringLiteral("%1 moves between fields: choose another key.").arg(named(key));
+    if (pressed == Qt::Key_Escape)
+        return QStringLiteral("Esc cancels a waiting capture: choose another key.");
+    for (const Qt::Key editing : editingKeys) {
+        if (pressed == editing)
+            return QStringLiteral("%1 edits the text in a field: choose another key.").arg(named(key));
+    }
+    // Printable characters type into a field, alone or with Shift (or AltGr on many layouts).
+    const bool printable = pressed >= Qt::Key_Space && pressed < Qt::Key_Escape;
+    if (printable && (modifiers & ~(Qt::ShiftModifier | Qt::GroupSwitchModifier)) == Qt::NoModifier)
+        return QStringLiteral(
+                   "%1 types into a field: choose a function key or a combination with Ctrl or Alt.")
+            .arg(named(key));
+    for (const QKeySequence& shortcut : taken) {
+        if (shortcut.count() == 1 &&
+            shortcut[0].toCombined() == QKeyCombination(modifiers, pressed).toCombined())
+            return QStringLiteral("%1 is already a shortcut of this program: choose another key.")
+                .arg(named(key));
+    }
+    return {};
+}
+
+FirstKeyCombination::FirstKeyCombination(QKeySequenceEdit& edit,
+                                         std::function<void(const QKeySequence&)> chosen)
+    : QObject(&edit)
+    , chosen_(std::move(chosen)) {
+    edit.installEventFilter(this);
+    for (QWidget* inner : edit.findChildren<QWidget*>())
+        inner->installEventFilter(this);
+}
+
+bool FirstKeyCombination::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* press = static_cast<const QKeyEvent*>(event);
+    const auto key = static_cast<Qt::Key>(press->key());
+    if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+        key == Qt::Key_AltGr || key == Qt::Key_unknown)
+        return QObject::eventFilter(watched, event);
+    chosen_(QKeySequence(QKeyCombination(press->modifiers(), key)));
+    return true;
+}
+
+} // namespace harnvik::meter

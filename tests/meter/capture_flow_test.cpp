@@ -1,0 +1,291 @@
+#include "fake_meter.h"
+#include "meter/capture.h"
+#include "meter/capture_flow.h"
+#include "meter/meter_session.h"
+#include "meter/meter_window.h"
+#include "window/application.h"
+#include "window/main_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QKeySequenceEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace harnvik;
+using harnvik::meter::CaptureTone;
+using ProbeStep = FakeMeter::ProbeStep;
+
+namespace {
+
+constexpr int firstReadingMs = 5000;
+constexpr double handheldNoise = 0.002; // a few counts of a 4½-digit meter
+constexpr double floatingVolts = 0.3;   // a probe in the air picks up a few hundred mV
+constexpr double floatingNoise = 0.25;
+
+QString explained(meter::Refusal refusal) {
+    return QString::fromUtf8(meter::explain(refusal).data(),
+                             static_cast<qsizetype>(meter::explain(refusal).size()));
+}
+
+// One pin of a probing run: the probe lands at atMs, the value settles over settleMs, is held until
+// liftMs, then the probe is lifted into 0 V or into floating noise.
+struct Contact {
+    const char* field;
+    double volts;
+    int atMs;
+    bool floatingLift;
+    int settleMs = 300;
+    int holdMs = 800;
+    int liftMs() const { return atMs + settleMs + holdMs; }
+};
+
+std::vector<ProbeStep> stepsOf(const std::vector<Contact>& contacts) {
+    std::vector<ProbeStep> steps{{0, 0.0, 0, 0.0003}};
+    for (const Contact& contact : contacts) {
+        steps.push_back(
+            {contact.atMs, contact.volts, contact.settleMs, contact.volts == 0 ? 0.0003 : handheldNoise});
+        steps.push_back(contact.floatingLift ? ProbeStep{contact.liftMs(), floatingVolts, 0, floatingNoise}
+                                             : ProbeStep{contact.liftMs(), 0.0, 0, 0.0003});
+    }
+    return steps;
+}
+
+struct Capture {
+    qint64 atMs;
+    CaptureTone tone;
+};
+
+} // namespace
+
+class CaptureFlowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeMeter> fakeMeter;
+    std::unique_ptr<MainWindow> guide;
+    meter::MeterController* controller = nullptr;
+    std::vector<Capture> captures;
+
+    QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
+    meter::MeterWindow* meterWindow() const { return controller->meterWindow(); }
+    template <typename T> T* meterControl(const char* name) const {
+        return meterWindow()->findChild<T*>(QLatin1StringView(name));
+    }
+    QString meterSays(const char* label) const { return meterControl<QLabel>(label)->text(); }
+    QColor faceOf(QLineEdit* edit) const {
+        return edit->grab().toImage().pixelColor(edit->width() - 5, edit->height() / 2);
+    }
+    // The meter at 0 V, connected, its readings recorded with the script's clock.
+    void connectToFakeMeter() {
+        fakeMeter->value = "+0.00000000E+00";
+        controller->connectAtStart(fakeMeter->device());
+        QTRY_VERIFY_WITH_TIMEOUT(meterWindow()->session().hasFreshReading(), firstReadingMs);
+        connect(meterWindow(), &meter::MeterWindow::captureEnded, this, [this](CaptureTone tone) {
+            captures.push_back({fakeMeter->scriptElapsedMs(), tone});
+        });
+    }
+    void floatTheProbe() { fakeMeter->play({{0, floatingVolts, 0, floatingNoise}}); }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        prepareApplication();
+    }
+
+    void init() {
+        QSettings().clear();
+        fakeMeter = std::make_unique<FakeMeter>();
+        guide = std::make_unique<MainWindow>();
+        controller = new meter::MeterController(*guide);
+        guide->showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
+        captures.clear();
+    }
+
+    void cleanup() {
+        guide.reset();
+        fakeMeter.reset();
+    }
+
+    // IC503 pins 7 and 8 (the same voltage, pin 8 out of range), then IC502's six pins, three of
+    // them ground; the probe lifted into 0 V or floating noise between pins.
+    void handsFreeCapturesEachPinOnceWithItsSettledValue() {
+        QTest::mouseClick(field("IC503_7"), Qt::LeftButton);
+        connectToFakeMeter();
+        meterControl<QCheckBox>("handsFree")->click();
+        QVERIFY(QSettings().value(QStringLiteral("meter/handsFree")).toBool());
+        const std::vector<Contact> run{
+            {"IC503_7", 3.6, 300, false},   {"IC503_8", 3.6, 1800, true},   {"IC502_1", 5.0, 3300, false},
+            {"IC502_2", 0.0, 4800, true},   {"IC502_3", 5.0, 6300, false},  {"IC502_9", 0.0, 7800, false},
+            {"IC502_12", 0.0, 9300, false}, {"IC502_18", 5.0, 10800, true},
+        };
+        fakeMeter->play(stepsOf(run));
+        // The technician points at IC502 pin 1 while the probe is in the air after IC503 pin 8, and
+        // presses F2 on each ground pin once it has settled.
+        QTimer::singleShot(run[1].liftMs() + 100, this, [this] { QTest::mouseMove(field("IC502_1")); });
+        for (const Contact& contact : run) {
+            if (contact.volts == 0)
+                QTimer::singleShot(contact.atMs + contact.settleMs + 50, this, [this, contact] {
+                    QCOMPARE(meterSays("handsFreeHint"), QStringLiteral("Ground pin: press F2"));
+                    QTest::keyClick(guide.get(), Qt::Key_F2);
+                });
+        }
+        QTest::qWait(run.back().liftMs() + 700);
+
+        QCOMPARE(captures.size(), run.size());
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const Contact& contact = run[i];
+            // Settled and still held: not while settling, not once lifted. A ground pin reads as the
+            // air after 0 V does, and is captured just after F2.
+            const int earliest = contact.atMs + contact.settleMs + (contact.volts == 0 ? 50 : 400);
+            QVERIFY2(captures[i].atMs >= earliest && captures[i].atMs <= contact.liftMs() + 100,
+                     contact.field);
+            bool number = false;
+            const double written = field(contact.field)->text().toDouble(&number);
+            QVERIFY2(number && std::abs(written - contact.volts) <= handheldNoise, contact.field);
+            QCOMPARE(captures[i].tone, i == 1 ? CaptureTone::OutOfRange : CaptureTone::InRange);
+        }
+        QCOMPARE(field("IC521_1")->text(), QString());
+        QCOMPARE(field("Q304_1")->text(), QString());
+        QTRY_COMPARE(faceOf(field("IC503_8")), QColor(Qt::red));
+        QTRY_COMPARE(faceOf(field("IC502_18")), QColor(Qt::green));
+    }
+
+    void theKeyPressedWhileSettlingWaitsForTheSettledValue() {
+        QTest::mouseClick(field("IC506_8"), Qt::LeftButton);
+        connectToFakeMeter();
+        fakeMeter->play({{0, 0.0}, {200, 7.31, 500, handheldNoise}});
+        QTest::qWait(300);
+        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QCOMPARE(meterSays("message"), QStringLiteral("Settling… hold the probe on the pin."));
+        QCOMPARE(meterSays("steadiness"), QStringLiteral("settling"));
+        QTRY_VERIFY_WITH_TIMEOUT(!field("IC506_8")->text().isEmpty(), 3000);
+        QVERIFY(fakeMeter->scriptElapsedMs() >= 700 + 400);
+        QVERIFY(std::abs(field("IC506_8")->text().toDouble() - 7.31) <= handheldNoise);
+        QCOMPARE(captures.size(), 1U);
+        QCOMPARE(captures[0].tone, CaptureTone::InRange);
+        QTRY_COMPARE(meterSays("steadiness"), QStringLiteral("steady"));
+    }
+
+    void aReadingThatNeverSettlesIsNotEntered() {
+        QTest::mouseClick(field("IC506_1"), Qt::LeftButton);
+        connectToFakeMeter();
+        floatTheProbe();
+        QElapsedTimer waited;
+        waited.start();
+        QTest::keyClick(meterWindow(), Qt::Key_F2);
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("message"), explained(meter::Refusal::NotSettled), 5000);
+        QVERIFY(waited.elapsed() >= 3000);
+        QCOMPARE(field("IC506_1")->text(), QString());
+        QCOMPARE(captures.size(), 1U);
+        QCOMPARE(captures[0].tone, CaptureTone::Refused);
+    }
+
+    void aWaitingCaptureIsCancelled_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc in the guide") << QStringLiteral("esc guide");
+        QTest::newRow("Esc in the meter window") << QStringLiteral("esc meter");
+        QTest::newRow("another pin") << QStringLiteral("pin");
+        QTest::newRow("typing") << QStringLiteral("type");
+    }
+
+    void aWaitingCaptureIsCancelled() {
+        QFETCH(QString, how);
+        QTest::mouseClick(field("IC506_1"), Qt::LeftButton);
+        connectToFakeMeter();
+        floatTheProbe();
+        QTest::keyClick(guide.get(), Qt::Key_F2);
+        meter::CaptureFlow& flow = meterWindow()->captureFlow();
+        QVERIFY(flow.isWaiting());
+        if (how == QStringLiteral("esc guide"))
+            QTest::keyClick(guide.get(), Qt::Key_Escape);
+        else if (how == QStringLiteral("esc meter"))
+            QTest::keyClick(meterWindow(), Qt::Key_Escape);
+        else if (how == QStringLiteral("pin"))
+            QTest::mouseMove(field("IC506_2"));
+        else
+            QTest::keyClicks(field("IC506_1"), "3");
+        QVERIFY(!flow.isWaiting());
+        QCOMPARE(meterSays("message"), QStringLiteral("Capture cancelled: nothing was entered."));
+        fakeMeter->play({{0, 3.6}});
+        QTest::qWait(700);
+        QCOMPARE(field("IC506_2")->text(), QString());
+        QVERIFY(captures.empty());
+    }
+
+    void theKeyAgainStartsTheWaitOver() {
+        QTest::mouseClick(field("IC506_1"), Qt::LeftButton);
+        connectToFakeMeter();
+        floatTheProbe();
+        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::qWait(2000);
+        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::qWait(1500); // past the first wait's 3 s
+        QVERIFY(meterWindow()->captureFlow().isWaiting());
+        QVERIFY(captures.empty());
+    }
+
+    void theCaptureKeyIsTheTechniciansChoice_data() {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("problem"); // a word of the refusal; empty when taken
+        QTest::newRow("a letter") << QKeySequence(Qt::Key_A) << QStringLiteral("types into a field");
+        QTest::newRow("a capital") << QKeySequence(Qt::SHIFT | Qt::Key_A)
+                                   << QStringLiteral("types into a field");
+        QTest::newRow("a digit") << QKeySequence(Qt::Key_5) << QStringLiteral("types into a field");
+        QTest::newRow("Space") << QKeySequence(Qt::Key_Space) << QStringLiteral("edits the text");
+        QTest::newRow("Backspace") << QKeySequence(Qt::Key_Backspace) << QStringLiteral("edits the text");
+        QTest::newRow("Delete") << QKeySequence(Qt::Key_Delete) << QStringLiteral("edits the text");
+        QTest::newRow("Enter") << QKeySequence(Qt::Key_Return) << QStringLiteral("edits the text");
+        QTest::newRow("an arrow") << QKeySequence(Qt::Key_Left) << QStringLiteral("edits the text");
+        QTest::newRow("Tab") << QKeySequence(Qt::Key_Tab) << QStringLiteral("moves between fields");
+        QTest::newRow("Esc") << QKeySequence(Qt::Key_Escape) << QStringLiteral("cancels a waiting capture");
+        QTest::newRow("Ctrl+S") << QKeySequence(Qt::CTRL | Qt::Key_S) << QStringLiteral("already a shortcut");
+        QTest::newRow("Ctrl+M") << QKeySequence(Qt::CTRL | Qt::Key_M) << QStringLiteral("already a shortcut");
+        QTest::newRow("Ctrl+Z") << QKeySequence(Qt::CTRL | Qt::Key_Z) << QStringLiteral("already a shortcut");
+        QTest::newRow("a pedal's F9") << QKeySequence(Qt::Key_F9) << QString();
+        QTest::newRow("Ctrl+Alt+C") << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C) << QString();
+    }
+
+    void theCaptureKeyIsTheTechniciansChoice() {
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, problem);
+        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        auto* edit = meterControl<QKeySequenceEdit>("captureKey");
+        QCOMPARE(edit->keySequence(), QKeySequence(Qt::Key_F2));
+        edit->setFocus();
+        QTest::keyClick(edit, key[0].key(), key[0].keyboardModifiers());
+        if (!problem.isEmpty()) {
+            QVERIFY2(meterSays("captureKeyProblem").contains(problem),
+                     qPrintable(meterSays("captureKeyProblem")));
+            QCOMPARE(edit->keySequence(), QKeySequence(Qt::Key_F2));
+            return;
+        }
+        QCOMPARE(meterSays("captureKeyProblem"), QString());
+        QCOMPARE(edit->keySequence(), key);
+        QCOMPARE(meterControl<QPushButton>("capture")->text(),
+                 QStringLiteral("Capture (%1)").arg(key.toString(QKeySequence::NativeText)));
+
+        // The new key captures from the guide; F2 no longer does. Remembered for the next start.
+        QTest::mouseMove(field("IC506_2"));
+        QTest::keyClick(guide.get(), key[0].key(), key[0].keyboardModifiers());
+        QCOMPARE(meterSays("message"), explained(meter::Refusal::NoMeter));
+        meterControl<QLabel>("message")->clear();
+        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QCOMPARE(meterSays("message"), QString());
+        guide = std::make_unique<MainWindow>();
+        controller = new meter::MeterController(*guide);
+        QCOMPARE(guide->findChild<QAction*>(QStringLiteral("captureAction"))->shortcut(), key);
+    }
+};
+
+QTEST_MAIN(CaptureFlowTest)
+#include "capture_flow_test.moc"
