@@ -1,7 +1,5 @@
-#include "meter/meter_window.h"
-#include "report/report_actions.h"
 #include "window/application.h"
-#include "window/main_window.h"
+#include "window/program.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -81,12 +79,7 @@ int main(int argc, char* argv[]) {
     }
 
     fontConfiguration.wait();
-    harnvik::MainWindow window;
-    auto* report = new harnvik::report::ReportActions(window);
-    auto* meter = new harnvik::meter::MeterController(window);
-    report->addAboutEntry();
-    window.showCentred();
-    if (parser.isSet(meterOption))
-        meter->connectAtStart(parser.value(meterOption));
+    harnvik::Program program;
+    program.start(parser.value(meterOption));
     return QApplication::exec();
 }

@@ -3,7 +3,6 @@
 #include "guide/pin_prompt.h"
 #include "guide/reading_check.h"
 #include "guide/refresh_tick.h"
-#include "report/report.h"
 #include "window/application.h"
 #include "window/latin1.h"
 #include "window/layout.h"
@@ -221,7 +220,7 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
     ReadingField* field = fields_[point.index()];
     const QString reading = field->text();
     const QString expectation =
-        QStringLiteral("(expected %1)").arg(QString::fromStdString(report::rangeInWords(point.rule)));
+        QStringLiteral("(expected %1)").arg(QString::fromStdString(rangeInWords(point.rule)));
     QString description;
     if (reading.isEmpty()) {
         description = QStringLiteral("not measured ") + expectation;
@@ -229,7 +228,7 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
         const QString shown =
             reading.size() > longestShown ? reading.left(longestShown) + QChar(0x2026) : reading;
         const std::string_view verdict =
-            report::verdictInWords(checkReading(point.rule, reading.toStdU16String()));
+            verdictInWords(checkReading(point.rule, reading.toStdU16String()));
         description = QStringLiteral("%1: %2 %3").arg(shown, latin1(verdict), expectation);
     }
     // A tooltip that looks like markup is shown as rich text: such a text is escaped, and shown as typed.
