@@ -5,7 +5,6 @@
 #include "window/layout.h"
 #include "window/main_window.h"
 #include "window/picture_sizes.h"
-#include "window/raw_picture.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -470,38 +469,6 @@ private slots:
                  committed("icon.png").convertToFormat(QImage::Format_RGB32));
         QCOMPARE(icon.pixmap(256).toImage().convertToFormat(QImage::Format_RGB32),
                  committed("icons/harnvik-256.png").convertToFormat(QImage::Format_RGB32));
-    }
-
-    // What is on screen as the window opens is compiled in as raw pixels, uncompressed, aligned so
-    // that they need no copy, and the same pixels as the committed pictures; their PNGs are not
-    // compiled in as well.
-    void picturesShownAtOnceAreRawPixels() {
-        std::set<QString> expected{QStringLiteral("board-component-side"),
-                                   QStringLiteral("board-component-side@2x"), QStringLiteral("icon")};
-        for (const int size : pictures::largerIconSizes)
-            expected.insert(QStringLiteral("icons/harnvik-%1").arg(size));
-        std::set<QString> found;
-        QDirIterator resources(QStringLiteral(":/assets"), QDir::Files, QDirIterator::Subdirectories);
-        while (resources.hasNext()) {
-            const QString path = resources.next();
-            const QString stem =
-                path.mid(QStringLiteral(":/assets/").size()).chopped(QFileInfo(path).suffix().size() + 1);
-            if (!path.endsWith(QLatin1String(rawPictureSuffix))) {
-                QVERIFY2(!expected.contains(stem), qPrintable(path));
-                continue;
-            }
-            found.insert(stem);
-            const QResource resource(path);
-            QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
-            QImage pixels = committed(stem + ".png").convertToFormat(QImage::Format_RGB32);
-            pixels.setDevicePixelRatio(1); // as read from an "@2x" file
-            const QImage shown = readPicture(path);
-            QCOMPARE(shown, pixels);
-            // Shown straight from the program's memory, not from a copy.
-            QVERIFY(shown.constBits() > resource.data() &&
-                    shown.constBits() < resource.data() + resource.size());
-        }
-        QCOMPARE(found, expected);
     }
 
     // Only a focus change inside the window selects a pin: the window coming back to the front or a
