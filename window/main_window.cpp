@@ -109,9 +109,9 @@ void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
+// A window's position is that of its frame, so the title bar lies at or below the point placed.
 void MainWindow::showCentred() {
-    const QRect screen = this->screen()->availableGeometry();
-    move(screen.center() - rect().center());
+    move(placeOnScreen(screen()->availableGeometry(), frameGeometry().size()));
     show();
 }
 

@@ -122,6 +122,38 @@ private slots:
         verifyShowing({});
     }
 
+    // Centred where the window fits the screen's available area; otherwise at the top and at the left,
+    // so that the title bar is never off the screen.
+    void theTitleBarStaysOnTheScreen_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("place");
+        const QSize window(801, 690);
+        QTest::newRow("fits") << QRect(0, 0, 1920, 1080) << window << QPoint(559, 195);
+        QTest::newRow("fits below a panel") << QRect(0, 40, 1920, 1040) << window << QPoint(559, 215);
+        QTest::newRow("fits exactly") << QRect(10, 20, 801, 690) << window << QPoint(10, 20);
+        QTest::newRow("too tall") << QRect(0, 40, 1920, 600) << window << QPoint(559, 40);
+        QTest::newRow("too wide") << QRect(100, 0, 800, 1080) << window << QPoint(100, 195);
+        QTest::newRow("2x on a 1080p screen")
+            << QRect(0, 0, 1920, 1080) << QSize(1602, 1380) << QPoint(159, 0);
+        QTest::newRow("too large both ways") << QRect(0, 32, 640, 480) << window << QPoint(0, 32);
+    }
+    void theTitleBarStaysOnTheScreen() {
+        QFETCH(QRect, available);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, place);
+        QCOMPARE(placeOnScreen(available, size), place);
+    }
+
+    // Run on a screen lower than the window (see CMakeLists.txt).
+    void aWindowLargerThanTheScreenOpensAtItsTop() {
+        const QRect available = window->screen()->availableGeometry();
+        if (available.height() >= window->frameGeometry().height())
+            QSKIP("the screen is large enough for the window");
+        QCOMPARE(window->frameGeometry().top(), available.top());
+        QVERIFY(window->frameGeometry().left() >= available.left());
+    }
+
     void geometryFollowsTheTables_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
