@@ -30,7 +30,8 @@ enum class Refusal : std::uint8_t {
     NotSettled,
 };
 
-// How a capture attempt ended, for the sound that tells the technician without a look.
+// How a capture attempt ended, for the tone that tells the technician without a look at the screen.
+// A capture that was refused or gave up waiting is Refused.
 enum class CaptureTone : std::uint8_t { InRange, OutOfRange, Refused };
 
 // The reason in plain words, for the meter window.

@@ -6,7 +6,6 @@
 #include "meter/capture_key.h"
 #include "meter/meter_session.h"
 #include "meter/sigrok_listings.h"
-#include "report/report.h"
 #include "window/latin1.h"
 #include "window/main_window.h"
 
@@ -45,7 +44,7 @@ QString describeTarget(const MeasurementPoint& point) {
     return QStringLiteral("%1 pin %2, expected %3")
         .arg(latin1(point.group().designator))
         .arg(point.pin)
-        .arg(QString::fromStdString(report::rangeInWords(point.rule)));
+        .arg(QString::fromStdString(rangeInWords(point.rule)));
 }
 
 QString ageText(qint64 ageMs, qint64 liveForMs) {

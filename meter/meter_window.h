@@ -52,6 +52,7 @@ public:
     void placeBesideGuide();
 
 signals:
+    // At the end of each capture attempt: its verdict, or Refused when nothing was entered.
     void captureEnded(harnvik::meter::CaptureTone tone);
     void captureWaitingChanged(bool waiting);
 

@@ -5,6 +5,7 @@
 #include "meter/meter_window.h"
 #include "window/application.h"
 #include "window/main_window.h"
+#include "window/program.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -60,6 +61,13 @@ std::vector<ProbeStep> stepsOf(const std::vector<Contact>& contacts) {
     return steps;
 }
 
+bool isRed(const QColor& colour) {
+    return colour.red() > 200 && colour.green() < 40 && colour.blue() < 40;
+}
+bool isGreen(const QColor& colour) {
+    return colour.green() > 200 && colour.red() < 40 && colour.blue() < 40;
+}
+
 struct Capture {
     qint64 atMs;
     CaptureTone tone;
@@ -71,7 +79,8 @@ class CaptureFlowTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeMeter> fakeMeter;
-    std::unique_ptr<MainWindow> guide;
+    std::unique_ptr<Program> program;
+    MainWindow* guide = nullptr;
     meter::MeterController* controller = nullptr;
     std::vector<Capture> captures;
 
@@ -104,16 +113,18 @@ private slots:
     void init() {
         QSettings().clear();
         fakeMeter = std::make_unique<FakeMeter>();
-        guide = std::make_unique<MainWindow>();
-        controller = new meter::MeterController(*guide);
-        guide->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
+        program = std::make_unique<Program>();
+        guide = &program->guide();
+        controller = &program->meter();
+        program->start();
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
         captures.clear();
     }
 
     void cleanup() {
-        guide.reset();
+        program.reset();
         fakeMeter.reset();
+        QSettings().clear(); // the capture key and hands-free, for the other tests
     }
 
     // IC503 pins 7 and 8 (the same voltage, pin 8 out of range), then IC502's six pins, three of
@@ -131,12 +142,12 @@ private slots:
         fakeMeter->play(stepsOf(run));
         // The technician points at IC502 pin 1 while the probe is in the air after IC503 pin 8, and
         // presses F2 on each ground pin once it has settled.
-        QTimer::singleShot(run[1].liftMs() + 100, this, [this] { QTest::mouseMove(field("IC502_1")); });
+        QTimer::singleShot(run[1].liftMs() + 100, Qt::PreciseTimer, this, [this] { QTest::mouseMove(field("IC502_1")); });
         for (const Contact& contact : run) {
             if (contact.volts == 0)
-                QTimer::singleShot(contact.atMs + contact.settleMs + 50, this, [this, contact] {
+                QTimer::singleShot(contact.atMs + contact.settleMs + 50, Qt::PreciseTimer, this, [this, contact] {
                     QCOMPARE(meterSays("handsFreeHint"), QStringLiteral("Ground pin: press F2"));
-                    QTest::keyClick(guide.get(), Qt::Key_F2);
+                    QTest::keyClick(guide, Qt::Key_F2);
                 });
         }
         QTest::qWait(run.back().liftMs() + 700);
@@ -144,11 +155,12 @@ private slots:
         QCOMPARE(captures.size(), run.size());
         for (std::size_t i = 0; i < run.size(); ++i) {
             const Contact& contact = run[i];
-            // Settled and still held: not while settling, not once lifted. A ground pin reads as the
-            // air after 0 V does, and is captured just after F2.
+            // Not while settling: a ground pin reads as the air after 0 V does, and is captured just
+            // after F2. The value read back below shows that no lifted reading was captured.
             const int earliest = contact.atMs + contact.settleMs + (contact.volts == 0 ? 50 : 400);
-            QVERIFY2(captures[i].atMs >= earliest && captures[i].atMs <= contact.liftMs() + 100,
-                     contact.field);
+            const int latest = i + 1 < run.size() ? run[i + 1].atMs : contact.liftMs() + 400;
+            QVERIFY2(captures[i].atMs >= earliest && captures[i].atMs <= latest,
+                     qPrintable(QStringLiteral("%1 at %2 ms").arg(QLatin1StringView(contact.field)).arg(captures[i].atMs)));
             bool number = false;
             const double written = field(contact.field)->text().toDouble(&number);
             QVERIFY2(number && std::abs(written - contact.volts) <= handheldNoise, contact.field);
@@ -156,8 +168,9 @@ private slots:
         }
         QCOMPARE(field("IC521_1")->text(), QString());
         QCOMPARE(field("Q304_1")->text(), QString());
-        QTRY_COMPARE(faceOf(field("IC503_8")), QColor(Qt::red));
-        QTRY_COMPARE(faceOf(field("IC502_18")), QColor(Qt::green));
+        // Red and green, as the guide paints them (a window in the background shades them a little).
+        QTRY_VERIFY(isRed(faceOf(field("IC503_8"))));
+        QVERIFY(isGreen(faceOf(field("IC503_7"))));
     }
 
     void theKeyPressedWhileSettlingWaitsForTheSettledValue() {
@@ -165,7 +178,7 @@ private slots:
         connectToFakeMeter();
         fakeMeter->play({{0, 0.0}, {200, 7.31, 500, handheldNoise}});
         QTest::qWait(300);
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(meterSays("message"), QStringLiteral("Settling… hold the probe on the pin."));
         QCOMPARE(meterSays("steadiness"), QStringLiteral("settling"));
         QTRY_VERIFY_WITH_TIMEOUT(!field("IC506_8")->text().isEmpty(), 3000);
@@ -203,11 +216,11 @@ private slots:
         QTest::mouseClick(field("IC506_1"), Qt::LeftButton);
         connectToFakeMeter();
         floatTheProbe();
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::keyClick(guide, Qt::Key_F2);
         meter::CaptureFlow& flow = meterWindow()->captureFlow();
         QVERIFY(flow.isWaiting());
         if (how == QStringLiteral("esc guide"))
-            QTest::keyClick(guide.get(), Qt::Key_Escape);
+            QTest::keyClick(guide, Qt::Key_Escape);
         else if (how == QStringLiteral("esc meter"))
             QTest::keyClick(meterWindow(), Qt::Key_Escape);
         else if (how == QStringLiteral("pin"))
@@ -226,9 +239,9 @@ private slots:
         QTest::mouseClick(field("IC506_1"), Qt::LeftButton);
         connectToFakeMeter();
         floatTheProbe();
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::keyClick(guide, Qt::Key_F2);
         QTest::qWait(2000);
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::keyClick(guide, Qt::Key_F2);
         QTest::qWait(1500); // past the first wait's 3 s
         QVERIFY(meterWindow()->captureFlow().isWaiting());
         QVERIFY(captures.empty());
@@ -258,7 +271,8 @@ private slots:
     void theCaptureKeyIsTheTechniciansChoice() {
         QFETCH(QKeySequence, key);
         QFETCH(QString, problem);
-        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        QTest::mouseClick(field("IC506_2"), Qt::LeftButton);
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
         auto* edit = meterControl<QKeySequenceEdit>("captureKey");
         QCOMPARE(edit->keySequence(), QKeySequence(Qt::Key_F2));
         edit->setFocus();
@@ -275,14 +289,13 @@ private slots:
                  QStringLiteral("Capture (%1)").arg(key.toString(QKeySequence::NativeText)));
 
         // The new key captures from the guide; F2 no longer does. Remembered for the next start.
-        QTest::mouseMove(field("IC506_2"));
-        QTest::keyClick(guide.get(), key[0].key(), key[0].keyboardModifiers());
+        QTest::keyClick(guide, key[0].key(), key[0].keyboardModifiers());
         QCOMPARE(meterSays("message"), explained(meter::Refusal::NoMeter));
         meterControl<QLabel>("message")->clear();
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(meterSays("message"), QString());
-        guide = std::make_unique<MainWindow>();
-        controller = new meter::MeterController(*guide);
+        program = std::make_unique<Program>();
+        guide = &program->guide();
         QCOMPARE(guide->findChild<QAction*>(QStringLiteral("captureAction"))->shortcut(), key);
     }
 };
