@@ -142,13 +142,15 @@ private slots:
         fakeMeter->play(stepsOf(run));
         // The technician points at IC502 pin 1 while the probe is in the air after IC503 pin 8, and
         // presses F2 on each ground pin once it has settled.
-        QTimer::singleShot(run[1].liftMs() + 100, Qt::PreciseTimer, this, [this] { QTest::mouseMove(field("IC502_1")); });
+        QTimer::singleShot(run[1].liftMs() + 100, Qt::PreciseTimer, this,
+                           [this] { QTest::mouseMove(field("IC502_1")); });
         for (const Contact& contact : run) {
             if (contact.volts == 0)
-                QTimer::singleShot(contact.atMs + contact.settleMs + 50, Qt::PreciseTimer, this, [this, contact] {
-                    QCOMPARE(meterSays("handsFreeHint"), QStringLiteral("Ground pin: press F2"));
-                    QTest::keyClick(guide, Qt::Key_F2);
-                });
+                QTimer::singleShot(
+                    contact.atMs + contact.settleMs + 50, Qt::PreciseTimer, this, [this, contact] {
+                        QCOMPARE(meterSays("handsFreeHint"), QStringLiteral("Ground pin: press F2"));
+                        QTest::keyClick(guide, Qt::Key_F2);
+                    });
         }
         QTest::qWait(run.back().liftMs() + 700);
 
@@ -160,7 +162,9 @@ private slots:
             const int earliest = contact.atMs + contact.settleMs + (contact.volts == 0 ? 50 : 400);
             const int latest = i + 1 < run.size() ? run[i + 1].atMs : contact.liftMs() + 400;
             QVERIFY2(captures[i].atMs >= earliest && captures[i].atMs <= latest,
-                     qPrintable(QStringLiteral("%1 at %2 ms").arg(QLatin1StringView(contact.field)).arg(captures[i].atMs)));
+                     qPrintable(QStringLiteral("%1 at %2 ms")
+                                    .arg(QLatin1StringView(contact.field))
+                                    .arg(captures[i].atMs)));
             bool number = false;
             const double written = field(contact.field)->text().toDouble(&number);
             QVERIFY2(number && std::abs(written - contact.volts) <= handheldNoise, contact.field);

@@ -1,0 +1,177 @@
+// Latencies of the capture flow, in wall-clock time through the real event loop:
+// - from the simulated meter's value settling to hands-free capture writing it, through the real
+//   sigrok-cli (the steady rule's own window is 0.4 s);
+// - from a line leaving sigrok-cli to the meter window showing it, with a stand-in sigrok-cli that
+//   echoes what it is given.
+#include "fake_meter.h"
+#include "meter/capture.h"
+#include "meter/meter_session.h"
+#include "meter/meter_window.h"
+#include "window/application.h"
+#include "window/main_window.h"
+#include "window/program.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace harnvik;
+
+constexpr int firstReadingMs = 5000;
+
+// Runs the event loop until the condition holds or the time is up.
+template <typename Condition> bool waitFor(Condition condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void BM_SettledValueToHandsFreeCapture(benchmark::State& state) {
+    FakeMeter fakeMeter;
+    fakeMeter.value = "+0.00000000E+00";
+    Program program;
+    program.start();
+    const auto field = [&](const char* name) {
+        return program.guide().findChild<QLineEdit*>(QLatin1StringView(name));
+    };
+    if (!QTest::qWaitForWindowExposed(&program.guide())) {
+        state.SkipWithError("the guide was not shown");
+        return;
+    }
+    QTest::mouseClick(field("IC503_1"), Qt::LeftButton);
+    program.meter().connectAtStart(fakeMeter.device());
+    meter::MeterWindow& window = *program.meter().meterWindow();
+    if (!waitFor([&] { return window.session().hasFreshReading(); }, firstReadingMs)) {
+        state.SkipWithError("no reading from the simulated meter");
+        return;
+    }
+    window.findChild<QCheckBox*>(QStringLiteral("handsFree"))->setChecked(true);
+    bool captured = false;
+    qint64 capturedAt = 0;
+    qint64 firstSettledReadingAt = -1;
+    QObject::connect(&window, &meter::MeterWindow::captureEnded, [&](meter::CaptureTone) {
+        captured = true;
+        capturedAt = fakeMeter.scriptElapsedMs();
+    });
+    QObject::connect(&window.session(), &meter::MeterSession::readingReceived, [&] {
+        const auto& latest = window.session().latest();
+        if (firstSettledReadingAt < 0 && latest && latest->voltsText == "5")
+            firstSettledReadingAt = fakeMeter.scriptElapsedMs();
+    });
+    double toFirstReadingMs = 0;
+    double afterWindowMs = 0;
+    int round = 0;
+    for (auto _ : state) {
+        // The probe in the air at 0 V long enough to count as moved, then on a 5 V pin at once.
+        captured = false;
+        firstSettledReadingAt = -1;
+        fakeMeter.play({{0, 0.0}, {500, 5.0}});
+        waitFor([&] { return fakeMeter.scriptElapsedMs() >= 500; }, 1000);
+        const qint64 settledAt = fakeMeter.scriptElapsedMs();
+        if (!waitFor([&] { return captured; }, 3000)) {
+            state.SkipWithError("nothing was captured");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(capturedAt - settledAt) / 1000.0);
+        toFirstReadingMs += static_cast<double>(firstSettledReadingAt - settledAt);
+        afterWindowMs += static_cast<double>(capturedAt - firstSettledReadingAt - 400);
+        // Pointing at a pin selects it: another one each round, so that the pointer moves.
+        QTest::mouseMove(field(++round % 2 == 0 ? "IC503_1" : "IC503_2"));
+    }
+    // How the time divides: the meter's own delay to its first reading of the new value, and what
+    // the capture takes beyond the rule's 400 ms from that reading on.
+    state.counters["first_reading_ms"] =
+        benchmark::Counter(toFirstReadingMs, benchmark::Counter::kAvgIterations);
+    state.counters["beyond_window_ms"] =
+        benchmark::Counter(afterWindowMs, benchmark::Counter::kAvgIterations);
+    state.counters["meter_pace_ms"] = static_cast<double>(window.session().history().paceMs().value_or(0));
+}
+BENCHMARK(BM_SettledValueToHandsFreeCapture)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// A stand-in for sigrok-cli: it names a meter when asked to scan, and otherwise echoes its input.
+QString writeStandIn(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("sigrok-cli"));
+    QFile script(path);
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\n"
+                 "case \"$*\" in\n"
+                 "*--scan*) echo 'The following devices were found:'\n"
+                 "          echo 'scpi-dmm - Stand-in 1.0 [S/N: 1] with 1 channel: P1' ;;\n"
+                 "*) exec cat ;;\n"
+                 "esac\n");
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    return path;
+}
+
+void BM_OutputLineToMeterWindow(benchmark::State& state) {
+    const QTemporaryDir dir;
+    Program program;
+    program.start();
+    program.meter().connectAtStart(QString()); // opens the window only
+    meter::MeterWindow& window = *program.meter().meterWindow();
+    meter::MeterSession& session = window.session();
+    session.setProgram(writeStandIn(dir));
+    session.connectTo(QStringLiteral("scpi-dmm:conn=tcp-raw/127.0.0.1/1"));
+    const auto acquisition = [&] {
+        for (QProcess* process : session.findChildren<QProcess*>())
+            if (process->state() == QProcess::Running &&
+                process->arguments().contains(QStringLiteral("--continuous")))
+                return process;
+        return static_cast<QProcess*>(nullptr);
+    };
+    if (!waitFor([&] { return acquisition() != nullptr; }, firstReadingMs)) {
+        state.SkipWithError("the stand-in did not start");
+        return;
+    }
+    auto* reading = window.findChild<QLabel*>(QStringLiteral("reading"));
+    QString expected;
+    bool shown = false;
+    QObject::connect(&session, &meter::MeterSession::readingReceived,
+                     [&] { shown = reading->text() == expected; });
+    int value = 0;
+    for (auto _ : state) {
+        expected = QStringLiteral("%1.000 mV DC").arg(++value % 1000);
+        shown = false;
+        const QByteArray line = QByteArrayLiteral("P1: ") + expected.toUtf8() + '\n';
+        const auto start = std::chrono::steady_clock::now();
+        acquisition()->write(line);
+        if (!waitFor([&] { return shown; }, 2000)) {
+            state.SkipWithError("the reading was not shown");
+            return;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_OutputLineToMeterWindow)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication application(argc, argv);
+    prepareApplication();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
