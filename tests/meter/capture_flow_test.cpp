@@ -193,6 +193,23 @@ private slots:
         QTRY_COMPARE(meterSays("steadiness"), QStringLiteral("steady"));
     }
 
+    // The key's capture takes the contact; hands-free neither fills the pin first nor the next one
+    // with the same contact.
+    void handsFreePausesWhileTheKeyWaits() {
+        QTest::mouseClick(field("IC506_1"), Qt::LeftButton);
+        connectToFakeMeter();
+        meterControl<QCheckBox>("handsFree")->click();
+        floatTheProbe();
+        QTest::keyClick(guide, Qt::Key_F2);
+        fakeMeter->play({{0, floatingVolts, 0, floatingNoise}, {300, 3.6, 200, handheldNoise}});
+        QTRY_VERIFY_WITH_TIMEOUT(!field("IC506_1")->text().isEmpty(), 3000);
+        QTest::qWait(800);
+        QCOMPARE(captures.size(), 1U);
+        QCOMPARE(field("IC506_2")->text(), QString());
+        // Written by the key, whose wait would otherwise have been cut short by the pin moving on.
+        QVERIFY(meterSays("message").endsWith(QStringLiteral(" V entered for IC506 pin 1.")));
+    }
+
     void aReadingThatNeverSettlesIsNotEntered() {
         QTest::mouseClick(field("IC506_1"), Qt::LeftButton);
         connectToFakeMeter();
