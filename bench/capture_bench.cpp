@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,8 +171,12 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
     prepareApplication();
+    // Hands-free capture is switched on here: in settings of this process alone.
+    QCoreApplication::setApplicationName(
+        QStringLiteral("harnvik-capture-bench-%1").arg(QCoreApplication::applicationPid()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    QFile::remove(QSettings().fileName());
     return 0;
 }

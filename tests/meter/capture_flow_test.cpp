@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,7 +109,13 @@ private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         prepareApplication();
+        // Settings of this process alone: its functions run in parallel with each other and with
+        // the other tests, and the capture key or hands-free must not reach them.
+        QCoreApplication::setApplicationName(
+            QStringLiteral("harnvik-capture-flow-test-%1").arg(QCoreApplication::applicationPid()));
     }
+
+    void cleanupTestCase() { QFile::remove(QSettings().fileName()); }
 
     void init() {
         QSettings().clear();
@@ -124,7 +131,7 @@ private slots:
     void cleanup() {
         program.reset();
         fakeMeter.reset();
-        QSettings().clear(); // the capture key and hands-free, for the other tests
+        QSettings().clear();
     }
 
     // IC503 pins 7 and 8 (the same voltage, pin 8 out of range), then IC502's six pins, three of
