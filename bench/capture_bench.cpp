@@ -110,7 +110,7 @@ BENCHMARK(BM_SettledValueToHandsFreeCapture)->UseManualTime()->Iterations(8)->Un
 
 // A stand-in for sigrok-cli: it names a meter when asked to scan, and otherwise echoes its input.
 QString writeStandIn(const QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("sigrok-cli"));
+    QString path = dir.filePath(QStringLiteral("sigrok-cli"));
     QFile script(path);
     script.open(QIODevice::WriteOnly);
     script.write("#!/bin/sh\n"

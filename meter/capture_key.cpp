@@ -30,7 +30,7 @@ constexpr std::array<QKeySequence::StandardKey, 8> fieldShortcuts{
 };
 static_assert(fieldShortcuts.size() == 8);
 
-QString named(const QKeySequence& key) {
+QString spelled(const QKeySequence& key) {
     return key.toString(QKeySequence::NativeText);
 }
 
@@ -70,24 +70,24 @@ QString captureKeyProblem(const QKeySequence& key, const QList<QKeySequence>& ta
     const Qt::Key pressed = combination.key();
     const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers() & ~Qt::KeypadModifier;
     if (pressed == Qt::Key_Tab || pressed == Qt::Key_Backtab)
-        return QStringLiteral("%1 moves between fields: choose another key.").arg(named(key));
+        return QStringLiteral("%1 moves between fields: choose another key.").arg(spelled(key));
     if (pressed == Qt::Key_Escape)
         return QStringLiteral("Esc cancels a waiting capture: choose another key.");
     for (const Qt::Key editing : editingKeys) {
         if (pressed == editing)
-            return QStringLiteral("%1 edits the text in a field: choose another key.").arg(named(key));
+            return QStringLiteral("%1 edits the text in a field: choose another key.").arg(spelled(key));
     }
     // Printable characters type into a field, alone or with Shift (or AltGr on many layouts).
     const bool printable = pressed >= Qt::Key_Space && pressed < Qt::Key_Escape;
     if (printable && (modifiers & ~(Qt::ShiftModifier | Qt::GroupSwitchModifier)) == Qt::NoModifier)
         return QStringLiteral(
                    "%1 types into a field: choose a function key or a combination with Ctrl or Alt.")
-            .arg(named(key));
+            .arg(spelled(key));
     for (const QKeySequence& shortcut : taken) {
         if (shortcut.count() == 1 &&
             shortcut[0].toCombined() == QKeyCombination(modifiers, pressed).toCombined())
             return QStringLiteral("%1 is already a shortcut of this program: choose another key.")
-                .arg(named(key));
+                .arg(spelled(key));
     }
     return {};
 }

@@ -39,6 +39,11 @@ QString explained(meter::Refusal refusal) {
                              static_cast<qsizetype>(meter::explain(refusal).size()));
 }
 
+} // namespace
+
+// Outside the anonymous namespace: the test class holds them, and a unity build compiles this file
+// as if it were a header.
+
 // One pin of a probing run: the probe lands at atMs, the value settles over settleMs, is held until
 // liftMs, then the probe is lifted into 0 V or into floating noise.
 struct Contact {
@@ -50,6 +55,13 @@ struct Contact {
     int holdMs = 800;
     int liftMs() const { return atMs + settleMs + holdMs; }
 };
+
+struct Capture {
+    qint64 atMs;
+    CaptureTone tone;
+};
+
+namespace {
 
 std::vector<ProbeStep> stepsOf(const std::vector<Contact>& contacts) {
     std::vector<ProbeStep> steps{{0, 0.0, 0, 0.0003}};
@@ -68,11 +80,6 @@ bool isRed(const QColor& colour) {
 bool isGreen(const QColor& colour) {
     return colour.green() > 200 && colour.red() < 40 && colour.blue() < 40;
 }
-
-struct Capture {
-    qint64 atMs;
-    CaptureTone tone;
-};
 
 } // namespace
 
