@@ -16,7 +16,7 @@ class PictureArea;
 class HighlightBox;
 
 // A field for one reading. Gaining the focus within the window (Tab, a click, a programmatic focus)
-// or the pointer moving over it selects its pin.
+// or the pointer moving over it selects its pin. Enter moves on to the next field, as Tab does.
 class ReadingField : public QLineEdit {
     Q_OBJECT
 public:
@@ -28,6 +28,7 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // Form1, the guide's one window. Its controls hold all the guide's state; the refresh tick and the
