@@ -46,7 +46,8 @@ void BM_LiveAgainAfterSilence(benchmark::State& state) {
         if (!QTest::qWaitFor([&r] { return r.session.hasFreshReading(); }, patienceMs))
             qFatal("the meter never came back");
         r.meter.silent = true;
-        if (!QTest::qWaitFor([&r] { return r.session.state() != MeterSession::State::Measuring; }, patienceMs))
+        if (!QTest::qWaitFor([&r] { return r.session.state() != MeterSession::State::Measuring; },
+                             patienceMs))
             qFatal("the silence went unnoticed");
         QTest::qWait(extraSilence(r.random));
 

@@ -291,8 +291,8 @@ void MeterSession::readAcquisitionOutput() {
 int MeterSession::silenceAtStartLimitMs() const {
     if (slowestFirstReadingMs_ < 0)
         return silenceAtStartMs;
-    return static_cast<int>(std::clamp<qint64>(2 * slowestFirstReadingMs_, shortestSilenceAtStartMs,
-                                               silenceAtStartMs));
+    return static_cast<int>(
+        std::clamp<qint64>(2 * slowestFirstReadingMs_, shortestSilenceAtStartMs, silenceAtStartMs));
 }
 
 // A sigrok-cli that hangs is never waited for: no reading in time ends the attempt.

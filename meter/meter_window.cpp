@@ -309,15 +309,16 @@ void MeterWindow::runListing(const QStringList& arguments, const QString& what,
 
 // The drivers first, then the ports: sigrok-cli runs once at a time.
 void MeterWindow::listDrivers() {
-    runListing({QStringLiteral("-L")}, QStringLiteral("list of drivers"), [this](const BoundedListing& listing) {
-        for (const Driver& driver : parseDriverList(listing.text())) {
-            auto* item = new QListWidgetItem(
-                fromUtf8(driver.name) + QStringLiteral("  ") + fromUtf8(driver.description), drivers_);
-            item->setData(Qt::UserRole, fromUtf8(driver.name));
-        }
-        showDrivers(driverFilter_->text());
-        listSerialPorts();
-    });
+    runListing(
+        {QStringLiteral("-L")}, QStringLiteral("list of drivers"), [this](const BoundedListing& listing) {
+            for (const Driver& driver : parseDriverList(listing.text())) {
+                auto* item = new QListWidgetItem(
+                    fromUtf8(driver.name) + QStringLiteral("  ") + fromUtf8(driver.description), drivers_);
+                item->setData(Qt::UserRole, fromUtf8(driver.name));
+            }
+            showDrivers(driverFilter_->text());
+            listSerialPorts();
+        });
 }
 
 void MeterWindow::listSerialPorts() {
