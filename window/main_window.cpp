@@ -237,7 +237,8 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
     } else {
         const QString shown =
             reading.size() > longestShown ? reading.left(longestShown) + QChar(0x2026) : reading;
-        const std::string_view verdict = verdictInWords(checkReading(point.rule, reading.toStdU16String()));
+        const std::string_view verdict =
+            verdictInWords(checkReading(point.rule, reading.toStdU16String()));
         description = QStringLiteral("%1: %2 %3").arg(shown, latin1(verdict), expectation);
     }
     // A tooltip that looks like markup is shown as rich text: such a text is escaped, and shown as typed.
