@@ -65,6 +65,8 @@ void BM_LiveAgainAfterSilence(benchmark::State& state) {
         if (!live)
             qFatal("no reading within %d s of the meter answering again", patienceMs / 1000);
         state.SetIterationTime(static_cast<double>(liveAfterNs) / 1e9);
+        // How long an attempt waits for its first reading, fitted to this meter.
+        state.counters["attemptWaitMs"] = r.session.silenceAtStartLimitMs();
     }
 }
 BENCHMARK(BM_LiveAgainAfterSilence)

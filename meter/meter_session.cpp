@@ -104,16 +104,19 @@ MeterSession::MeterSession(QObject* parent)
 }
 
 MeterSession::~MeterSession() {
-    // Stop every child now and wait for it: none may outlive the session.
+    // Stop every child now and wait for it: none may outlive the session. The acquisition is asked
+    // first, so that it closes the meter's port; a scan or a retiring process is simply ended.
     for (QProcess* process : findChildren<QProcess*>()) {
         process->disconnect(this);
         if (process->state() == QProcess::NotRunning)
             continue;
-        process->write("\n");
-        if (!process->waitForFinished(stopGraceMs)) {
-            process->kill();
-            process->waitForFinished(stopGraceMs);
+        if (process == acquisition_) {
+            process->write("\n");
+            if (process->waitForFinished(stopGraceMs))
+                continue;
         }
+        process->kill();
+        process->waitForFinished(stopGraceMs);
     }
 }
 

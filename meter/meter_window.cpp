@@ -277,7 +277,8 @@ void MeterWindow::runListing(const QStringList& arguments, const QString& what,
     auto listing = std::make_shared<BoundedListing>();
     const auto end = [this, process, listing, what, onListed] {
         process->disconnect(this);
-        process->kill();
+        if (process->state() != QProcess::NotRunning)
+            process->kill(); // a listing beyond the bound
         process->deleteLater();
         if (listing->cut())
             say(QStringLiteral("sigrok-cli's %1 went beyond %2 lines or %3 MB: the rest is left out.")

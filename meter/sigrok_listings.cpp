@@ -52,8 +52,10 @@ bool BoundedListing::append(std::string_view chunk) {
             kept = lineEnd;
     }
     text_.append(chunk.substr(0, kept));
-    if (cut_)
-        text_.erase(text_.rfind('\n') + 1); // a line begun before the bound is left out too
+    if (cut_) { // a line begun before the bound is left out too
+        const std::size_t lastEnd = text_.rfind('\n');
+        text_.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    }
     return !cut_;
 }
 

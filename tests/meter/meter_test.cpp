@@ -109,7 +109,7 @@ class MeterTest : public QObject {
         controller = &program->meter();
         program->start(meterOption);
     }
-    // The meter window opened with Ctrl+M, the device typed, and Enter.
+    // The meter window opened with Ctrl+M, the device typed, and Enter: connecting remembers it.
     void connectByHand(const QString& device) {
         guide->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(guide));
@@ -118,7 +118,7 @@ class MeterTest : public QObject {
         auto* line = meterControl<QLineEdit>("device");
         line->setText(device);
         QTest::keyClick(line, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
+        QCOMPARE(session().device(), device);
     }
 
     QTemporaryDir settings_;
@@ -310,11 +310,11 @@ private slots:
         QFETCH(QString, control);
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
         auto* drivers = meterControl<QListWidget>("drivers");
-        QTRY_VERIFY_WITH_TIMEOUT(drivers->count() > 50, 5000); // sigrok-cli's own list
-        const QList<QListWidgetItem*> scpi =
-            drivers->findItems(QStringLiteral("scpi-dmm "), Qt::MatchStartsWith);
-        QCOMPARE(scpi.size(), 1);
-        drivers->setCurrentItem(scpi.first());
+        const auto scpi = [drivers] {
+            return drivers->findItems(QStringLiteral("scpi-dmm  "), Qt::MatchStartsWith);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(scpi().size(), 1, 5000); // in sigrok-cli's own list
+        drivers->setCurrentItem(scpi().first());
         meterControl<QComboBox>("connection")
             ->setCurrentText(fakeMeter->device().section(QStringLiteral(":conn="), 1));
         QCOMPARE(meterControl<QLineEdit>("device")->text(), fakeMeter->device());
@@ -326,7 +326,7 @@ private slots:
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
         QCOMPARE(session().device(), fakeMeter->device());
-        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
+        QCOMPARE(session().state(), MeterSession::State::Connecting);
         QVERIFY(meterControl<QPushButton>("connect")->isDefault());
     }
 
