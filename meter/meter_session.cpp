@@ -178,13 +178,14 @@ void MeterSession::startAttempt() {
     }
 
     scan_ = newProcess();
-    connect(scan_, &QProcess::finished, this, [this](int, QProcess::ExitStatus) {
+    connect(scan_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) {
         const QByteArray output = scan_->readAllStandardOutput();
         noteErrorOutput(*scan_);
         const QString model = QString::fromStdString(parseScanModel(output.toStdString()));
         retire(scan_);
         if (model.isEmpty()) {
-            fail(QStringLiteral("No meter found at %1.").arg(device_));
+            fail(exitStatus == QProcess::CrashExit ? sigrokEndedMessage(exitCode, exitStatus)
+                                                   : QStringLiteral("No meter found at %1.").arg(device_));
             return;
         }
         model_ = model;
