@@ -29,8 +29,8 @@ public:
     report::ReportActions& report() { return *report_; }
     meter::MeterController& meter() { return *meter_; }
 
-    // Shows the guide in the centre of the screen and, when a device is named, connects to it with
-    // the meter window beside the guide.
+    // Shows the guide in the centre of the screen and, when a device is named or the meter window's
+    // "Connect at start" is on, connects to it with the meter window beside the guide.
     void start(const QString& meterDevice = {});
 
 private:
