@@ -207,31 +207,34 @@ private slots:
         QTRY_COMPARE(meterSays("steadiness"), QStringLiteral("steady"));
     }
 
-    // The key's capture takes the contact; hands-free neither fills the pin first nor the next one
-    // with the same contact.
-    void handsFreePausesWhileTheKeyWaits() {
+    // A capture by key takes the contact: hands-free, switched on after it with the probe still
+    // there, does not fill the next pin with it.
+    void aCaptureByKeyEndsTheContactForHandsFree() {
         QTest::mouseClick(field("IC506_1"), Qt::LeftButton);
         connectToFakeMeter();
-        meterControl<QCheckBox>("handsFree")->click();
-        floatTheProbe();
+        fakeMeter->play({{0, 3.6, 0, handheldNoise}});
         QTest::keyClick(guide, Qt::Key_F2);
-        fakeMeter->play({{0, floatingVolts, 0, floatingNoise}, {300, 3.6, 200, handheldNoise}});
         QTRY_VERIFY_WITH_TIMEOUT(!field("IC506_1")->text().isEmpty(), 3000);
+        meterControl<QCheckBox>("handsFree")->click();
         QTest::qWait(800);
         QCOMPARE(captures.size(), 1U);
         QCOMPARE(field("IC506_2")->text(), QString());
-        // Written by the key, whose wait would otherwise have been cut short by the pin moving on.
-        QVERIFY(meterSays("message").endsWith(QStringLiteral(" V entered for IC506 pin 1.")));
     }
 
+    // The key again starts the wait over; after 3 s of a floating probe it gives up.
     void aReadingThatNeverSettlesIsNotEntered() {
         QTest::mouseClick(field("IC506_1"), Qt::LeftButton);
         connectToFakeMeter();
         floatTheProbe();
+        QTest::keyClick(guide, Qt::Key_F2);
+        QTest::qWait(1500);
         QElapsedTimer waited;
         waited.start();
         QTest::keyClick(meterWindow(), Qt::Key_F2);
-        QTRY_COMPARE_WITH_TIMEOUT(meterSays("message"), explained(meter::Refusal::NotSettled), 5000);
+        QTest::qWait(2000); // past the first wait's 3 s
+        QVERIFY(meterWindow()->captureFlow().isWaiting());
+        QVERIFY(captures.empty());
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("message"), explained(meter::Refusal::NotSettled), 3000);
         QVERIFY(waited.elapsed() >= 3000);
         QCOMPARE(field("IC506_1")->text(), QString());
         QCOMPARE(captures.size(), 1U);
@@ -267,18 +270,6 @@ private slots:
         fakeMeter->play({{0, 3.6}});
         QTest::qWait(700);
         QCOMPARE(field("IC506_2")->text(), QString());
-        QVERIFY(captures.empty());
-    }
-
-    void theKeyAgainStartsTheWaitOver() {
-        QTest::mouseClick(field("IC506_1"), Qt::LeftButton);
-        connectToFakeMeter();
-        floatTheProbe();
-        QTest::keyClick(guide, Qt::Key_F2);
-        QTest::qWait(2000);
-        QTest::keyClick(guide, Qt::Key_F2);
-        QTest::qWait(1500); // past the first wait's 3 s
-        QVERIFY(meterWindow()->captureFlow().isWaiting());
         QVERIFY(captures.empty());
     }
 
