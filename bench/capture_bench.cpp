@@ -47,6 +47,7 @@ template <typename Condition> bool waitFor(Condition condition, int timeoutMs) {
 }
 
 void BM_SettledValueToHandsFreeCapture(benchmark::State& state) {
+    constexpr int landAtMs = 500;
     FakeMeter fakeMeter;
     fakeMeter.value = "+0.00000000E+00";
     Program program;
@@ -75,7 +76,8 @@ void BM_SettledValueToHandsFreeCapture(benchmark::State& state) {
     });
     QObject::connect(&window.session(), &meter::MeterSession::readingReceived, [&] {
         const auto& latest = window.session().latest();
-        if (firstSettledReadingAt < 0 && latest && latest->voltsText == "5")
+        if (firstSettledReadingAt < 0 && latest && latest->voltsText == "5" &&
+            fakeMeter.scriptElapsedMs() >= landAtMs)
             firstSettledReadingAt = fakeMeter.scriptElapsedMs();
     });
     double toFirstReadingMs = 0;
@@ -85,8 +87,8 @@ void BM_SettledValueToHandsFreeCapture(benchmark::State& state) {
         // The probe in the air at 0 V long enough to count as moved, then on a 5 V pin at once.
         captured = false;
         firstSettledReadingAt = -1;
-        fakeMeter.play({{0, 0.0}, {500, 5.0}});
-        waitFor([&] { return fakeMeter.scriptElapsedMs() >= 500; }, 1000);
+        fakeMeter.play({{0, 0.0}, {landAtMs, 5.0}});
+        waitFor([&] { return fakeMeter.scriptElapsedMs() >= landAtMs; }, 1000);
         const qint64 settledAt = fakeMeter.scriptElapsedMs();
         if (!waitFor([&] { return captured; }, 3000)) {
             state.SkipWithError("nothing was captured");

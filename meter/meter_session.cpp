@@ -309,14 +309,24 @@ int MeterSession::silenceAtStartLimitMs() const {
 
 void MeterSession::recordReading(const MeterLine& reading) {
     history_.add(reading, nowMs());
-    // Just after the time in which a dying sigrok-cli exits after its last line.
-    QTimer::singleShot(static_cast<int>(steadyRules.dyingLineMs) + 1, this, &MeterSession::confirmReadings);
+    // One timer for a burst of lines: just after the time in which a dying sigrok-cli exits after
+    // its last line. A precise timer, as a coarse one may fire early.
+    if (confirmTimer_ == nullptr) {
+        confirmTimer_ = new QTimer(this);
+        confirmTimer_->setSingleShot(true);
+        confirmTimer_->setTimerType(Qt::PreciseTimer);
+        confirmTimer_->setInterval(static_cast<int>(steadyRules.dyingLineMs) + 1);
+        connect(confirmTimer_, &QTimer::timeout, this, &MeterSession::confirmReadings);
+    }
+    confirmTimer_->start();
 }
 
 void MeterSession::confirmReadings() {
     if (!acquisitionRunning())
         return;
     history_.aliveAt(nowMs());
+    if (history_.newest() != nullptr && !history_.newest()->confirmed)
+        confirmTimer_->start();
     emit readingsConfirmed();
 }
 

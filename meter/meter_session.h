@@ -132,6 +132,7 @@ private:
     std::uint64_t readingCount_ = 0;
     QElapsedTimer sessionClock_;
     ReadingHistory history_;
+    QTimer* confirmTimer_ = nullptr;
 };
 
 } // namespace harnvik::meter

@@ -91,6 +91,7 @@ void ReadingHistory::streamEnded() {
         readings_.pop_back();
     newStretch_ = true;
     awayCount_ = 0;
+    streakMoved_ = false;
 }
 
 void ReadingHistory::clear() {
@@ -99,6 +100,7 @@ void ReadingHistory::clear() {
     lastCapture_.reset();
     movedThrough_.reset();
     awayCount_ = 0;
+    streakMoved_ = false;
 }
 
 void ReadingHistory::confirmThrough(std::size_t index) {
@@ -168,6 +170,7 @@ void ReadingHistory::capturedThrough(std::uint64_t sequence) {
     lastCapture_ = sequence;
     movedThrough_.reset();
     awayCount_ = 0;
+    streakMoved_ = false;
 }
 
 bool ReadingHistory::handsFreeMayTake(const SteadyRun& run, bool pinExpectsGround) const {
@@ -205,12 +208,22 @@ void ReadingHistory::trackMovement(std::size_t index) {
         return;
     if (!isAway(index)) {
         awayCount_ = 0;
+        streakMoved_ = false;
         return;
     }
     if (awayCount_++ == 0)
         awayFirstAtMs_ = reading.atMs;
-    if (awayCount_ >= steadyRules.movedReadings && reading.atMs - awayFirstAtMs_ >= steadyRules.movedSpanMs)
+    if (!streakMoved_) {
+        if (awayCount_ >= steadyRules.movedReadings &&
+            reading.atMs - awayFirstAtMs_ >= steadyRules.movedSpanMs) {
+            movedThrough_ = reading.sequence;
+            streakMoved_ = true;
+        }
+    } else if (reading.refusal || std::abs(reading.volts) < steadyRules.handsFreeMinVolts) {
+        // Still in the air. A reading that merely differs from the two before it, once the move is
+        // made, is the probe landing: the next run may begin with it.
         movedThrough_ = reading.sequence;
+    }
 }
 
 CaptureWait::Step CaptureWait::check(const ReadingHistory& history, std::int64_t nowMs) const {

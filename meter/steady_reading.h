@@ -150,6 +150,7 @@ private:
     std::optional<std::uint64_t> movedThrough_; // the last reading of the move since the capture
     int awayCount_ = 0;
     std::int64_t awayFirstAtMs_ = 0;
+    bool streakMoved_ = false; // the current streak of readings away is already a move
 };
 
 // A capture key pressed at keyAtMs takes the first steady run with a reading that arrived after the
