@@ -66,6 +66,8 @@ MeterWindow::MeterWindow(MainWindow& guide)
     device_->setText(QSettings().value(QLatin1StringView(lastDeviceKey)).toString());
 
     connect(session_, &MeterSession::stateChanged, this, &MeterWindow::showStatus);
+    // The last capture's message belongs to the board just cleared.
+    connect(&guide_, &MainWindow::readingsCleared, message_, &QLabel::clear);
     refreshTimer_->setInterval(refreshIntervalMs);
     connect(refreshTimer_, &QTimer::timeout, this, &MeterWindow::refresh);
     showStatus();
@@ -192,7 +194,7 @@ void MeterWindow::capture() {
         return;
     }
     const QString text = fromUtf8(result.text);
-    guide_.enterReading(*point, text);
+    guide_.enterReading(*point, text, session_->model());
     say(QStringLiteral("%1 V entered for %2 pin %3.")
             .arg(text, QLatin1StringView(point->group().designator))
             .arg(point->pin));

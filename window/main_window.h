@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guide/board_record.h"
 #include "guide/panel_access.h"
 
 #include <QLineEdit>
@@ -53,12 +54,25 @@ public:
     const MeasurementPoint* selectedPoint() const;
     // Enters a reading into a pin's field as typing over its text would, so that Ctrl+Z brings the
     // old text back, then selects the next pin in tab order. The refresh tick colours the field.
-    void enterReading(const MeasurementPoint& point, const QString& reading);
+    // meterModel names the meter it came from as sigrok-cli reported it.
+    void enterReading(const MeasurementPoint& point, const QString& reading, const QString& meterModel);
+    // Puts a reading back as it was kept (a report, a recovery file): no undo history, the source given.
+    void restoreReading(const MeasurementPoint& point, const QString& reading, const std::string& meterModel);
 
     // How many fields hold text.
     int filledFieldCount() const;
-    // Empties every field and its undo history, for the next board. The prompt line stays.
+    // Empties every field and its undo history and the record, for the next board, and selects
+    // pin 1 of IC503 as a click would.
     void clearReadings();
+
+    // Where each reading came from, the board's reference, what was saved.
+    BoardRecord& record() { return record_; }
+    const BoardRecord& record() const { return record_; }
+
+signals:
+    void readingsCleared();
+    // A field's text or the reference changed.
+    void recordChanged();
 
 private:
     void buildFrames();
@@ -76,6 +90,7 @@ private:
     PictureArea* picture4_ = nullptr;
     QLabel* information_ = nullptr;
     QTimer* timer1_ = nullptr;
+    BoardRecord record_;
 };
 
 } // namespace harnvik
