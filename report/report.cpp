@@ -138,12 +138,17 @@ std::optional<std::u16string> fromUtf8(std::string_view bytes) {
     text.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                                 : (lead & 0xF8) == 0xF0   ? 4
-                                                                           : 0;
+        const std::size_t length = lead < 0x80             ? 1
+                                   : (lead & 0xE0) == 0xC0 ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4
+                                                           : 0;
         if (length == 0 || i + length > bytes.size())
             return std::nullopt;
-        char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        char32_t c = length == 1   ? lead
+                     : length == 2 ? (lead & 0x1F)
+                     : length == 3 ? (lead & 0x0F)
+                                   : (lead & 0x07);
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(bytes[i + k]);
             if ((next & 0xC0) != 0x80)
@@ -253,7 +258,8 @@ CsvReadBack readReportCsv(std::string_view bytes) {
             return refused("a line has " + std::to_string(record.size()) + " columns instead of " +
                            std::to_string(columnCount) + line);
         const MeasurementPoint* point = pointByField(record[2]);
-        if (point == nullptr || record[0] != point->group().designator || record[1] != std::to_string(point->pin))
+        if (point == nullptr || record[0] != point->group().designator ||
+            record[1] != std::to_string(point->pin))
             return refused("it names a pin Harnvik does not know" + line);
         if (seen[point->index()])
             return refused("it holds pin " + record[1] + " of " + record[0] + " twice" + line);
@@ -264,7 +270,8 @@ CsvReadBack readReportCsv(std::string_view bytes) {
             std::optional<std::u16string> text = fromUtf8(record[columns[k]]);
             if (!text)
                 return refused("it is not UTF-8 text" + line);
-            texts[k] = firstVersion ? unprotectedFirstVersion(std::move(*text)) : unprotected(std::move(*text));
+            texts[k] =
+                firstVersion ? unprotectedFirstVersion(std::move(*text)) : unprotected(std::move(*text));
         }
         board.readings[point->index()] = texts[0];
         if (firstVersion)

@@ -23,6 +23,11 @@ namespace {
 const QString pdfFilter = QStringLiteral("PDF report (*.pdf)");
 const QString csvFilter = QStringLiteral("CSV table (*.csv)");
 
+// QString::fromStdU16String would take a leading byte order mark for one and drop it.
+QString exactly(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
 QString reportFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
@@ -72,7 +77,7 @@ Report ReportActions::currentReport() const {
 }
 
 QString ReportActions::reference() const {
-    return QString::fromStdU16String(guide_.record().reference());
+    return exactly(guide_.record().reference());
 }
 
 void ReportActions::saveReport() {
@@ -143,8 +148,8 @@ bool ReportActions::mayReplaceReadings(const QString& title, const QString& verb
     const int filled = guide_.filledFieldCount();
     if (filled == 0)
         return true;
-    const int unsaved =
-        guide_.record().unsavedCount([this](const MeasurementPoint& point) { return guide_.fieldText(point); });
+    const int unsaved = guide_.record().unsavedCount(
+        [this](const MeasurementPoint& point) { return guide_.fieldText(point); });
     QString text = QStringLiteral("%1 all %2 readings?").arg(action).arg(filled);
     if (unsaved > 0)
         text += unsaved == 1 ? QStringLiteral(" 1 of them is not in a saved report.")
@@ -159,7 +164,8 @@ bool ReportActions::mayReplaceReadings(const QString& title, const QString& verb
 }
 
 void ReportActions::clearReadings() {
-    if (mayReplaceReadings(QStringLiteral("Clear readings"), QStringLiteral("Clear"), QStringLiteral("Clear")))
+    if (mayReplaceReadings(QStringLiteral("Clear readings"), QStringLiteral("Clear"),
+                           QStringLiteral("Clear")))
         guide_.clearReadings();
 }
 
@@ -182,13 +188,14 @@ QString ReportActions::openReportFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("%1 could not be opened: %2.").arg(path, file.errorString());
     const QByteArray bytes = file.read(static_cast<qint64>(largestReportBytes) + 1);
-    const CsvReadBack read = readReportCsv(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const CsvReadBack read =
+        readReportCsv(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!read.board)
-        return QStringLiteral("%1 is not a Harnvik report: %2.").arg(path, QString::fromStdString(read.problem));
+        return QStringLiteral("%1 is not a Harnvik report: %2.")
+            .arg(path, QString::fromStdString(read.problem));
     const SavedBoard& board = *read.board;
     for (const MeasurementPoint& point : measurementPoints)
-        guide_.restoreReading(point, QString::fromStdU16String(board.readings[point.index()]),
-                              board.meters[point.index()]);
+        guide_.restoreReading(point, exactly(board.readings[point.index()]), board.meters[point.index()]);
     guide_.record().setReference(board.reference);
     guide_.record().markSaved([this](const MeasurementPoint& point) { return guide_.fieldText(point); });
     emit guide_.recordChanged();
