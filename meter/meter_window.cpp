@@ -4,7 +4,6 @@
 #include "meter/capture.h"
 #include "meter/meter_session.h"
 #include "meter/sigrok_listings.h"
-#include "report/report.h"
 #include "window/latin1.h"
 #include "window/main_window.h"
 
@@ -41,7 +40,7 @@ QString describeTarget(const MeasurementPoint& point) {
     return QStringLiteral("%1 pin %2, expected %3")
         .arg(latin1(point.group().designator))
         .arg(point.pin)
-        .arg(QString::fromStdString(report::rangeInWords(point.rule)));
+        .arg(QString::fromStdString(rangeInWords(point.rule)));
 }
 
 QString ageText(qint64 ageMs) {

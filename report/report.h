@@ -42,10 +42,6 @@ inline constexpr std::string_view reportTitle = "Harnvik fault-finding report";
 // The reference and each reading's source come from the board's record.
 Report makeReport(const BoardRecord::FieldText& fieldText, const BoardRecord& record, std::string dateTime);
 
-// "between 2.8 V and 4.3 V", "below 0.3 V"
-std::string rangeInWords(const RangeRule& rule);
-// "in range", "out of range", or empty for a blank field
-std::string_view verdictInWords(ReadingStatus status);
 // "44 measured: 40 in range, 4 out of range; 1 not measured"
 std::string summaryLine(const Report& report);
 

@@ -3,10 +3,13 @@
 #include "guide/board_record.h"
 #include "guide/panel_access.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QWidget>
 
 #include <array>
+#include <future>
+#include <vector>
 
 class QLabel;
 class QTimer;
@@ -31,7 +34,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 };
 
-// Form1, the guide's one window. Its controls hold all the guide's state; the refresh tick and the
+// The guide's one window (Form1). Its controls hold all the guide's state; the refresh tick and the
 // pin prompt reach them through PanelAccess.
 class MainWindow : public QWidget, public PanelAccess {
     Q_OBJECT
@@ -74,6 +77,9 @@ signals:
     // A field's text or the reference changed.
     void recordChanged();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildFrames();
     void buildPictures();
@@ -84,12 +90,14 @@ private:
     std::array<ReadingField*, measurementPoints.size()> fields_{};
     std::array<PictureArea*, measurementPoints.size()> pinPictures_{};
     std::array<HighlightBox*, componentCount> boxes_{};
-    PictureArea* picture1_ = nullptr;
-    PictureArea* picture2_ = nullptr;
-    PictureArea* picture3_ = nullptr;
-    PictureArea* picture4_ = nullptr;
-    QLabel* information_ = nullptr;
-    QTimer* timer1_ = nullptr;
+    PictureArea* componentSide_ = nullptr;
+    PictureArea* pinPictureBackground_ = nullptr;
+    PictureArea* undersideIC503_ = nullptr;
+    PictureArea* undersideIC521_ = nullptr;
+    QLabel* prompt_ = nullptr;
+    QTimer* refreshTimer_ = nullptr;
+    // The icon's images, decoded on another thread while the window is built; set when first shown.
+    std::future<std::vector<QImage>> iconImages_;
     BoardRecord record_;
 };
 

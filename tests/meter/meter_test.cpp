@@ -4,6 +4,7 @@
 #include "meter/meter_window.h"
 #include "window/application.h"
 #include "window/main_window.h"
+#include "window/program.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -64,7 +65,8 @@ class MeterTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeMeter> fakeMeter;
-    std::unique_ptr<MainWindow> guide;
+    std::unique_ptr<Program> program;
+    MainWindow* guide = nullptr;
     meter::MeterController* controller = nullptr;
 
     QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
@@ -90,14 +92,15 @@ private slots:
 
     void init() {
         fakeMeter = std::make_unique<FakeMeter>();
-        guide = std::make_unique<MainWindow>();
-        controller = new meter::MeterController(*guide);
-        guide->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
+        program = std::make_unique<Program>();
+        guide = &program->guide();
+        controller = &program->meter();
+        program->start();
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
     }
 
     void cleanup() {
-        guide.reset();
+        program.reset();
         fakeMeter.reset();
     }
 
@@ -110,7 +113,7 @@ private slots:
         QCOMPARE(meterSays("reading"), QStringLiteral("3.601200 V DC"));
         QCOMPARE(meterSays("target"), QStringLiteral("IC503 pin 7, expected between 2.8 V and 4.3 V"));
 
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(pin7->text(), QStringLiteral("3.6012"));
         QCOMPARE(pin7->cursorPosition(), 0);
         QCOMPARE(prompt(), QStringLiteral("Measure Pin 8 on IC503"));
@@ -154,18 +157,18 @@ private slots:
             fakeMeter->overload();
         QTest::mouseClick(field("IC503_1"), Qt::LeftButton);
         connectToFakeMeter();
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(meterSays("message"), reason);
         QCOMPARE(field("IC503_1")->text(), QString());
         QCOMPARE(prompt(), QStringLiteral("Measure Pin 1 on IC503"));
     }
 
     void saysWhyWithoutAPinOrAMeter() {
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::keyClick(guide, Qt::Key_F2);
         QVERIFY(meterWindow() != nullptr && meterWindow()->isVisible());
         QCOMPARE(meterSays("message"), explained(meter::Refusal::NoPin));
         QTest::mouseMove(field("IC506_2"));
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(meterSays("message"), explained(meter::Refusal::NoMeter));
         QCOMPARE(field("IC506_2")->text(), QString());
     }
@@ -175,7 +178,7 @@ private slots:
         connectToFakeMeter();
         fakeMeter->silent = true;
         QTRY_VERIFY_WITH_TIMEOUT(!session().hasFreshReading(), 2000);
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(meterSays("message"), explained(meter::Refusal::NoFreshReading));
         QCOMPARE(field("IC506_1")->text(), QString());
 
@@ -184,7 +187,7 @@ private slots:
         QVERIFY(meterSays("age").startsWith(QStringLiteral("no reading for")));
         fakeMeter->silent = false;
         QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), reconnectMs);
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(field("IC506_1")->text(), QStringLiteral("3.6012"));
     }
 
@@ -204,8 +207,8 @@ private slots:
         QCOMPARE(session().state(), MeterSession::State::Disconnected);
         QTRY_VERIFY(session().findChildren<QProcess*>().isEmpty());
         guide->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(guide.get()));
-        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        QVERIFY(QTest::qWaitForWindowActive(guide));
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
         QVERIFY(meterWindow()->isVisible());
         QCOMPARE(meterWindow()->findChild<QLineEdit*>(QStringLiteral("device"))->text(), fakeMeter->device());
         QCOMPARE(session().state(), MeterSession::State::Disconnected); // it waits for Connect
@@ -219,7 +222,7 @@ private slots:
     }
 
     void aDriverAndAPortMakeTheDevice() {
-        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
         auto* drivers = meterWindow()->findChild<QListWidget*>(QStringLiteral("drivers"));
         QTRY_VERIFY_WITH_TIMEOUT(drivers->count() > 50, 5000); // sigrok-cli's own list
         QTest::keyClicks(meterWindow()->findChild<QLineEdit*>(QStringLiteral("driverFilter")), "ut61e");
@@ -244,22 +247,22 @@ private slots:
         const auto pid = static_cast<pid_t>(session().acquisitionProcessId());
         QVERIFY(pid > 0);
         QCOMPARE(::kill(pid, 0), 0);
-        guide.reset();
+        program.reset();
         QCOMPARE(::kill(pid, 0), -1); // stopped and reaped
     }
 
     void aKilledProgramTakesSigrokCliWithIt() {
         // Orphans come to this process, which can then see how they ended.
         QCOMPARE(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-        QProcess program;
-        program.start(QStringLiteral(HARNVIK_PROGRAM),
+        QProcess harnvik;
+        harnvik.start(QStringLiteral(HARNVIK_PROGRAM),
                       {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--meter"),
                        fakeMeter->device()});
-        QVERIFY(program.waitForStarted());
+        QVERIFY(harnvik.waitForStarted());
         pid_t sigrok = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((sigrok = sigrokChildOf(program.processId())) != 0, firstReadingMs);
-        ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
-        QVERIFY(program.waitForFinished());
+        QTRY_VERIFY_WITH_TIMEOUT((sigrok = sigrokChildOf(harnvik.processId())) != 0, firstReadingMs);
+        ::kill(static_cast<pid_t>(harnvik.processId()), SIGKILL);
+        QVERIFY(harnvik.waitForFinished());
         int status = 0;
         pid_t reaped = 0;
         QTRY_VERIFY_WITH_TIMEOUT(reaped != 0 || (reaped = ::waitpid(sigrok, &status, WNOHANG)) != 0, 3000);
@@ -274,11 +277,11 @@ private slots:
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             QSKIP("needs an X server (the test of the meter under Xvfb runs this)");
         guide->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(guide.get()));
+        QVERIFY(QTest::qWaitForWindowActive(guide));
         connectToFakeMeter();
         QVERIFY(QTest::qWaitForWindowExposed(meterWindow()));
         QTest::qWait(300);
-        QCOMPARE(QApplication::activeWindow(), guide.get());
+        QCOMPARE(QApplication::activeWindow(), guide);
         const QRect meterFrame = meterWindow()->frameGeometry();
         QVERIFY(!meterFrame.intersects(guide->frameGeometry()));
         QVERIFY(meterFrame.right() < guide->frameGeometry().left());
@@ -288,7 +291,7 @@ private slots:
         const QRect screen = guide->screen()->availableGeometry();
         guide->move(screen.left(), screen.bottom() - guide->frameGeometry().height());
         QTRY_COMPARE(guide->frameGeometry().left(), screen.left());
-        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
         QVERIFY(QTest::qWaitForWindowExposed(meterWindow()));
         QVERIFY(!meterWindow()->frameGeometry().intersects(guide->frameGeometry()));
         QVERIFY(screen.contains(meterWindow()->frameGeometry()));

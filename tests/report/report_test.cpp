@@ -3,6 +3,7 @@
 #include "report/report_document.h"
 #include "window/application.h"
 #include "window/main_window.h"
+#include "window/program.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -75,7 +76,8 @@ QString pdfText(const QString& path) {
 class ReportTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> guide;
+    std::unique_ptr<Program> program;
+    MainWindow* guide = nullptr;
     ReportActions* actions = nullptr;
     QTemporaryDir folder;
 
@@ -89,10 +91,11 @@ private slots:
     }
 
     void init() {
-        guide = std::make_unique<MainWindow>();
-        actions = new ReportActions(*guide);
-        guide->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
+        program = std::make_unique<Program>();
+        guide = &program->guide();
+        actions = &program->report();
+        program->start();
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
         field("IC503_1")->setText(QStringLiteral("3.6"));
         field("IC503_4")->setText(QStringLiteral("-0.5"));
         field("IC503_8")->setText(QStringLiteral("30"));
@@ -107,7 +110,7 @@ private slots:
                             QStringLiteral("Agilent Technologies 34405A"));
     }
 
-    void cleanup() { guide.reset(); }
+    void cleanup() { program.reset(); }
 
     void theCsvHoldsEveryPinAndEveryTextWhole() {
         const QString path = folder.filePath(QStringLiteral("report.csv"));
@@ -256,7 +259,7 @@ private slots:
             QTimer::singleShot(0, this, answerFileDialog);
             QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
         });
-        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_S));
         QVERIFY(nameFieldFocused);
         QVERIFY2(offeredName.startsWith(QStringLiteral("harnvik-report-SN_7-")), qPrintable(offeredName));
         QVERIFY(offeredName.endsWith(QStringLiteral(".pdf")));
@@ -302,7 +305,7 @@ private slots:
             QTest::keyClick(QApplication::activeModalWidget(), answer);
         });
         guide->setPromptCaption("Measure Pin 3 on IC503");
-        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_N));
         QCOMPARE(asked, question);
         QCOMPARE(guide->filledFieldCount(), cleared ? 0 : 11);
         // The next board starts at pin 1, selected as a click selects it.
