@@ -7,6 +7,7 @@
 namespace harnvik {
 
 class MainWindow;
+class RecoveryKeeper;
 
 namespace meter {
 class MeterController;
@@ -28,15 +29,18 @@ public:
     MainWindow& guide() { return *guide_; }
     report::ReportActions& report() { return *report_; }
     meter::MeterController& meter() { return *meter_; }
+    RecoveryKeeper& recovery() { return *recovery_; }
 
-    // Shows the guide in the centre of the screen and, when a device is named, connects to it with
-    // the meter window beside the guide.
+    // Offers back the readings of a Harnvik that ended without being closed, then shows the guide
+    // in the centre of the screen and, when a device is named, connects to it with the meter window
+    // beside the guide.
     void start(const QString& meterDevice = {});
 
 private:
     std::unique_ptr<MainWindow> guide_;
     report::ReportActions* report_; // owned by the guide
     meter::MeterController* meter_; // owned by the guide
+    RecoveryKeeper* recovery_;      // owned by the guide
 };
 
 } // namespace harnvik
