@@ -40,7 +40,9 @@ QByteArray recoveryJson(const Recovery& recovery) {
         {QStringLiteral("reference"), recovery.reference},
         {QStringLiteral("fields"), fields},
     };
-    return QJsonDocument(top).toJson(QJsonDocument::Compact);
+    // Qt's parser reads a string's UTF-8 as QString::fromUtf8 does, which drops a byte order mark at
+    // a string's start; escaped, the mark is kept. Outside strings compact JSON is ASCII.
+    return QJsonDocument(top).toJson(QJsonDocument::Compact).replace("\xEF\xBB\xBF", "\\ufeff");
 }
 
 RecoveryRead readRecoveryJson(const QByteArray& bytes) {
