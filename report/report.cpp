@@ -113,7 +113,7 @@ std::string toUtf8(std::u16string_view text) {
     return out;
 }
 
-std::optional<std::u16string> fromUtf8(std::string_view bytes) {
+std::optional<std::u16string> decodeUtf8(std::string_view bytes) {
     std::u16string text;
     text.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
@@ -247,7 +247,7 @@ CsvReadBack readReportCsv(std::string_view bytes) {
         std::array<std::u16string, 4> texts; // reading, source, reference, saved
         const std::array<std::size_t, 4> columns{readingColumn, sourceColumn, referenceColumn, savedColumn};
         for (std::size_t k = 0; k < (firstVersion ? 1 : texts.size()); ++k) {
-            std::optional<std::u16string> text = fromUtf8(record[columns[k]]);
+            std::optional<std::u16string> text = decodeUtf8(record[columns[k]]);
             if (!text)
                 return refused("it is not UTF-8 text" + line);
             texts[k] =
@@ -280,7 +280,7 @@ std::string reportCsv(const Report& report) {
         for (const ReportRow& row : table.rows) {
             const std::string reading = protectedText(row.reading, parseReading(row.reading).has_value());
             const std::string source =
-                protectedText(fromUtf8(row.source).value_or(std::u16string(u"\uFFFD")), false);
+                protectedText(decodeUtf8(row.source).value_or(std::u16string(u"\uFFFD")), false);
             const MeasurementPoint& point = *row.point;
             const std::string pin = std::to_string(point.pin);
             const std::string range = rangeInWords(point.rule);

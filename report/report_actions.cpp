@@ -28,6 +28,16 @@ QString exactly(std::u16string_view text) {
     return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
+// Qt's own dialog opens with the folder view focused; the name is what one types first.
+void focusTheName(QFileDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setFocus(Qt::OtherFocusReason);
+            name->selectAll();
+        }
+    });
+}
+
 QString reportFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
@@ -99,13 +109,7 @@ void ReportActions::saveReport() {
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
         dialog.setDefaultSuffix(filter == csvFilter ? QStringLiteral("csv") : QStringLiteral("pdf"));
     });
-    // Qt's own dialog opens with the folder view focused; the name is what one types first.
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-            name->setFocus(Qt::OtherFocusReason);
-            name->selectAll();
-        }
-    });
+    focusTheName(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const ReportTarget target =
@@ -172,11 +176,14 @@ void ReportActions::clearReadings() {
 void ReportActions::openReport() {
     if (!mayReplaceReadings(QStringLiteral("Open report"), QStringLiteral("Open"), QStringLiteral("Replace")))
         return;
-    const QString path = QFileDialog::getOpenFileName(&guide_, QStringLiteral("Open report"), reportFolder(),
-                                                      csvFilter + QStringLiteral(";;All files (*)"));
-    if (path.isEmpty())
+    QFileDialog dialog(&guide_, QStringLiteral("Open report"), reportFolder(),
+                       csvFilter + QStringLiteral(";;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    focusTheName(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString problem = openReportFile(path);
+    const QString problem = openReportFile(dialog.selectedFiles().constFirst());
     if (!problem.isEmpty())
         QMessageBox::critical(&guide_, QStringLiteral("Open report"), problem);
 }
