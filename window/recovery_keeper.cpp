@@ -91,26 +91,45 @@ Recovery RecoveryKeeper::snapshot() const {
 
 void RecoveryKeeper::writeNow() {
     writeTimer_->stop();
-    const Recovery recovery = snapshot();
+    // The last write still under way (a slow disk): this one follows it a little later.
+    if (writing_.valid() && writing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        writeTimer_->start();
+        return;
+    }
+    Recovery recovery = snapshot();
     if (recovery.fields.empty()) {
         removeFile();
         return;
     }
-    QString problem;
     if (lock_ == nullptr) {
         if (!QDir().mkpath(folder_)) {
-            problem = QStringLiteral("the folder cannot be made");
-        } else {
-            lock_ = lockOf(path_);
-            if (!lock_->tryLock(0)) {
-                problem = QStringLiteral("its lock cannot be made");
-                lock_.reset();
-            }
+            sayProblem(QStringLiteral("the folder cannot be made"));
+            return;
+        }
+        lock_ = lockOf(path_);
+        if (!lock_->tryLock(0)) {
+            lock_.reset();
+            sayProblem(QStringLiteral("its lock cannot be made"));
+            return;
         }
     }
-    if (problem.isEmpty())
-        problem = writeRecoveryFile(path_, recovery);
-    if (problem.isEmpty() || problemSaid_)
+    // The texts are shared, not copied; encoding and writing them, with the disk's flush, happen
+    // away from the window's thread, so that the refresh tick stays on time.
+    writing_ = std::async(std::launch::async, [this, path = path_, recovery = std::move(recovery)] {
+        const QString problem = writeRecoveryFile(path, recovery);
+        if (!problem.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this, problem] { sayProblem(problem); }, Qt::QueuedConnection);
+    });
+}
+
+void RecoveryKeeper::finishWriting() {
+    if (writing_.valid())
+        writing_.wait();
+}
+
+void RecoveryKeeper::sayProblem(const QString& problem) {
+    if (problemSaid_)
         return;
     problemSaid_ = true;
     auto* message = new QMessageBox(QMessageBox::Warning, QStringLiteral("Harnvik"),
@@ -127,6 +146,7 @@ void RecoveryKeeper::writeNow() {
 
 void RecoveryKeeper::removeFile() {
     writeTimer_->stop();
+    finishWriting(); // a write that ended after the removal would bring the file back
     if (lock_ == nullptr)
         return;
     QFile::remove(path_);
@@ -196,6 +216,7 @@ void RecoveryKeeper::restore(const Recovery& recovery) {
     guide_.record().setReference(recovery.reference.toStdU16String());
     lastChange_ = recovery.lastChange;
     writeNow(); // kept again, in this program's own file, before the old one goes
+    finishWriting();
 }
 
 } // namespace harnvik

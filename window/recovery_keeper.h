@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <future>
 #include <memory>
 
 class QLockFile;
@@ -37,8 +38,10 @@ public:
     void offerLeftRecoveries();
 
     QString path() const { return path_; }
-    // Writes the fields now, or deletes the file when every field is empty.
+    // Writes the fields now, on another thread, or deletes the file when every field is empty.
     void writeNow();
+    // Waits until the write under way, if any, is done.
+    void finishWriting();
     Recovery snapshot() const;
 
 protected:
@@ -48,6 +51,7 @@ private:
     void changed();
     void restore(const Recovery& recovery);
     void removeFile();
+    void sayProblem(const QString& problem);
 
     MainWindow& guide_;
     QString folder_;
@@ -55,6 +59,7 @@ private:
     std::unique_ptr<QLockFile> lock_;
     QTimer* writeTimer_;
     QDateTime lastChange_;
+    std::future<void> writing_;
     bool problemSaid_ = false;
 };
 

@@ -194,6 +194,7 @@ private slots:
         guide->show();
         QTest::keyClicks(field("IC503_1"), "3.6");
         keeper->writeNow();
+        keeper->finishWriting();
         QCOMPARE(files().size(), 2);
         guide->close();
         QCOMPARE(files(), QStringList());
@@ -205,8 +206,10 @@ private slots:
         keeper = new RecoveryKeeper(*guide, folder.filePath(QStringLiteral("plain/recovery")));
         field("IC503_1")->setText(QStringLiteral("1"));
         keeper->writeNow();
+        keeper->finishWriting();
         field("IC503_2")->setText(QStringLiteral("2"));
         keeper->writeNow();
+        keeper->finishWriting();
         const QList<QMessageBox*> said = guide->findChildren<QMessageBox*>(QStringLiteral("recoveryProblem"));
         QCOMPARE(said.size(), 1);
         QVERIFY2(said.front()->text().contains(QStringLiteral("cannot be kept")),
@@ -271,6 +274,7 @@ private slots:
         keeper->offerLeftRecoveries(); // a question would block here
         QTest::keyClicks(field("IC503_1"), "1");
         keeper->writeNow();
+        keeper->finishWriting();
         QFile file(held);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
