@@ -1,6 +1,7 @@
 #include "report/report_actions.h"
 
 #include "window/application.h"
+#include "window/dialogs.h"
 #include "window/main_window.h"
 
 #include <QAction>
@@ -91,13 +92,13 @@ QString ReportActions::reference() const {
 }
 
 void ReportActions::saveReport() {
-    bool accepted = false;
-    const QString reference = QInputDialog::getText(&guide_, QStringLiteral("Save report"),
-                                                    QStringLiteral("Board or job reference (optional):"),
-                                                    QLineEdit::Normal, this->reference(), &accepted);
-    if (!accepted)
+    QInputDialog askReference(&guide_);
+    askReference.setWindowTitle(QStringLiteral("Save report"));
+    askReference.setLabelText(QStringLiteral("Board or job reference (optional):"));
+    askReference.setTextValue(reference());
+    if (execDialog(askReference) != QDialog::Accepted)
         return;
-    guide_.record().setReference(reference.trimmed().toStdU16String());
+    guide_.record().setReference(askReference.textValue().trimmed().toStdU16String());
     emit guide_.recordChanged();
 
     QFileDialog dialog(
@@ -110,20 +111,20 @@ void ReportActions::saveReport() {
         dialog.setDefaultSuffix(filter == csvFilter ? QStringLiteral("csv") : QStringLiteral("pdf"));
     });
     focusTheName(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const ReportTarget target =
         reportTarget(dialog.selectedFiles().constFirst(),
                      dialog.selectedNameFilter() == csvFilter ? ReportFormat::Csv : ReportFormat::Pdf);
     // The dialog asked about the name it returned; a suffix added here makes another name.
     if (target.path != dialog.selectedFiles().constFirst() && QFileInfo::exists(target.path) &&
-        QMessageBox::question(&guide_, QStringLiteral("Save report"),
-                              QStringLiteral("%1 already exists. Replace it?").arg(target.path)) !=
-            QMessageBox::Yes)
+        showMessage(&guide_, QMessageBox::Question, QStringLiteral("Save report"),
+                    QStringLiteral("%1 already exists. Replace it?").arg(target.path),
+                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const QString problem = save(target);
     if (!problem.isEmpty())
-        QMessageBox::critical(&guide_, QStringLiteral("Save report"), problem);
+        showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Save report"), problem);
 }
 
 QString ReportActions::save(const ReportTarget& target) {
@@ -136,7 +137,7 @@ QString ReportActions::save(const ReportTarget& target) {
 void ReportActions::printReport() {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, &guide_);
-    if (dialog.exec() != QDialog::Accepted)
+    if (execDialog(dialog) != QDialog::Accepted)
         return;
     // Printed to a file, the report is saved as a PDF is: whole, or not at all and said why.
     QString problem;
@@ -145,7 +146,7 @@ void ReportActions::printReport() {
     else if (!paintReport(currentReport(), printer))
         problem = QStringLiteral("The report could not be printed on %1.").arg(printer.printerName());
     if (!problem.isEmpty())
-        QMessageBox::critical(&guide_, QStringLiteral("Print"), problem);
+        showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Print"), problem);
 }
 
 bool ReportActions::mayReplaceReadings(const QString& title, const QString& verb, const QString& action) {
@@ -163,7 +164,7 @@ bool ReportActions::mayReplaceReadings(const QString& title, const QString& verb
     QPushButton* proceed = question.addButton(verb, QMessageBox::AcceptRole);
     QPushButton* cancel = question.addButton(QMessageBox::Cancel);
     question.setDefaultButton(unsaved > 0 ? cancel : proceed);
-    question.exec();
+    execDialog(question);
     return question.clickedButton() == proceed;
 }
 
@@ -181,11 +182,11 @@ void ReportActions::openReport() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     focusTheName(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString problem = openReportFile(dialog.selectedFiles().constFirst());
     if (!problem.isEmpty())
-        QMessageBox::critical(&guide_, QStringLiteral("Open report"), problem);
+        showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Open report"), problem);
 }
 
 QString ReportActions::openReportFile(const QString& path) {
@@ -210,8 +211,8 @@ QString ReportActions::openReportFile(const QString& path) {
 }
 
 void ReportActions::about() {
-    QMessageBox::about(
-        &guide_, QStringLiteral("About Harnvik"),
+    showMessage(
+        &guide_, QMessageBox::Information, QStringLiteral("About Harnvik"),
         QStringLiteral("<p><b>Harnvik %1</b></p>"
                        "<p>Fault-finding guide for the audio section of a game console's main board.</p>"
                        "<p>Released under the MIT licence.</p>"

@@ -37,7 +37,7 @@ QtMessageHandler earlierHandler = nullptr;
 QList<HeldMessage> heldMessages;
 
 QString displayNameInUse() {
-    if (const QString x11 = qEnvironmentVariable("DISPLAY"); !x11.isEmpty())
+    if (QString x11 = qEnvironmentVariable("DISPLAY"); !x11.isEmpty())
         return x11;
     return qEnvironmentVariable("WAYLAND_DISPLAY");
 }

@@ -1,5 +1,6 @@
 #include "window/recovery_keeper.h"
 
+#include "window/dialogs.h"
 #include "window/main_window.h"
 
 #include <QDir>
@@ -182,7 +183,7 @@ void RecoveryKeeper::offerLeftRecoveries() {
                     .arg(read.problem, QDir::toNativeSeparators(aside)));
             refusal.setObjectName(QStringLiteral("recoveryRefused"));
             refusal.setTextFormat(Qt::PlainText);
-            refusal.exec();
+            execDialog(refusal);
             continue;
         }
         if (read.recovery->fields.empty()) {
@@ -195,7 +196,7 @@ void RecoveryKeeper::offerLeftRecoveries() {
         QPushButton* restoreButton = ask.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
         QPushButton* discardButton = ask.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
         ask.setDefaultButton(restoreButton);
-        ask.exec();
+        execDialog(ask);
         if (ask.clickedButton() == discardButton) {
             QFile::remove(path);
         } else if (ask.clickedButton() == restoreButton) {

@@ -241,7 +241,12 @@ private slots:
     void aDriverAndAPortMakeTheDevice() {
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
         auto* drivers = meterWindow()->findChild<QListWidget*>(QStringLiteral("drivers"));
-        QTRY_VERIFY_WITH_TIMEOUT(drivers->count() > 50, 5000); // sigrok-cli's own list
+        // sigrok-cli's own list, with the drivers these tests use.
+        const auto listed = [drivers](const QString& name) {
+            return !drivers->findItems(name + QStringLiteral("  "), Qt::MatchStartsWith).isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listed(QStringLiteral("uni-t-ut61e")) && listed(QStringLiteral("scpi-dmm")),
+                                 5000);
         QTest::keyClicks(meterWindow()->findChild<QLineEdit*>(QStringLiteral("driverFilter")), "ut61e");
         QList<QListWidgetItem*> shown;
         for (int row = 0; row < drivers->count(); ++row)

@@ -2,6 +2,7 @@
 #include "report/report_actions.h"
 #include "report/report_document.h"
 #include "window/application.h"
+#include "window/dialogs.h"
 #include "window/main_window.h"
 #include "window/program.h"
 
@@ -15,7 +16,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -243,21 +243,19 @@ private slots:
         const QString typed = folder.filePath(QStringLiteral("board-7"));
         QString offeredName;
         bool nameFieldFocused = false;
-        // Each dialog is answered from within its own event loop, so the next can open.
-        const auto answerFileDialog = [&] {
-            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
+        answerNextDialog([](QDialog& dialog) {
+            QVERIFY(qobject_cast<QInputDialog*>(&dialog) != nullptr);
+            QTest::keyClicks(dialog.findChild<QLineEdit*>(), "SN 7");
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        answerNextDialog([&](QDialog& dialog) {
+            QVERIFY(qobject_cast<QFileDialog*>(&dialog) != nullptr);
             QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
             auto* nameField = qobject_cast<QLineEdit*>(QApplication::focusWidget());
             nameFieldFocused = true;
             offeredName = nameField->text();
             nameField->setText(typed);
             QTest::keyClick(nameField, Qt::Key_Return);
-        };
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(qobject_cast<QInputDialog*>(QApplication::activeModalWidget()) != nullptr);
-            QTest::keyClicks(QApplication::activeModalWidget()->findChild<QLineEdit*>(), "SN 7");
-            QTimer::singleShot(0, this, answerFileDialog);
-            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
         });
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_S));
         QVERIFY(nameFieldFocused);
@@ -299,10 +297,9 @@ private slots:
         if (changedAfterSaving)
             QTest::keyClicks(field("IC503_1"), "5");
         QString asked;
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-            asked = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->text();
-            QTest::keyClick(QApplication::activeModalWidget(), answer);
+        answerNextDialog([&](QDialog& dialog) {
+            asked = qobject_cast<QMessageBox*>(&dialog)->text();
+            QTest::keyClick(&dialog, answer);
         });
         guide->setPromptCaption("Measure Pin 3 on IC503");
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_N));

@@ -2,6 +2,7 @@
 // the real window: when it writes, when it deletes, what a start offers back.
 #include "guide/measurement_table.h"
 #include "window/application.h"
+#include "window/dialogs.h"
 #include "window/main_window.h"
 #include "window/recovery_file.h"
 #include "window/recovery_keeper.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -49,18 +49,22 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// Answers the next modal dialog with a key, once it shows, and keeps its text and object name.
+// Answers the next message box with a key, or by clicking the button of that text, and keeps its
+// text and object name.
 struct DialogAnswer {
     QString text;
     QString name;
 };
-void answerNextDialog(QObject* context, Qt::Key key, DialogAnswer& answer) {
-    QTimer::singleShot(0, context, [key, &answer] {
-        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+void answerNextBox(DialogAnswer& answer, Qt::Key key, const QString& button = {}) {
+    answerNextDialog([&answer, key, button](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
         QVERIFY(box != nullptr);
         answer = {box->text(), box->objectName()};
-        QTest::keyClick(box, key);
+        if (button.isEmpty())
+            QTest::keyClick(box, key);
+        for (QAbstractButton* each : box->buttons())
+            if (each->text() == button)
+                each->click();
     });
 }
 
@@ -232,18 +236,7 @@ private slots:
         const QString left = folder.filePath(QStringLiteral("recovery-left.json"));
         QCOMPARE(writeRecoveryFile(left, sample(QStringLiteral(" 3,6 "))), QString());
         DialogAnswer asked;
-        if (button.isEmpty()) {
-            answerNextDialog(this, Qt::Key_Return, asked);
-        } else {
-            QTimer::singleShot(0, this, [&asked, button] {
-                QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                asked = {box->text(), box->objectName()};
-                for (QAbstractButton* each : box->buttons())
-                    if (each->text() == button)
-                        each->click();
-            });
-        }
+        answerNextBox(asked, Qt::Key_Return, button);
         keeper->offerLeftRecoveries();
         QCOMPARE(asked.name, QStringLiteral("recoveryQuestion"));
         QCOMPARE(asked.text,
@@ -286,7 +279,7 @@ private slots:
         const QString left = folder.filePath(QStringLiteral("recovery-broken.json"));
         writeBytes(left, sampleJson().left(40));
         DialogAnswer said;
-        answerNextDialog(this, Qt::Key_Return, said);
+        answerNextBox(said, Qt::Key_Return);
         keeper->offerLeftRecoveries();
         QCOMPARE(said.name, QStringLiteral("recoveryRefused"));
         QVERIFY2(said.text.contains(QStringLiteral("cannot be restored: it is damaged or cut short")),
