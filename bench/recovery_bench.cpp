@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -52,6 +53,23 @@ void BM_RecoveryRead(benchmark::State& state) {
         benchmark::DoNotOptimize(readRecoveryFile(path));
 }
 BENCHMARK(BM_RecoveryRead)->ArgName("megabyte")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What a start adds when nothing is to be offered: looking into a data folder that does not exist
+// (the first start), and into one holding the file of another running Harnvik, whose lock is live.
+void BM_StartUpLooksForRecovery(benchmark::State& state) {
+    QTemporaryDir folder;
+    const bool held = state.range(0) != 0;
+    QLockFile lock(folder.filePath(QStringLiteral("recovery-running.json.lock")));
+    if (held) {
+        writeRecoveryFile(folder.filePath(QStringLiteral("recovery-running.json")), fullBoard(false));
+        lock.tryLock(0);
+    }
+    MainWindow window;
+    RecoveryKeeper keeper(window, held ? folder.path() : folder.filePath(QStringLiteral("none")));
+    for (auto _ : state)
+        keeper.offerLeftRecoveries();
+}
+BENCHMARK(BM_StartUpLooksForRecovery)->ArgName("heldFile")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The refresh tick's intervals over two seconds of the shown window while a field changes every
 // 50 ms, so that the keeper writes all the time: 45 full fields, one of them a megabyte, or, for

@@ -255,7 +255,7 @@ private slots:
     }
 
     // Every write that fails stops the save: no byte short of the whole is ever accepted.
-    void aWriteThatFailsIsNoteverAccepted_data() {
+    void aWriteThatFailsIsNeverAccepted_data() {
         QTest::addColumn<qint64>("room");
         QTest::addColumn<bool>("written");
         QTest::newRow("no room") << qint64{0} << false;
@@ -264,7 +264,7 @@ private slots:
         QTest::newRow("room for all") << qint64{10000} << true;
     }
 
-    void aWriteThatFailsIsNoteverAccepted() {
+    void aWriteThatFailsIsNeverAccepted() {
         QFETCH(qint64, room);
         QFETCH(bool, written);
         FillingDevice device(room);
