@@ -3,6 +3,7 @@
 #include "report/report_actions.h"
 #include "report/report_document.h"
 #include "window/application.h"
+#include "window/dialogs.h"
 #include "window/main_window.h"
 
 #include <QBuffer>
@@ -278,11 +279,13 @@ private slots:
         QTest::addColumn<qint64>("free");
         QTest::addColumn<int>("readingLength");
         QTest::addColumn<bool>("olderFile");
-        QTest::newRow("CSV, full") << true << qint64{0} << 3 << false;
-        QTest::newRow("CSV, 8 KiB free, a long reading") << true << qint64{8192} << 12000 << false;
-        QTest::newRow("CSV over an older report") << true << qint64{8192} << 12000 << true;
-        QTest::newRow("PDF, full") << false << qint64{0} << 3 << false;
-        QTest::newRow("PDF, 8 KiB free") << false << qint64{8192} << 3 << true;
+        QTest::addColumn<bool>("printed"); // through Print, to the print-to-file printer
+        QTest::newRow("CSV, full") << true << qint64{0} << 3 << false << false;
+        QTest::newRow("CSV, 8 KiB free, a long reading") << true << qint64{8192} << 12000 << false << false;
+        QTest::newRow("CSV over an older report") << true << qint64{8192} << 12000 << true << false;
+        QTest::newRow("PDF, full") << false << qint64{0} << 3 << false << false;
+        QTest::newRow("PDF, 8 KiB free") << false << qint64{8192} << 3 << true << false;
+        QTest::newRow("printed to a file, full") << false << qint64{0} << 3 << false << true;
     }
 
     void aSaveOntoAFullDiskLeavesNothing() {
@@ -290,6 +293,7 @@ private slots:
         QFETCH(qint64, free);
         QFETCH(int, readingLength);
         QFETCH(bool, olderFile);
+        QFETCH(bool, printed);
         QTemporaryDir mountPoint;
         const QString disk = mountPoint.path();
         if (QProcess::execute(QStringLiteral("mount"),
@@ -310,7 +314,22 @@ private slots:
         }
         guide->clearReadings();
         field(measurementPoints[0])->setText(QString(readingLength, u'7'));
-        const QString said = actions->save({target, csv ? ReportFormat::Csv : ReportFormat::Pdf});
+        QString said;
+        if (printed) {
+            answerNextDialog([&target](QDialog& dialog) {
+                auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+                QVERIFY(name != nullptr);
+                name->setText(target);
+                dialog.accept();
+            });
+            answerNextDialog([&said](QDialog& dialog) {
+                said = qobject_cast<QMessageBox*>(&dialog)->text();
+                dialog.accept();
+            });
+            actions->printReport();
+        } else {
+            said = actions->save({target, csv ? ReportFormat::Csv : ReportFormat::Pdf});
+        }
         QVERIFY2(said.startsWith(QStringLiteral("The report could not be saved to ") + target +
                                  QStringLiteral(": ")),
                  qPrintable(said));
