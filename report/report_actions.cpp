@@ -128,7 +128,7 @@ void ReportActions::saveReport() {
 }
 
 QString ReportActions::save(const ReportTarget& target) {
-    const QString problem = writeReport(currentReport(), target);
+    QString problem = writeReport(currentReport(), target);
     if (problem.isEmpty())
         guide_.record().markSaved([this](const MeasurementPoint& point) { return guide_.fieldText(point); });
     return problem;

@@ -79,7 +79,7 @@ RecoveryRead readRecoveryJson(const QByteArray& bytes) {
     if (!fields.isArray())
         return refused(problemOf("it has no list of fields"));
     std::array<bool, measurementPoints.size()> seen{};
-    for (const QJsonValue& value : fields.toArray()) {
+    for (const auto& value : fields.toArray()) {
         const QJsonObject entry = value.toObject();
         const QJsonValue name = entry.value(QStringLiteral("name"));
         const QJsonValue text = entry.value(QStringLiteral("text"));
@@ -122,7 +122,7 @@ QString writeRecoveryFile(const QString& path, const Recovery& recovery) {
     for (qsizetype done = 0; done < bytes.size();) {
         const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
         if (written <= 0) {
-            const QString problem = file.errorString();
+            QString problem = file.errorString();
             file.cancelWriting();
             return problem;
         }
