@@ -18,8 +18,11 @@ Program::Program()
 
 Program::~Program() = default;
 
-void Program::start(const QString& meterDevice) {
+void Program::offerRecovery() {
     recovery_->offerLeftRecoveries();
+}
+
+void Program::start(const QString& meterDevice) {
     guide_->showCentred();
     if (!meterDevice.isEmpty())
         meter_->connectAtStart(meterDevice);

@@ -31,9 +31,12 @@ public:
     meter::MeterController& meter() { return *meter_; }
     RecoveryKeeper& recovery() { return *recovery_; }
 
-    // Offers back the readings of a Harnvik that ended without being closed, then shows the guide
-    // in the centre of the screen and, when a device is named, connects to it with the meter window
-    // beside the guide.
+    // Offers back the readings of a Harnvik that ended without being closed, in a question of its
+    // own, before the guide shows. main asks before start(); a test that does not ask never meets a
+    // question that a test killed before it left behind.
+    void offerRecovery();
+    // Shows the guide in the centre of the screen and, when a device is named, connects to it with
+    // the meter window beside the guide.
     void start(const QString& meterDevice = {});
 
 private:
