@@ -101,7 +101,7 @@ sleep 1.2
 [[ "$(kept)" == "$expected" ]] || fail "after Restore the program held: $(kept)"
 kill "$pid"
 
-echo "-- a second program leaves the first one's readings alone"
+echo "-- a second program leaves the first one's readings alone; SIGTERM leaves them too"
 fresh second
 start
 first=$pid
@@ -118,7 +118,10 @@ xdotool key Tab && xdotool type --delay 10 '0.1'
 sleep 1.2
 [[ "$(cat "$firstFile")" == "$before" ]] || fail "the first program's file was changed"
 [[ "$(ls "$folder"/recovery-*.json | wc -l)" == 2 ]] || fail "the second program wrote no file of its own"
-kill -9 "$first" "$pid"
+kill -TERM "$first"
+sleep 0.3
+[[ "$(cat "$firstFile" 2>/dev/null)" == "$before" ]] || fail "SIGTERM did not leave the file"
+kill -9 "$pid"
 
 echo "-- Ctrl+O after Ctrl+S brings the saved board back"
 fresh reopened
