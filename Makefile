@@ -89,6 +89,7 @@ bench: deps
 	@bench/compare-startup build/bench/startup_probe
 	@build/bench/meter_bench
 	@QT_QPA_PLATFORM=offscreen build/bench/meter_flood 10000
+	@build/bench/meter_reconnect_bench
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

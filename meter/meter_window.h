@@ -3,7 +3,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
+class QBoxLayout;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -18,6 +22,7 @@ class MainWindow;
 
 namespace harnvik::meter {
 
+class BoundedListing;
 class MeterSession;
 
 // The live meter beside the guide: choosing and connecting a meter, its reading, the selected pin
@@ -40,17 +45,26 @@ public:
     // above or below it where the screen has no room on the left.
     void placeBesideGuide();
 
+    // Whether the last device is connected to when the guide starts; remembered.
+    static bool connectsAtStart();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
+    void buildStartChoice(QBoxLayout* row);
+    void makeConnectTheDefault();
+    void runListing(const QStringList& arguments, const QString& what,
+                    const std::function<void(const BoundedListing&)>& onListed);
     void listDrivers();
     void listSerialPorts();
     void showDrivers(const QString& filter);
     void composeDevice();
     void refresh();
+    void showReading();
     void showStatus();
     void say(const QString& message);
 
@@ -64,6 +78,7 @@ private:
     QLineEdit* device_ = nullptr;
     QPushButton* connectButton_ = nullptr;
     QPushButton* disconnectButton_ = nullptr;
+    QCheckBox* connectAtStart_ = nullptr;
     QLabel* model_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* reading_ = nullptr;
@@ -84,6 +99,8 @@ public:
 
     // Opens the meter window and connects, leaving the keyboard with the guide.
     void connectAtStart(const QString& device);
+    // The same with the last device, when the meter window's "Connect at start" is on.
+    void connectAtStartIfChosen();
     MeterWindow* meterWindow() const { return window_; }
 
 protected:

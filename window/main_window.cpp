@@ -14,6 +14,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
@@ -80,6 +81,15 @@ void ReadingField::focusInEvent(QFocusEvent* event) {
 void ReadingField::mouseMoveEvent(QMouseEvent* event) {
     QLineEdit::mouseMoveEvent(event);
     emit pinSelected();
+}
+
+// The fields follow each other in the focus chain; after the last, Enter leaves the focus where it is.
+void ReadingField::keyPressEvent(QKeyEvent* event) {
+    QLineEdit::keyPressEvent(event);
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && qobject_cast<ReadingField*>(nextInFocusChain()) != nullptr)
+        focusNextChild();
 }
 
 MainWindow::MainWindow(QWidget* parent)

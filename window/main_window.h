@@ -20,7 +20,7 @@ class PictureArea;
 class HighlightBox;
 
 // A field for one reading. Gaining the focus within the window (Tab, a click, a programmatic focus)
-// or the pointer moving over it selects its pin.
+// or the pointer moving over it selects its pin. Enter moves on to the next field, as Tab does.
 class ReadingField : public QLineEdit {
     Q_OBJECT
 public:
@@ -32,6 +32,7 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The guide's one window (Form1). Its controls hold all the guide's state; the refresh tick and the

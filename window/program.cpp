@@ -26,6 +26,8 @@ void Program::start(const QString& meterDevice) {
     guide_->showCentred();
     if (!meterDevice.isEmpty())
         meter_->connectAtStart(meterDevice);
+    else
+        meter_->connectAtStartIfChosen();
 }
 
 } // namespace harnvik

@@ -8,13 +8,17 @@
 #include "window/main_window.h"
 #include "window/program.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -32,8 +36,19 @@ using harnvik::meter::MeterSession;
 namespace {
 
 constexpr int firstReadingMs = 5000;
-// A silence is noticed after 3 s; sigrok-cli is started again 2 s later.
-constexpr int reconnectMs = 12000;
+// The meter is live again within 3 s of answering; twice that on a busy machine.
+constexpr int backAfterSilenceMs = 6000;
+
+// The darkest pixel of a label's text: black digits are live, grey ones stale.
+int darkestLightness(QWidget* label) {
+    const QImage image = label->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            darkest = std::min(darkest, image.pixelColor(x, y).lightness());
+    return darkest;
+}
+constexpr int blackDigits = 60;
 
 QString explained(meter::Refusal refusal) {
     return QString::fromUtf8(meter::explain(refusal).data(),
@@ -85,14 +100,43 @@ class MeterTest : public QObject {
         controller->connectAtStart(fakeMeter->device());
         QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
     }
+    template <typename T> T* meterControl(const char* name) const {
+        return meterWindow()->findChild<T*>(QLatin1StringView(name));
+    }
+    // The program started again, as main starts it: with --meter DEVICE, or without.
+    void restartProgram(const QString& meterOption) {
+        program.reset();
+        program = std::make_unique<Program>();
+        guide = &program->guide();
+        controller = &program->meter();
+        program->start(meterOption);
+    }
+    // The meter window opened with Ctrl+M, the device typed, and Enter: connecting remembers it.
+    void connectByHand(const QString& device) {
+        guide->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(guide));
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
+        QVERIFY(meterWindow() != nullptr);
+        auto* line = meterControl<QLineEdit>("device");
+        line->setText(device);
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(session().device(), device);
+    }
+
+    QTemporaryDir settings_;
 
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true); // the remembered device goes to a test folder
+        QStandardPaths::setTestModeEnabled(true);
+        // The remembered device and choices go to a folder of this process's own: the tests run
+        // in parallel.
+        QVERIFY(settings_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
         prepareApplication();
     }
 
     void init() {
+        QSettings().clear();
         fakeMeter = std::make_unique<FakeMeter>();
         program = std::make_unique<Program>();
         guide = &program->guide();
@@ -159,21 +203,27 @@ private slots:
 
     void refusesWhatIsNotADcVoltage_data() {
         QTest::addColumn<bool>("alternating");
-        QTest::addColumn<bool>("overload");
+        QTest::addColumn<QByteArray>("value"); // as the meter answers READ?
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("AC volts") << true << false << explained(meter::Refusal::AlternatingCurrent);
-        QTest::newRow("overload") << false << true << explained(meter::Refusal::Overload);
+        QTest::newRow("AC volts") << true << QByteArray("+3.60120000E+00") << "3.601200 V AC"
+                                  << explained(meter::Refusal::AlternatingCurrent);
+        QTest::newRow("overload") << false << QByteArray("+9.9E37") << "OL V DC"
+                                  << explained(meter::Refusal::Overload);
+        QTest::newRow("negative overload")
+            << false << QByteArray("-9.9E37") << "-OL V DC" << explained(meter::Refusal::Overload);
     }
 
     void refusesWhatIsNotADcVoltage() {
         QFETCH(bool, alternating);
-        QFETCH(bool, overload);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, shown);
         QFETCH(QString, reason);
         fakeMeter->alternating = alternating;
-        if (overload)
-            fakeMeter->overload();
+        fakeMeter->value = value;
         QTest::mouseClick(field("IC503_1"), Qt::LeftButton);
         connectToFakeMeter();
+        QCOMPARE(meterSays("reading"), shown);
         QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(meterSays("message"), reason);
         QCOMPARE(field("IC503_1")->text(), QString());
@@ -190,11 +240,18 @@ private slots:
         QCOMPARE(field("IC506_2")->text(), QString());
     }
 
-    void aSilentMeterGivesNoCaptureUntilItComesBack() {
+    // The meter answers again while an attempt started in the silence is waiting for it: the
+    // reading is live again within seconds, not after that attempt's watchdog.
+    void aSilentMeterIsStaleUntilItComesBack() {
         QTest::mouseClick(field("IC506_1"), Qt::LeftButton);
         connectToFakeMeter();
+        auto* reading = meterControl<QLabel>("reading");
+        QVERIFY(darkestLightness(reading) < blackDigits);
         fakeMeter->silent = true;
-        QTRY_VERIFY_WITH_TIMEOUT(!session().hasFreshReading(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("age") != QStringLiteral("live"), 2000);
+        QVERIFY(!session().hasFreshReading());
+        QVERIFY(darkestLightness(reading) > blackDigits); // greyed
+        QCOMPARE(meterSays("reading"), QStringLiteral("3.601200 V DC"));
         QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(meterSays("message"), explained(meter::Refusal::NoFreshReading));
         QCOMPARE(field("IC506_1")->text(), QString());
@@ -202,8 +259,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Reconnecting, 5000);
         QVERIFY(meterSays("status").contains(QStringLiteral("Reconnecting")));
         QVERIFY(meterSays("age").startsWith(QStringLiteral("no reading for")));
+        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Connecting, 5000);
+        QTRY_VERIFY(session().acquisitionProcessId() != 0);
+        QTest::qWait(500); // sigrok-cli asks the silent meter
         fakeMeter->silent = false;
-        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), reconnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), backAfterSilenceMs);
+        QTRY_VERIFY(darkestLightness(reading) < blackDigits);
         QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(field("IC506_1")->text(), QStringLiteral("3.6012"));
     }
@@ -215,6 +276,130 @@ private slots:
         QTRY_VERIFY(meterSays("status").contains(QStringLiteral("install the package sigrok-cli")));
         QVERIFY(meterSays("status").contains(QStringLiteral("Reconnecting")));
     }
+
+    void connectsAtStartWhenChosen_data() {
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<bool>("named"); // --meter names another meter
+        QTest::newRow("chosen") << true << false;
+        QTest::newRow("not chosen") << false << false;
+        QTest::newRow("--meter overrides the remembered device") << true << true;
+    }
+
+    void connectsAtStartWhenChosen() {
+        QFETCH(bool, chosen);
+        QFETCH(bool, named);
+        connectByHand(fakeMeter->device());
+        if (QTest::currentTestFailed())
+            return;
+        auto* choice = meterControl<QCheckBox>("connectAtStart");
+        QVERIFY(!choice->isChecked());
+        if (chosen)
+            QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(8, choice->height() / 2));
+        QCOMPARE(choice->isChecked(), chosen);
+
+        FakeMeter other;
+        restartProgram(named ? other.device() : QString());
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        if (!chosen) {
+            QCOMPARE(meterWindow(), nullptr);
+            return;
+        }
+        QVERIFY(meterWindow() != nullptr && meterWindow()->isVisible());
+        if (QGuiApplication::platformName() == QStringLiteral("xcb")) { // as with --meter
+            QVERIFY(QTest::qWaitForWindowExposed(meterWindow()));
+            QTest::qWait(300);
+            QVERIFY(QApplication::activeWindow() != meterWindow());
+            QVERIFY(meterWindow()->frameGeometry().right() < guide->frameGeometry().left());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
+        QCOMPARE(session().device(), named ? other.device() : fakeMeter->device());
+        QVERIFY(meterControl<QCheckBox>("connectAtStart")->isChecked());
+    }
+
+    void enterConnects_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("the device line") << "device";
+        QTest::newRow("the port box") << "connection";
+        QTest::newRow("the driver list") << "drivers";
+    }
+
+    void enterConnects() {
+        QFETCH(QString, control);
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
+        auto* drivers = meterControl<QListWidget>("drivers");
+        const auto scpi = [drivers] {
+            return drivers->findItems(QStringLiteral("scpi-dmm  "), Qt::MatchStartsWith);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(scpi().size(), 1, 5000); // in sigrok-cli's own list
+        drivers->setCurrentItem(scpi().first());
+        meterControl<QComboBox>("connection")
+            ->setCurrentText(fakeMeter->device().section(QStringLiteral(":conn="), 1));
+        QCOMPARE(meterControl<QLineEdit>("device")->text(), fakeMeter->device());
+        QCOMPARE(session().state(), MeterSession::State::Disconnected);
+
+        QWidget* target = meterWindow()->findChild<QWidget*>(control);
+        if (auto* box = qobject_cast<QComboBox*>(target))
+            target = box->lineEdit();
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(session().device(), fakeMeter->device());
+        QCOMPARE(session().state(), MeterSession::State::Connecting);
+        QVERIFY(meterControl<QPushButton>("connect")->isDefault());
+    }
+
+#if defined(Q_OS_LINUX)
+    void saysHowSigrokCliEnded_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("signal"); // sent to the acquiring sigrok-cli; 0 for none
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("exit status") << QStringList{"--config", "nonsense=1"} << 0
+                                     << "sigrok-cli ended with exit status 1. sigrok-cli says: "
+                                        "\u201CUnknown device option 'nonsense'.\u201D";
+        QTest::newRow("killed") << QStringList() << SIGKILL << "sigrok-cli ended with signal 9 (SIGKILL).";
+        QTest::newRow("crashed") << QStringList() << SIGSEGV << "sigrok-cli ended with signal 11 (SIGSEGV).";
+    }
+
+    void saysHowSigrokCliEnded() {
+        QFETCH(QStringList, options);
+        QFETCH(int, signal);
+        QFETCH(QString, ending);
+        QTest::mouseClick(field("IC503_2"), Qt::LeftButton);
+        controller->connectAtStart(QString()); // opens the window only
+        session().setAcquisitionOptions(options);
+        session().connectTo(fakeMeter->device());
+        if (signal != 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
+            QCOMPARE(meterSays("age"), QStringLiteral("live"));
+            ::kill(static_cast<pid_t>(session().acquisitionProcessId()), signal);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("status").startsWith(ending), firstReadingMs);
+        // What the window shows agrees with what F2 does.
+        QTest::keyClick(guide, Qt::Key_F2);
+        QCOMPARE(meterSays("message"), explained(meter::Refusal::NoFreshReading));
+        QVERIFY(meterSays("age") != QStringLiteral("live"));
+        QCOMPARE(field("IC503_2")->text(), QString());
+    }
+
+    // A sigrok-cli that lists drivers without end: the window reads no further than its bound.
+    void aDriverListWithoutEndIsCut() {
+        QTemporaryDir folder;
+        const QString script = folder.filePath(QStringLiteral("sigrok-cli"));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n"
+                   "[ \"$1\" = -L ] || exit 0\n"
+                   "echo 'Supported hardware drivers:'\n"
+                   "exec yes '  garbage-driver Garbage'\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        controller->connectAtStart(QString()); // opens the window, which lists once it is shown
+        session().setProgram(script);
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("message").contains(QStringLiteral("list of drivers went beyond")),
+                                 5000);
+        QCOMPARE(meterControl<QListWidget>("drivers")->count(), 9999); // the heading is a line too
+        QTRY_VERIFY(meterWindow()->findChildren<QProcess*>(Qt::FindDirectChildrenOnly).isEmpty());
+    }
+#endif
 
     void closingTheMeterWindowDisconnects() {
         connectToFakeMeter();

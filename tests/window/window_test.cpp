@@ -370,6 +370,46 @@ private slots:
         QCOMPARE(prompt(), expectedPrompt);
     }
 
+    void enterMovesToTheNextField_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("keypad"); // the keypad's Enter, else Return
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("expectedPrompt");
+        QTest::newRow("mid-table") << "IC503_3" << false << "IC503_4"
+                                   << "Measure Pin 4 on IC503";
+        QTest::newRow("keypad Enter mid-table") << "IC506_2" << true << "IC506_3"
+                                                << "Measure Pin 3 on IC506";
+        QTest::newRow("a component's last pin to the next component") << "IC503_8" << false << "IC521_1"
+                                                                      << "Measure Pin 1 on IC521";
+        QTest::newRow("across frames in tab order") << "IC507_8" << true << "IC502_1"
+                                                    << "Measure Pin 1 on IC502";
+        QTest::newRow("the last field keeps the focus") << "IC302_3" << false << "IC302_3"
+                                                        << "Measure Pin 3 on IC302";
+    }
+
+    // "3.6", Enter, "3.7" puts one reading in each field, not "3.63.7" in one.
+    void enterMovesToTheNextField() {
+        QFETCH(QString, from);
+        QFETCH(bool, keypad);
+        QFETCH(QString, to);
+        QFETCH(QString, expectedPrompt);
+        QTest::mouseClick(control(from), Qt::LeftButton);
+        QTest::keyClicks(control(from), "3.6");
+        if (keypad)
+            QTest::keyClick(control(from), Qt::Key_Enter, Qt::KeypadModifier);
+        else
+            QTest::keyClick(control(from), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), control(to));
+        QCOMPARE(prompt(), expectedPrompt);
+        QTest::keyClicks(QApplication::focusWidget(), "3.7");
+        if (from == to) {
+            QCOMPARE(control<QLineEdit>(from)->text(), QString("3.63.7"));
+        } else {
+            QCOMPARE(control<QLineEdit>(from)->text(), QString("3.6"));
+            QCOMPARE(control<QLineEdit>(to)->text(), QString("3.7"));
+        }
+    }
+
     // After the fields the tab order visits Picture2, then the visible close-up, then Picture1 again.
     void tabbingPastTheLastField() {
         field("IC302_3")->setFocus();
