@@ -8,7 +8,7 @@ namespace harnvik {
 namespace {
 
 // What the fields hold, by field name; the others are empty.
-BoardRecord::FieldText fields(const std::map<std::string_view, std::u16string>& texts) {
+BoardRecord::FieldText fieldsHolding(const std::map<std::string_view, std::u16string>& texts) {
     return [texts](const MeasurementPoint& point) {
         const auto found = texts.find(point.field());
         return found == texts.end() ? std::u16string() : found->second;
@@ -36,8 +36,8 @@ TEST(BoardRecord, CountsTheReadingsChangedSinceTheLastSave) {
     };
     for (const Case& c : cases) {
         BoardRecord record;
-        record.markSaved(fields(c.saved));
-        EXPECT_EQ(record.unsavedCount(fields(c.now)), c.unsaved) << c.name;
+        record.markSaved(fieldsHolding(c.saved));
+        EXPECT_EQ(record.unsavedCount(fieldsHolding(c.now)), c.unsaved) << c.name;
     }
 }
 
@@ -47,7 +47,7 @@ TEST(BoardRecord, SaysWhereAReadingCameFromAndForgetsItAllOnClear) {
     const MeasurementPoint& pin2 = measurementPoints[1];
     record.setCaptured(pin1, "Agilent Technologies 34405A");
     record.setReference(u"SN 4711");
-    record.markSaved(fields({{"IC503_1", u"3.6"}}));
+    record.markSaved(fieldsHolding({{"IC503_1", u"3.6"}}));
     EXPECT_EQ(sourceInWords(u"3.6", record.meterOf(pin1)), "Agilent Technologies 34405A");
     EXPECT_EQ(sourceInWords(u"3.6", record.meterOf(pin2)), "typed");
     EXPECT_EQ(sourceInWords(u"", record.meterOf(pin1)), ""); // a blank field came from nowhere
@@ -58,7 +58,7 @@ TEST(BoardRecord, SaysWhereAReadingCameFromAndForgetsItAllOnClear) {
     record.clear();
     EXPECT_EQ(record.meterOf(pin2), "");
     EXPECT_EQ(record.reference(), u"");
-    EXPECT_EQ(record.unsavedCount(fields({{"IC503_1", u"3.6"}})), 1);
+    EXPECT_EQ(record.unsavedCount(fieldsHolding({{"IC503_1", u"3.6"}})), 1);
 }
 
 } // namespace
