@@ -123,7 +123,7 @@ void CaptureFlow::evaluate() {
 void CaptureFlow::write(const MeasurementPoint& point, const SteadyRun& run) {
     session_.history().capturedThrough(run.lastSequence);
     const QString text = QString::fromStdString(run.text);
-    guide_.enterReading(point, text);
+    guide_.enterReading(point, text, session_.model());
     emit said(QStringLiteral("%1 V entered for %2 pin %3.")
                   .arg(text, latin1(point.group().designator))
                   .arg(point.pin));

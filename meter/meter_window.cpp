@@ -86,6 +86,8 @@ MeterWindow::MeterWindow(MainWindow& guide)
     makeConnectTheDefault();
 
     connect(session_, &MeterSession::stateChanged, this, &MeterWindow::showStatus);
+    // The last capture's message belongs to the board just cleared.
+    connect(&guide_, &MainWindow::readingsCleared, message_, &QLabel::clear);
     refreshTimer_->setInterval(refreshIntervalMs);
     connect(refreshTimer_, &QTimer::timeout, this, &MeterWindow::refresh);
     showStatus();
