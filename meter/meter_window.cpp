@@ -2,6 +2,7 @@
 
 #include "guide/reading_check.h"
 #include "meter/capture.h"
+#include "meter/capture_tones.h"
 #include "meter/meter_session.h"
 #include "meter/sigrok_listings.h"
 #include "report/report.h"
@@ -9,6 +10,7 @@
 #include "window/main_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -30,6 +32,7 @@ namespace {
 constexpr int refreshIntervalMs = 100;
 constexpr int gapToGuide = 8;
 constexpr auto lastDeviceKey = "meter/lastDevice";
+constexpr auto soundKey = "meter/sound";
 const QKeySequence captureKey(Qt::Key_F2);
 
 QString fromUtf8(const std::string& text) {
@@ -68,6 +71,7 @@ MeterWindow::MeterWindow(MainWindow& guide)
     connect(session_, &MeterSession::stateChanged, this, &MeterWindow::showStatus);
     refreshTimer_->setInterval(refreshIntervalMs);
     connect(refreshTimer_, &QTimer::timeout, this, &MeterWindow::refresh);
+    connect(this, &MeterWindow::captureEnded, this, &MeterWindow::playTone);
     showStatus();
 }
 
@@ -151,6 +155,7 @@ void MeterWindow::buildControls() {
     layout->addWidget(age_);
     layout->addWidget(target_);
     layout->addWidget(captureButton_);
+    layout->addWidget(buildSoundControl());
     layout->addWidget(message_);
     layout->addStretch();
     setFixedWidth(340);
@@ -189,10 +194,14 @@ void MeterWindow::capture() {
         refusal = result.refusal;
     if (refusal) {
         say(fromUtf8(std::string(explain(*refusal))));
+        emit captureEnded(CaptureTone::Refused);
         return;
     }
     const QString text = fromUtf8(result.text);
     guide_.enterReading(*point, text);
+    emit captureEnded(checkReading(point->rule, text.toStdU16String()) == ReadingStatus::InRange
+                          ? CaptureTone::InRange
+                          : CaptureTone::OutOfRange);
     say(QStringLiteral("%1 V entered for %2 pin %3.")
             .arg(text, QLatin1StringView(point->group().designator))
             .arg(point->pin));
@@ -201,6 +210,41 @@ void MeterWindow::capture() {
 
 void MeterWindow::say(const QString& message) {
     message_->setText(message);
+}
+
+// "Sound", on unless turned off, and remembered. The tones load once the window is up, ahead of the
+// first capture.
+QCheckBox* MeterWindow::buildSoundControl() {
+    sound_ = new QCheckBox(QStringLiteral("&Sound"), this);
+    sound_->setObjectName(QStringLiteral("sound"));
+    sound_->setToolTip(QStringLiteral("A tone for each capture: high in range, two low out of range, "
+                                      "lowest when nothing was entered."));
+    sound_->setChecked(QSettings().value(QLatin1StringView(soundKey), true).toBool());
+    connect(sound_, &QCheckBox::toggled, this, [this](bool on) {
+        QSettings().setValue(QLatin1StringView(soundKey), on);
+        if (on)
+            loadTones();
+    });
+    if (sound_->isChecked())
+        QTimer::singleShot(0, this, &MeterWindow::loadTones);
+    return sound_;
+}
+
+void MeterWindow::loadTones() {
+    if (tones_ != nullptr)
+        return;
+    tones_ = new CaptureTones(this);
+    const auto sayNoSound = [this] { say(QStringLiteral("No sound: no sound server plays the capture tones.")); };
+    connect(tones_, &CaptureTones::noSound, this, sayNoSound);
+    if (!tones_->hasSound())
+        sayNoSound();
+}
+
+void MeterWindow::playTone(CaptureTone tone) {
+    if (!sound_->isChecked())
+        return;
+    loadTones();
+    tones_->play(tone);
 }
 
 void MeterWindow::showEvent(QShowEvent* event) {

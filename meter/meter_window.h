@@ -1,9 +1,12 @@
 #pragma once
 
+#include "meter/capture.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -18,6 +21,7 @@ class MainWindow;
 
 namespace harnvik::meter {
 
+class CaptureTones;
 class MeterSession;
 
 // The live meter beside the guide: choosing and connecting a meter, its reading, the selected pin
@@ -40,6 +44,10 @@ public:
     // above or below it where the screen has no room on the left.
     void placeBesideGuide();
 
+signals:
+    // At the end of each capture attempt: its verdict, or Refused when nothing was entered.
+    void captureEnded(harnvik::meter::CaptureTone tone);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -53,6 +61,9 @@ private:
     void refresh();
     void showStatus();
     void say(const QString& message);
+    QCheckBox* buildSoundControl();
+    void loadTones();
+    void playTone(CaptureTone tone);
 
     MainWindow& guide_;
     MeterSession* session_;
@@ -71,6 +82,8 @@ private:
     QLabel* target_ = nullptr;
     QPushButton* captureButton_ = nullptr;
     QLabel* message_ = nullptr;
+    QCheckBox* sound_ = nullptr;
+    CaptureTones* tones_ = nullptr; // made when first needed: QtMultimedia connects to the sound server
     bool listed_ = false;
 };
 
