@@ -234,7 +234,9 @@ void MeterWindow::loadTones() {
     if (tones_ != nullptr)
         return;
     tones_ = new CaptureTones(this);
-    const auto sayNoSound = [this] { say(QStringLiteral("No sound: no sound server plays the capture tones.")); };
+    const auto sayNoSound = [this] {
+        say(QStringLiteral("No sound: no sound server plays the capture tones."));
+    };
     connect(tones_, &CaptureTones::noSound, this, sayNoSound);
     if (!tones_->hasSound())
         sayNoSound();

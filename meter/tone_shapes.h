@@ -39,6 +39,10 @@ constexpr int durationMs(const ToneShape& shape) {
 }
 
 inline constexpr int toneSampleRate = 44100;
+// Silence after each tone. Qt 6.4's QSoundEffect stops its stream as soon as it has handed the
+// server the file's last bytes, which drops the last 100 ms or so that the server still holds: that
+// must be silence.
+inline constexpr int toneTailMs = 400;
 // Each burst rises and falls over this long, so that it starts and ends without a click.
 inline constexpr int toneRampMs = 5;
 // Peak amplitude as a fraction of full scale: clearly audible, yet below the level of a system alert.

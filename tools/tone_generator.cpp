@@ -23,22 +23,23 @@ std::vector<std::int16_t> synthesize(const ToneShape& shape) {
     const std::size_t gap = samplesOf(shape.gapMs);
     const std::size_t ramp = samplesOf(toneRampMs);
     std::vector<std::int16_t> samples;
-    samples.reserve(samplesOf(durationMs(shape)));
+    samples.reserve(samplesOf(durationMs(shape) + toneTailMs));
     for (int index = 0; index < shape.bursts; ++index) {
         if (index > 0)
             samples.insert(samples.end(), gap, 0);
         for (std::size_t n = 0; n < burst; ++n) {
             const std::size_t edge = std::min(n, burst - 1 - n);
-            const double envelope =
-                edge >= ramp ? 1.0
-                             : 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(edge) /
-                                                    static_cast<double>(ramp));
-            const double phase = 2.0 * std::numbers::pi * shape.frequencyHz * static_cast<double>(n) /
-                                 toneSampleRate;
-            samples.push_back(static_cast<std::int16_t>(
-                std::lround(32767.0 * toneAmplitude * envelope * std::sin(phase))));
+            const double envelope = edge >= ramp
+                                        ? 1.0
+                                        : 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(edge) /
+                                                               static_cast<double>(ramp));
+            const double phase =
+                2.0 * std::numbers::pi * shape.frequencyHz * static_cast<double>(n) / toneSampleRate;
+            samples.push_back(
+                static_cast<std::int16_t>(std::lround(32767.0 * toneAmplitude * envelope * std::sin(phase))));
         }
     }
+    samples.insert(samples.end(), samplesOf(toneTailMs), 0);
     return samples;
 }
 
@@ -54,13 +55,13 @@ std::string wavFile(const std::vector<std::int16_t>& samples) {
     std::string bytes = "RIFF";
     putLittleEndian(bytes, 36 + dataBytes, 4);
     bytes += "WAVEfmt ";
-    putLittleEndian(bytes, 16, 4);                                                // format chunk size
-    putLittleEndian(bytes, 1, 2);                                                 // PCM
-    putLittleEndian(bytes, 1, 2);                                                 // mono
-    putLittleEndian(bytes, harnvik::meter::toneSampleRate, 4);                    // frames per second
-    putLittleEndian(bytes, harnvik::meter::toneSampleRate * bytesPerSample, 4);   // bytes per second
-    putLittleEndian(bytes, bytesPerSample, 2);                                    // bytes per frame
-    putLittleEndian(bytes, 16, 2);                                                // bits per sample
+    putLittleEndian(bytes, 16, 4);                                              // format chunk size
+    putLittleEndian(bytes, 1, 2);                                               // PCM
+    putLittleEndian(bytes, 1, 2);                                               // mono
+    putLittleEndian(bytes, harnvik::meter::toneSampleRate, 4);                  // frames per second
+    putLittleEndian(bytes, harnvik::meter::toneSampleRate * bytesPerSample, 4); // bytes per second
+    putLittleEndian(bytes, bytesPerSample, 2);                                  // bytes per frame
+    putLittleEndian(bytes, 16, 2);                                              // bits per sample
     bytes += "data";
     putLittleEndian(bytes, dataBytes, 4);
     for (const std::int16_t sample : samples)
