@@ -27,10 +27,22 @@ CaptureTones::CaptureTones(QObject* parent)
 
 CaptureTones::~CaptureTones() = default;
 
+// Each tone plays through an effect of its own, made from the loaded sample: Qt 6.4's effect keeps
+// its audio sink from one play to the next, and that sink asks the server for a smaller buffer each
+// time until it writes nothing at all; a play() on an effect still in its silent tail plays nothing
+// either. The previous tone, if it is still sounding, gives way.
 void CaptureTones::play(CaptureTone tone) {
     if (silent_)
         return;
-    effects_[static_cast<std::size_t>(tone)]->play();
+    delete sounding_;
+    auto* effect = new QSoundEffect(this);
+    connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
+        if (!effect->isPlaying())
+            effect->deleteLater();
+    });
+    effect->setSource(effects_[static_cast<std::size_t>(tone)]->source());
+    effect->play();
+    sounding_ = effect;
 }
 
 void CaptureTones::fallSilent() {

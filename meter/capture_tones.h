@@ -4,6 +4,7 @@
 #include "meter/tone_shapes.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <array>
 
@@ -33,7 +34,9 @@ signals:
 private:
     void fallSilent();
 
+    // Loaded when this is made and kept, so that each play finds its sample ready in Qt's cache.
     std::array<QSoundEffect*, toneShapes.size()> effects_{};
+    QPointer<QSoundEffect> sounding_;
     bool silent_ = false;
 };
 

@@ -12,6 +12,11 @@
 
 #include <chrono>
 
+#if defined(Q_OS_LINUX)
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 // A PulseAudio server of our own with one null sink, reached through a socket in a temporary
 // folder: PULSE_SERVER points at it for every client this process makes afterwards, and the null
 // sink's monitor can be recorded with parec. Nothing of the user's own sound is touched. As root,
@@ -33,6 +38,10 @@ public:
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         server_.setProcessEnvironment(environment);
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#if defined(Q_OS_LINUX)
+        // Gone with this process, however it ends.
+        server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
         QStringList arguments{QStringLiteral("--daemonize=no"),
                               QStringLiteral("-n"),
                               QStringLiteral("--exit-idle-time=-1"),
@@ -68,10 +77,16 @@ public:
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
 
-    bool running() const { return server_.state() == QProcess::Running && QFileInfo::exists(socket()); }
-    QString socket() const { return folder_.filePath(QStringLiteral("native")); }
+    bool running() const {
+        return server_.state() == QProcess::Running && QFileInfo::exists(socket());
+    }
+    QString socket() const {
+        return folder_.filePath(QStringLiteral("native"));
+    }
     // The source that hears what is played: the null sink's monitor.
-    static QString monitor() { return QStringLiteral("tones.monitor"); }
+    static QString monitor() {
+        return QStringLiteral("tones.monitor");
+    }
 
 private:
     QTemporaryDir folder_;
