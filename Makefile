@@ -27,10 +27,11 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET) --parallel
 
-# Only the program: the tests, benchmarks and tools are built by make test and make bench.
+# Only the program, then runs it with ARGS: make run ARGS='--meter DEVICE'. The tests, benchmarks and
+# tools are built by make test and make bench.
 run: configure
 	@cmake --build --preset $(PRESET) --parallel --target harnvik
-	@$(BUILD_DIR)/window/harnvik
+	@$(BUILD_DIR)/window/harnvik $(ARGS)
 
 # Every test: the suite (gcc's optimised build of the program and its tests), the suite again under
 # the sanitizers (clang's unity build of everything, tools, benchmarks and fuzzers included), the
@@ -86,6 +87,7 @@ bench: deps
 	@bench/compare-startup build/bench/startup_probe
 	@build/bench/meter_bench
 	@QT_QPA_PLATFORM=offscreen build/bench/meter_flood 10000
+	@build/bench/meter_reconnect_bench
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

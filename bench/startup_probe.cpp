@@ -4,11 +4,10 @@
 // must), waits until it is shown, prints the process's resident memory in kilobytes and exits.
 // "idle" starts the guide, lets it settle for a second and prints the share of one core, in percent,
 // that it then uses over ten seconds of doing nothing but its refresh tick.
-#include "meter/meter_window.h"
-#include "report/report_actions.h"
 #include "tests/support/resident_memory.h"
 #include "window/application.h"
 #include "window/main_window.h"
+#include "window/program.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -60,25 +59,24 @@ int main(int argc, char** argv) {
         fontConfiguration = harnvik::loadFontConfigurationAhead();
     QApplication app(argc, argv);
     harnvik::prepareApplication();
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<QWidget> bareWindow;
+    std::unique_ptr<harnvik::Program> program;
+    QWidget* shown = nullptr;
     if (bare || text) {
-        window = std::make_unique<QWidget>();
-        window->resize(801, 690);
+        bareWindow = std::make_unique<QWidget>();
+        bareWindow->resize(801, 690);
         if (text)
-            new QLabel(QStringLiteral("Harnvik"), window.get());
-        window->show();
+            new QLabel(QStringLiteral("Harnvik"), bareWindow.get());
+        bareWindow->show();
+        shown = bareWindow.get();
     } else {
         fontConfiguration.wait();
-        auto guide = std::make_unique<harnvik::MainWindow>();
-        auto* report = new harnvik::report::ReportActions(*guide);
-        auto* meter = new harnvik::meter::MeterController(*guide);
-        report->addAboutEntry();
-        guide->showCentred();
-        if (argc > 1 && std::strcmp(argv[1], "meter") == 0)
-            meter->connectAtStart(QStringLiteral("demo"));
-        window = std::move(guide);
+        program = std::make_unique<harnvik::Program>();
+        const bool withMeter = argc > 1 && std::strcmp(argv[1], "meter") == 0;
+        program->start(withMeter ? QStringLiteral("demo") : QString());
+        shown = &program->guide();
     }
-    if (!waitUntilExposed(window.get()))
+    if (!waitUntilExposed(shown))
         return 1;
     QApplication::processEvents();
     if (idle) {

@@ -76,8 +76,8 @@ constexpr RangeRule below(std::string_view bound) {
 }
 
 // The picture areas that show the board: the component side, and the underside shown in two areas
-// that differ only in the highlight box each holds.
-enum class BoardView : std::uint8_t { Picture1, Picture3, Picture4 };
+// that differ only in the highlight box each holds, IC503's or IC521's.
+enum class BoardView : std::uint8_t { ComponentSide, UndersideIC503, UndersideIC521 };
 
 enum class Component : std::uint8_t { IC503, IC521, IC506, IC507, IC502, Q304, IC303, IC302 };
 inline constexpr std::size_t componentCount = 8;
@@ -96,14 +96,14 @@ inline constexpr auto pointGroups = [] {
     using enum Component;
     using enum BoardView;
     return std::array<PointGroup, componentCount>{{
-        {IC503, "IC503", "Frame1", "IC503 - ADPCM", "IC503_Box", Picture3},
-        {IC521, "IC521", "Frame2", "IC521 - CD-AUDIO", "IC521_Box", Picture4},
-        {IC506, "IC506", "Frame4", "IC506 - DIN", "IC506_Box", Picture1},
-        {IC507, "IC507", "Frame5", "IC507 - Headphone Amp", "IC507_Box", Picture1},
-        {IC502, "IC502", "Frame3", "IC502 (Holethrew) ADPCM GEN", "IC502_Box", Picture1},
-        {Q304, "Q304", "Frame7", "Q304 - SOT23 Regulator", "Q304_Box", Picture1},
-        {IC303, "IC303", "Frame6", "IC302, 303 Power Regulators", "IC303_Box", Picture1},
-        {IC302, "IC302", "Frame6", "IC302, 303 Power Regulators", "IC302_Box", Picture1},
+        {IC503, "IC503", "Frame1", "IC503 - ADPCM", "IC503_Box", UndersideIC503},
+        {IC521, "IC521", "Frame2", "IC521 - CD-AUDIO", "IC521_Box", UndersideIC521},
+        {IC506, "IC506", "Frame4", "IC506 - DIN", "IC506_Box", ComponentSide},
+        {IC507, "IC507", "Frame5", "IC507 - Headphone Amp", "IC507_Box", ComponentSide},
+        {IC502, "IC502", "Frame3", "IC502 (Holethrew) ADPCM GEN", "IC502_Box", ComponentSide},
+        {Q304, "Q304", "Frame7", "Q304 - SOT23 Regulator", "Q304_Box", ComponentSide},
+        {IC303, "IC303", "Frame6", "IC302, 303 Power Regulators", "IC303_Box", ComponentSide},
+        {IC302, "IC302", "Frame6", "IC302, 303 Power Regulators", "IC302_Box", ComponentSide},
     }};
 }();
 

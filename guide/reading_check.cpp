@@ -26,10 +26,22 @@ std::string volts(std::int64_t millivolts) {
 
 } // namespace
 
-std::string describeRule(const RangeRule& rule) {
+std::string rangeInWords(const RangeRule& rule) {
     if (rule.kind == RangeRule::Kind::Below)
-        return "Expected below " + volts(rule.highMillivolts);
-    return "Expected between " + volts(rule.lowMillivolts) + " and " + volts(rule.highMillivolts);
+        return "below " + volts(rule.highMillivolts);
+    return "between " + volts(rule.lowMillivolts) + " and " + volts(rule.highMillivolts);
+}
+
+std::string_view verdictInWords(ReadingStatus status) {
+    switch (status) {
+    case ReadingStatus::InRange:
+        return "in range";
+    case ReadingStatus::OutOfRange:
+        return "out of range";
+    case ReadingStatus::Blank:
+        break;
+    }
+    return {};
 }
 
 std::optional<Reading> parseReading(std::u16string_view text) {

@@ -19,8 +19,8 @@ void refreshTick(PanelAccess& panel) {
         panel.setFieldColour(point, colourOf(checkReading(point.rule, panel.fieldText(point))));
 
     const ViewState view = viewStateFor(panel.promptCaption());
-    panel.setUndersideVisible(BoardView::Picture3, view.boardView == BoardView::Picture3);
-    panel.setUndersideVisible(BoardView::Picture4, view.boardView == BoardView::Picture4);
+    panel.setUndersideVisible(BoardView::UndersideIC503, view.boardView == BoardView::UndersideIC503);
+    panel.setUndersideVisible(BoardView::UndersideIC521, view.boardView == BoardView::UndersideIC521);
     for (const MeasurementPoint& point : measurementPoints)
         panel.setPinPictureVisible(point, &point == view.pinPicture);
     for (const PointGroup& group : pointGroups)

@@ -10,7 +10,7 @@ namespace harnvik {
 // What the window shows for a prompt text: the board view on top (Picture1 when no underside view
 // is shown), the close-up and the highlighted component; nullptr where none.
 struct ViewState {
-    BoardView boardView = BoardView::Picture1;
+    BoardView boardView = BoardView::ComponentSide;
     const MeasurementPoint* pinPicture = nullptr;
     const PointGroup* box = nullptr;
 

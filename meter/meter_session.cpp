@@ -7,10 +7,14 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
-#if defined(Q_OS_LINUX)
+#if defined(Q_OS_UNIX)
 #include <csignal>
+#endif
+#if defined(Q_OS_LINUX)
 #include <sys/prctl.h>
 #include <unistd.h>
 #endif
@@ -27,6 +31,39 @@ bool isHarmlessNoise(QStringView line) {
     return line.contains(u"g_atomic_ref_count_dec");
 }
 
+#if defined(Q_OS_UNIX)
+struct SignalName {
+    int number;
+    const char* name;
+};
+constexpr std::array<SignalName, 13> signalNames{{
+    {SIGHUP, "SIGHUP"},
+    {SIGINT, "SIGINT"},
+    {SIGQUIT, "SIGQUIT"},
+    {SIGILL, "SIGILL"},
+    {SIGTRAP, "SIGTRAP"},
+    {SIGABRT, "SIGABRT"},
+    {SIGBUS, "SIGBUS"},
+    {SIGFPE, "SIGFPE"},
+    {SIGKILL, "SIGKILL"},
+    {SIGSEGV, "SIGSEGV"},
+    {SIGPIPE, "SIGPIPE"},
+    {SIGALRM, "SIGALRM"},
+    {SIGTERM, "SIGTERM"},
+}};
+static_assert(signalNames.size() == 13);
+#endif
+
+// "signal 11 (SIGSEGV)"; QProcess gives the signal's number as the exit code of a crash.
+QString describeSignal(int number) {
+#if defined(Q_OS_UNIX)
+    const auto* known = std::ranges::find(signalNames, number, &SignalName::number);
+    if (known != signalNames.end())
+        return QStringLiteral("signal %1 (%2)").arg(number).arg(QLatin1StringView(known->name));
+#endif
+    return QStringLiteral("signal %1").arg(number);
+}
+
 } // namespace
 
 void startSigrok(QProcess& process, const QString& program, const QStringList& arguments) {
@@ -40,6 +77,12 @@ void startSigrok(QProcess& process, const QString& program, const QStringList& a
     });
 #endif
     process.start(program, arguments);
+}
+
+QString sigrokEndedMessage(int exitCode, QProcess::ExitStatus exitStatus) {
+    if (exitStatus == QProcess::CrashExit)
+        return QStringLiteral("sigrok-cli ended with %1.").arg(describeSignal(exitCode));
+    return QStringLiteral("sigrok-cli ended with exit status %1.").arg(exitCode);
 }
 
 QString sigrokMissingMessage(const QString& program) {
@@ -61,16 +104,19 @@ MeterSession::MeterSession(QObject* parent)
 }
 
 MeterSession::~MeterSession() {
-    // Stop every child now and wait for it: none may outlive the session.
+    // Stop every child now and wait for it: none may outlive the session. The acquisition is asked
+    // first, so that it closes the meter's port; a scan or a retiring process is simply ended.
     for (QProcess* process : findChildren<QProcess*>()) {
         process->disconnect(this);
         if (process->state() == QProcess::NotRunning)
             continue;
-        process->write("\n");
-        if (!process->waitForFinished(stopGraceMs)) {
-            process->kill();
-            process->waitForFinished(stopGraceMs);
+        if (process == acquisition_) {
+            process->write("\n");
+            if (process->waitForFinished(stopGraceMs))
+                continue;
         }
+        process->kill();
+        process->waitForFinished(stopGraceMs);
     }
 }
 
@@ -86,6 +132,7 @@ void MeterSession::connectTo(const QString& device) {
     disconnectMeter();
     device_ = device.trimmed();
     model_.clear();
+    slowestFirstReadingMs_ = -1;
     startAttempt();
 }
 
@@ -124,14 +171,21 @@ void MeterSession::startAttempt() {
         }
     }
 
+    if (!model_.isEmpty()) {
+        watchdog_->start();
+        startAcquisition();
+        return;
+    }
+
     scan_ = newProcess();
-    connect(scan_, &QProcess::finished, this, [this](int, QProcess::ExitStatus) {
+    connect(scan_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) {
         const QByteArray output = scan_->readAllStandardOutput();
         noteErrorOutput(*scan_);
         const QString model = QString::fromStdString(parseScanModel(output.toStdString()));
         retire(scan_);
         if (model.isEmpty()) {
-            fail(QStringLiteral("No meter found at %1.").arg(device_));
+            fail(exitStatus == QProcess::CrashExit ? sigrokEndedMessage(exitCode, exitStatus)
+                                                   : QStringLiteral("No meter found at %1.").arg(device_));
             return;
         }
         model_ = model;
@@ -147,10 +201,10 @@ void MeterSession::startAcquisition() {
     channel_.clear();
     acquisition_ = newProcess();
     connect(acquisition_, &QProcess::readyReadStandardOutput, this, &MeterSession::readAcquisitionOutput);
-    connect(acquisition_, &QProcess::finished, this, [this](int, QProcess::ExitStatus) {
+    connect(acquisition_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) {
         readAcquisitionOutput();
         noteErrorOutput(*acquisition_);
-        fail(QStringLiteral("sigrok-cli stopped."));
+        fail(sigrokEndedMessage(exitCode, exitStatus));
     });
     attemptClock_.start();
     emit stateChanged(); // the model is known now
@@ -187,7 +241,7 @@ void MeterSession::retire(QProcess*& process) {
     QTimer::singleShot(2 * stopGraceMs, retiring, [retiring] { retiring->kill(); });
 }
 
-void MeterSession::fail(const QString& problem) {
+void MeterSession::fail(const QString& problem, int retryAfterMs) {
     retire(scan_);
     retire(acquisition_);
     watchdog_->stop();
@@ -195,7 +249,7 @@ void MeterSession::fail(const QString& problem) {
     if (!errorLine_.isEmpty())
         text += QStringLiteral(" sigrok-cli says: \u201C%1\u201D").arg(errorLine_);
     setState(State::Reconnecting, text);
-    retryTimer_->start();
+    retryTimer_->start(retryAfterMs);
 }
 
 void MeterSession::noteErrorOutput(QProcess& process) {
@@ -230,18 +284,31 @@ void MeterSession::readAcquisitionOutput() {
                    });
     if (!received)
         return;
+    if (!readingThisAttempt_)
+        slowestFirstReadingMs_ = std::max(slowestFirstReadingMs_, attemptClock_.elapsed());
     readingClock_.start();
     readingThisAttempt_ = true;
     setState(State::Measuring);
     emit readingReceived();
 }
 
+int MeterSession::silenceAtStartLimitMs() const {
+    if (slowestFirstReadingMs_ < 0)
+        return silenceAtStartMs;
+    return static_cast<int>(
+        std::clamp<qint64>(2 * slowestFirstReadingMs_, shortestSilenceAtStartMs, silenceAtStartMs));
+}
+
+// A sigrok-cli that hangs is never waited for: no reading in time ends the attempt.
 void MeterSession::checkSilence() {
     if (readingThisAttempt_ && readingClock_.elapsed() > silenceAfterReadingMs)
         fail(QStringLiteral("The meter stopped answering: no reading for %1 s.")
-                 .arg(silenceAfterReadingMs / 1000));
-    else if (!readingThisAttempt_ && attemptClock_.elapsed() > silenceAtStartMs)
-        fail(QStringLiteral("No reading came within %1 s.").arg(silenceAtStartMs / 1000));
+                 .arg(silenceAfterReadingMs / 1000),
+             retryAfterSilenceMs);
+    else if (!readingThisAttempt_ && attemptClock_.elapsed() > silenceAtStartLimitMs())
+        fail(QStringLiteral("No reading came within %1 s.")
+                 .arg(QString::number(silenceAtStartLimitMs() / 1000.0, 'g', 2)),
+             retryAfterSilenceMs);
 }
 
 } // namespace harnvik::meter

@@ -4,13 +4,13 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <optional>
 
-class QProcess;
 class QTimer;
 
 namespace harnvik::meter {
@@ -23,17 +23,30 @@ void startSigrok(QProcess& process, const QString& program, const QStringList& a
 // The plain-words message for a sigrok-cli that could not be started at all.
 QString sigrokMissingMessage(const QString& program);
 
+// How sigrok-cli ended: "sigrok-cli ended with exit status 1.", "… with signal 9 (SIGKILL)."
+QString sigrokEndedMessage(int exitCode, QProcess::ExitStatus exitStatus);
+
 // A connection to one meter through a sigrok-cli child process: first a scan that names the model,
 // then continuous acquisition whose lines are parsed as they arrive. When sigrok-cli exits, or no
 // reading comes for a while, it is stopped and started again after a pause, until disconnected.
+// A meter once found is not scanned for again: a new attempt starts the acquisition straight away,
+// and waits for its first reading about as long as the meter took to give one before.
 class MeterSession : public QObject {
     Q_OBJECT
 public:
     enum class State : std::uint8_t { Disconnected, Connecting, Measuring, Reconnecting };
 
-    static constexpr int retryDelayMs = 2000;
+    // The pause before the next attempt after sigrok-cli ended by itself: it keeps a sigrok-cli that
+    // fails at once from being started in a tight loop. An attempt the watchdog ended has already
+    // taken its time, and the next follows sooner.
+    static constexpr int retryDelayMs = 1000;
+    static constexpr int retryAfterSilenceMs = 250;
     static constexpr int silenceAfterReadingMs = 3000;
-    static constexpr int silenceAtStartMs = 15000; // a Bluetooth meter can take seconds to its first reading
+    // Until a meter has given a reading: a Bluetooth meter can take seconds to its first.
+    static constexpr int silenceAtStartMs = 15000;
+    // Once it has, an attempt waits for its first reading twice as long as the slowest first
+    // reading of this connection, but never less than this.
+    static constexpr int shortestSilenceAtStartMs = 1000;
     static constexpr int stopGraceMs = 1000;
 
     explicit MeterSession(QObject* parent = nullptr);
@@ -42,6 +55,7 @@ public:
     MeterSession& operator=(const MeterSession&) = delete;
 
     void setProgram(const QString& program) { program_ = program; }
+    QString program() const { return program_; }
     // Further options for the acquisition, such as {"--config", "samplerate=10000"}.
     void setAcquisitionOptions(const QStringList& options) { acquisitionOptions_ = options; }
 
@@ -64,6 +78,8 @@ public:
 
     // The running acquisition's process id, 0 when there is none.
     qint64 acquisitionProcessId() const;
+    // How long the current attempt waits for its first reading.
+    int silenceAtStartLimitMs() const;
 
 signals:
     void stateChanged();
@@ -72,7 +88,7 @@ signals:
 private:
     void startAttempt();
     void startAcquisition();
-    void fail(const QString& problem);
+    void fail(const QString& problem, int retryAfterMs = retryDelayMs);
     void setState(State state, const QString& problem = {});
     void readAcquisitionOutput();
     void noteErrorOutput(QProcess& process);
@@ -92,13 +108,14 @@ private:
     QProcess* acquisition_ = nullptr;
     QTimer* retryTimer_ = nullptr;
     QTimer* watchdog_ = nullptr;
-    QElapsedTimer attemptClock_;
+    QElapsedTimer attemptClock_; // from the scan's start, then from the acquisition's
     QElapsedTimer readingClock_;
 
     LineSplitter splitter_;
     std::string channel_; // the first channel of this acquisition; other channels are ignored
     std::optional<MeterLine> latest_;
     bool readingThisAttempt_ = false;
+    qint64 slowestFirstReadingMs_ = -1; // of this connection; -1 before its first
     std::uint64_t readingCount_ = 0;
 };
 

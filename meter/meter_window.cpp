@@ -5,7 +5,6 @@
 #include "meter/capture_tones.h"
 #include "meter/meter_session.h"
 #include "meter/sigrok_listings.h"
-#include "report/report.h"
 #include "window/latin1.h"
 #include "window/main_window.h"
 
@@ -15,6 +14,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace harnvik::meter {
 
 namespace {
@@ -32,6 +34,7 @@ namespace {
 constexpr int refreshIntervalMs = 100;
 constexpr int gapToGuide = 8;
 constexpr auto lastDeviceKey = "meter/lastDevice";
+constexpr auto connectAtStartKey = "meter/connectAtStart";
 constexpr auto soundKey = "meter/sound";
 const QKeySequence captureKey(Qt::Key_F2);
 
@@ -44,15 +47,26 @@ QString describeTarget(const MeasurementPoint& point) {
     return QStringLiteral("%1 pin %2, expected %3")
         .arg(latin1(point.group().designator))
         .arg(point.pin)
-        .arg(QString::fromStdString(report::rangeInWords(point.rule)));
+        .arg(QString::fromStdString(rangeInWords(point.rule)));
 }
 
-QString ageText(qint64 ageMs) {
+// "live" exactly when a capture would take the reading.
+QString ageText(qint64 ageMs, bool live) {
     if (ageMs < 0)
         return QStringLiteral("no reading yet");
-    if (ageMs <= freshnessMs)
+    if (live)
         return QStringLiteral("live");
+    if (ageMs <= freshnessMs)
+        return QStringLiteral("no longer live");
     return QStringLiteral("no reading for %1 s").arg(ageMs / 1000);
+}
+
+bool isEnter(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 } // namespace
@@ -67,6 +81,7 @@ MeterWindow::MeterWindow(MainWindow& guide)
     buildControls();
 
     device_->setText(QSettings().value(QLatin1StringView(lastDeviceKey)).toString());
+    makeConnectTheDefault();
 
     connect(session_, &MeterSession::stateChanged, this, &MeterWindow::showStatus);
     refreshTimer_->setInterval(refreshIntervalMs);
@@ -142,6 +157,7 @@ void MeterWindow::buildControls() {
     choose->addRow(QStringLiteral("Port:"), connection_);
     choose->addRow(QStringLiteral("Device:"), device_);
     auto* buttons = new QHBoxLayout;
+    buildStartChoice(buttons);
     buttons->addStretch();
     buttons->addWidget(connectButton_);
     buttons->addWidget(disconnectButton_);
@@ -164,9 +180,40 @@ void MeterWindow::buildControls() {
     connect(drivers_, &QListWidget::currentRowChanged, this, &MeterWindow::composeDevice);
     connect(connection_, &QComboBox::currentTextChanged, this, &MeterWindow::composeDevice);
     connect(connectButton_, &QPushButton::clicked, this, [this] { connectTo(device_->text()); });
-    connect(device_, &QLineEdit::returnPressed, connectButton_, &QPushButton::click);
     connect(disconnectButton_, &QPushButton::clicked, session_, &MeterSession::disconnectMeter);
     connect(captureButton_, &QPushButton::clicked, this, &MeterWindow::capture);
+}
+
+void MeterWindow::buildStartChoice(QBoxLayout* row) {
+    connectAtStart_ = new QCheckBox(QStringLiteral("Connect at &start"), this);
+    connectAtStart_->setObjectName(QStringLiteral("connectAtStart"));
+    connectAtStart_->setToolTip(QStringLiteral("Connect to the last device when the guide starts"));
+    connectAtStart_->setChecked(connectsAtStart());
+    connect(connectAtStart_, &QCheckBox::toggled, this,
+            [](bool on) { QSettings().setValue(QLatin1StringView(connectAtStartKey), on); });
+    row->addWidget(connectAtStart_);
+}
+
+bool MeterWindow::connectsAtStart() {
+    return QSettings().value(QLatin1StringView(connectAtStartKey), false).toBool();
+}
+
+// Enter in the device line, the port box or the driver list connects, as in a dialog whose
+// default button Connect is. The button is drawn as the default.
+void MeterWindow::makeConnectTheDefault() {
+    connectButton_->setDefault(true);
+    connect(device_, &QLineEdit::returnPressed, connectButton_, &QPushButton::click);
+    connection_->setInsertPolicy(QComboBox::NoInsert);
+    connect(connection_->lineEdit(), &QLineEdit::returnPressed, connectButton_, &QPushButton::click);
+    drivers_->installEventFilter(this);
+}
+
+bool MeterWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == drivers_ && isEnter(event)) {
+        connectButton_->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MeterWindow::connectTo(const QString& device) {
@@ -195,6 +242,7 @@ void MeterWindow::capture() {
     if (refusal) {
         say(fromUtf8(std::string(explain(*refusal))));
         emit captureEnded(CaptureTone::Refused);
+        refresh();
         return;
     }
     const QString text = fromUtf8(result.text);
@@ -255,7 +303,8 @@ void MeterWindow::showEvent(QShowEvent* event) {
     refresh();
     if (!listed_) {
         listed_ = true;
-        listDrivers();
+        // Once the window is on screen, with the sigrok-cli its session runs.
+        QTimer::singleShot(0, this, &MeterWindow::listDrivers);
     }
 }
 
@@ -265,40 +314,67 @@ void MeterWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-// The drivers first, then the ports: sigrok-cli runs once at a time.
-void MeterWindow::listDrivers() {
+// Runs sigrok-cli for a listing and reads it as it comes, up to a bound: a sigrok-cli gone wrong
+// may print without end, and a window that read it whole would stop answering.
+void MeterWindow::runListing(const QStringList& arguments, const QString& what,
+                             const std::function<void(const BoundedListing&)>& onListed) {
     auto* process = new QProcess(this);
+    auto listing = std::make_shared<BoundedListing>();
+    const auto end = [this, process, listing, what, onListed] {
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning)
+            process->kill(); // a listing beyond the bound
+        process->deleteLater();
+        if (listing->cut())
+            say(QStringLiteral("sigrok-cli's %1 went beyond %2 lines or %3 MB: the rest is left out.")
+                    .arg(what)
+                    .arg(BoundedListing::maxLines)
+                    .arg(BoundedListing::maxBytes >> 20));
+        onListed(*listing);
+    };
+    const auto read = [process, listing] {
+        const QByteArray bytes = process->readAllStandardOutput();
+        return listing->append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    };
+    connect(process, &QProcess::readyReadStandardOutput, this, [read, end] {
+        if (!read())
+            end();
+    });
+    connect(process, &QProcess::finished, this, [read, end] {
+        read();
+        end();
+    });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
-            say(sigrokMissingMessage(QLatin1StringView(sigrokProgram)));
+            say(sigrokMissingMessage(session_->program()));
             process->deleteLater();
         }
     });
-    connect(process, &QProcess::finished, this, [this, process] {
-        const QByteArray output = process->readAllStandardOutput();
-        process->deleteLater();
-        for (const Driver& driver : parseDriverList(output.toStdString())) {
-            auto* item = new QListWidgetItem(
-                fromUtf8(driver.name) + QStringLiteral("  ") + fromUtf8(driver.description), drivers_);
-            item->setData(Qt::UserRole, fromUtf8(driver.name));
-        }
-        showDrivers(driverFilter_->text());
-        listSerialPorts();
-    });
-    startSigrok(*process, QLatin1StringView(sigrokProgram), {QStringLiteral("-L")});
+    startSigrok(*process, session_->program(), arguments);
+}
+
+// The drivers first, then the ports: sigrok-cli runs once at a time.
+void MeterWindow::listDrivers() {
+    runListing(
+        {QStringLiteral("-L")}, QStringLiteral("list of drivers"), [this](const BoundedListing& listing) {
+            for (const Driver& driver : parseDriverList(listing.text())) {
+                auto* item = new QListWidgetItem(
+                    fromUtf8(driver.name) + QStringLiteral("  ") + fromUtf8(driver.description), drivers_);
+                item->setData(Qt::UserRole, fromUtf8(driver.name));
+            }
+            showDrivers(driverFilter_->text());
+            listSerialPorts();
+        });
 }
 
 void MeterWindow::listSerialPorts() {
-    auto* process = new QProcess(this);
-    connect(process, &QProcess::finished, this, [this, process] {
-        const QByteArray output = process->readAllStandardOutput();
-        process->deleteLater();
-        const QString typed = connection_->currentText();
-        for (const SerialPort& port : parseSerialPorts(output.toStdString()))
-            connection_->addItem(fromUtf8(port.path));
-        connection_->setCurrentText(typed);
-    });
-    startSigrok(*process, QLatin1StringView(sigrokProgram), {QStringLiteral("--list-serial")});
+    runListing({QStringLiteral("--list-serial")}, QStringLiteral("list of ports"),
+               [this](const BoundedListing& listing) {
+                   const QString typed = connection_->currentText();
+                   for (const SerialPort& port : parseSerialPorts(listing.text()))
+                       connection_->addItem(fromUtf8(port.path));
+                   connection_->setCurrentText(typed);
+               });
 }
 
 void MeterWindow::showDrivers(const QString& filter) {
@@ -335,8 +411,7 @@ void MeterWindow::showStatus() {
         status = QStringLiteral("Connected to %1.").arg(session.device());
         break;
     case MeterSession::State::Reconnecting:
-        status = session.problem() +
-                 QStringLiteral("\nReconnecting in %1 s…").arg(MeterSession::retryDelayMs / 1000);
+        status = session.problem() + QStringLiteral("\nReconnecting…");
         break;
     }
     status_->setText(status);
@@ -344,10 +419,19 @@ void MeterWindow::showStatus() {
     refresh();
 }
 
-void MeterWindow::refresh() {
+// The latest reading, greyed once it is no longer live: in black digits an old value would pass
+// for what the probe touches now.
+void MeterWindow::showReading() {
     const std::optional<MeterLine>& latest = session_->latest();
+    const bool live = session_->hasFreshReading();
     reading_->setText(latest ? fromUtf8(latest->display) : QStringLiteral("–"));
-    age_->setText(ageText(session_->readingAgeMs()));
+    reading_->setEnabled(live);
+    age_->setText(ageText(session_->readingAgeMs(), live));
+}
+
+void MeterWindow::refresh() {
+    showReading();
+    const std::optional<MeterLine>& latest = session_->latest();
 
     const MeasurementPoint* point = guide_.selectedPoint();
     target_->setText(point != nullptr ? describeTarget(*point) : QStringLiteral("No pin selected"));
@@ -407,6 +491,14 @@ MeterController::MeterController(MainWindow& guide)
 
 void MeterController::connectAtStart(const QString& device) {
     open(false).connectTo(device);
+}
+
+void MeterController::connectAtStartIfChosen() {
+    if (!MeterWindow::connectsAtStart())
+        return;
+    const QString device = QSettings().value(QLatin1StringView(lastDeviceKey)).toString();
+    if (!device.trimmed().isEmpty())
+        connectAtStart(device);
 }
 
 MeterWindow& MeterController::open(bool activate) {

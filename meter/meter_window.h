@@ -5,7 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -22,6 +25,7 @@ class MainWindow;
 namespace harnvik::meter {
 
 class CaptureTones;
+class BoundedListing;
 class MeterSession;
 
 // The live meter beside the guide: choosing and connecting a meter, its reading, the selected pin
@@ -44,6 +48,9 @@ public:
     // above or below it where the screen has no room on the left.
     void placeBesideGuide();
 
+    // Whether the last device is connected to when the guide starts; remembered.
+    static bool connectsAtStart();
+
 signals:
     // At the end of each capture attempt: its verdict, or Refused when nothing was entered.
     void captureEnded(harnvik::meter::CaptureTone tone);
@@ -51,14 +58,20 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
+    void buildStartChoice(QBoxLayout* row);
+    void makeConnectTheDefault();
+    void runListing(const QStringList& arguments, const QString& what,
+                    const std::function<void(const BoundedListing&)>& onListed);
     void listDrivers();
     void listSerialPorts();
     void showDrivers(const QString& filter);
     void composeDevice();
     void refresh();
+    void showReading();
     void showStatus();
     void say(const QString& message);
     QCheckBox* buildSoundControl();
@@ -75,6 +88,7 @@ private:
     QLineEdit* device_ = nullptr;
     QPushButton* connectButton_ = nullptr;
     QPushButton* disconnectButton_ = nullptr;
+    QCheckBox* connectAtStart_ = nullptr;
     QLabel* model_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* reading_ = nullptr;
@@ -97,6 +111,8 @@ public:
 
     // Opens the meter window and connects, leaving the keyboard with the guide.
     void connectAtStart(const QString& device);
+    // The same with the last device, when the meter window's "Connect at start" is on.
+    void connectAtStartIfChosen();
     MeterWindow* meterWindow() const { return window_; }
 
 protected:

@@ -39,6 +39,26 @@ std::pair<std::string, std::string> splitFirstWord(std::string_view line) {
 
 } // namespace
 
+bool BoundedListing::append(std::string_view chunk) {
+    std::size_t kept = 0;
+    while (!cut_ && kept < chunk.size()) {
+        const std::size_t newline = chunk.find('\n', kept);
+        const std::size_t lineEnd = newline == std::string_view::npos ? chunk.size() : newline + 1;
+        if (lines_ == maxLines || text_.size() + lineEnd > maxBytes)
+            cut_ = true;
+        else if (newline != std::string_view::npos)
+            ++lines_;
+        if (!cut_)
+            kept = lineEnd;
+    }
+    text_.append(chunk.substr(0, kept));
+    if (cut_) { // a line begun before the bound is left out too
+        const std::size_t lastEnd = text_.rfind('\n');
+        text_.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    }
+    return !cut_;
+}
+
 std::vector<Driver> parseDriverList(std::string_view output) {
     std::vector<Driver> drivers;
     forEachIndentedLine(output, "Supported hardware drivers:", [&](std::string_view line) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,24 @@ struct SerialPort {
     std::string description; // "FT232R USB UART"
 };
 std::vector<SerialPort> parseSerialPorts(std::string_view output);
+
+// A listing read as it arrives and kept within a bound: a sigrok-cli gone wrong may print without
+// end. What lies beyond the bound is left out in whole lines.
+class BoundedListing {
+public:
+    static constexpr std::size_t maxBytes = std::size_t{1} << 20;
+    static constexpr std::size_t maxLines = 10000;
+
+    // Keeps the chunk, or what of it fits; false once the bound is reached and nothing more is kept.
+    bool append(std::string_view chunk);
+    const std::string& text() const { return text_; }
+    bool cut() const { return cut_; }
+
+private:
+    std::string text_;
+    std::size_t lines_ = 0; // complete lines in text_
+    bool cut_ = false;
+};
 
 // The model of the first device found: "Agilent Technologies 34405A 1.0"; empty when none was.
 std::string parseScanModel(std::string_view output);

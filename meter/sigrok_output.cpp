@@ -69,6 +69,26 @@ std::optional<int> voltPower(std::string_view unit) {
     return std::nullopt;
 }
 
+// Overload as a meter's display shows it: "OL", signed where the meter says which way, with the
+// unit bare. The prefix sigrok prints beside inf comes from the last finite reading or from
+// nowhere, and is left out: "inf µV DC" becomes "OL V DC".
+std::string overloadDisplay(std::string_view value, const std::vector<std::string_view>& parts) {
+    std::string text = value.front() == '-' ? "-OL" : "OL";
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        std::string_view word = parts[i];
+        if (i == 1) {
+            const auto* prefix = std::ranges::find_if(prefixes, [word](const Prefix& p) {
+                return word.size() > p.text.size() && word.starts_with(p.text);
+            });
+            if (prefix != prefixes.end())
+                word.remove_prefix(prefix->text.size());
+        }
+        text += ' ';
+        text += word;
+    }
+    return text;
+}
+
 } // namespace
 
 std::optional<std::string> scaledDecimal(std::string_view value, int powerOfTen) {
@@ -168,7 +188,9 @@ std::optional<MeterLine> parseMeterLine(std::string_view line) {
             return std::nullopt;
         reading.voltsText = std::move(*inVolts);
     }
-    reading.display = std::string(rest);
+    reading.display = reading.overload && value.find_first_of("iI") != std::string_view::npos // inf, not nan
+                          ? overloadDisplay(value, parts)
+                          : std::string(rest);
     return reading;
 }
 

@@ -8,7 +8,6 @@ namespace harnvik::report {
 
 namespace {
 
-constexpr std::string_view expectedPrefix = "Expected ";
 constexpr std::size_t maxReferenceInFileName = 40;
 
 bool startsLikeAFormula(std::u16string_view text) {
@@ -50,25 +49,6 @@ Report makeReport(const std::function<std::u16string(const MeasurementPoint&)>& 
         }
     }
     return report;
-}
-
-std::string rangeInWords(const RangeRule& rule) {
-    std::string words = describeRule(rule);
-    if (words.starts_with(expectedPrefix))
-        words.erase(0, expectedPrefix.size());
-    return words;
-}
-
-std::string_view verdictInWords(ReadingStatus status) {
-    switch (status) {
-    case ReadingStatus::InRange:
-        return "in range";
-    case ReadingStatus::OutOfRange:
-        return "out of range";
-    case ReadingStatus::Blank:
-        break;
-    }
-    return {};
 }
 
 std::string summaryLine(const Report& report) {

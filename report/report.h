@@ -37,10 +37,6 @@ inline constexpr std::string_view reportTitle = "Harnvik fault-finding report";
 Report makeReport(const std::function<std::u16string(const MeasurementPoint&)>& fieldText,
                   std::u16string reference, std::string dateTime);
 
-// "between 2.8 V and 4.3 V", "below 0.3 V"
-std::string rangeInWords(const RangeRule& rule);
-// "in range", "out of range", or empty for a blank field
-std::string_view verdictInWords(ReadingStatus status);
 // "44 measured: 40 in range, 4 out of range; 1 not measured"
 std::string summaryLine(const Report& report);
 

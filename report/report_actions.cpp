@@ -1,6 +1,7 @@
 #include "report/report_actions.h"
 
 #include "window/application.h"
+#include "window/dialogs.h"
 #include "window/main_window.h"
 
 #include <QAction>
@@ -72,13 +73,13 @@ Report ReportActions::currentReport() const {
 }
 
 void ReportActions::saveReport() {
-    bool accepted = false;
-    const QString reference = QInputDialog::getText(&guide_, QStringLiteral("Save report"),
-                                                    QStringLiteral("Board or job reference (optional):"),
-                                                    QLineEdit::Normal, reference_, &accepted);
-    if (!accepted)
+    QInputDialog askReference(&guide_);
+    askReference.setWindowTitle(QStringLiteral("Save report"));
+    askReference.setLabelText(QStringLiteral("Board or job reference (optional):"));
+    askReference.setTextValue(reference_);
+    if (execDialog(askReference) != QDialog::Accepted)
         return;
-    reference_ = reference.trimmed();
+    reference_ = askReference.textValue().trimmed();
 
     QFileDialog dialog(
         &guide_, QStringLiteral("Save report"),
@@ -96,26 +97,26 @@ void ReportActions::saveReport() {
             name->selectAll();
         }
     });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const ReportTarget target =
         reportTarget(dialog.selectedFiles().constFirst(),
                      dialog.selectedNameFilter() == csvFilter ? ReportFormat::Csv : ReportFormat::Pdf);
     // The dialog asked about the name it returned; a suffix added here makes another name.
     if (target.path != dialog.selectedFiles().constFirst() && QFileInfo::exists(target.path) &&
-        QMessageBox::question(&guide_, QStringLiteral("Save report"),
-                              QStringLiteral("%1 already exists. Replace it?").arg(target.path)) !=
-            QMessageBox::Yes)
+        showMessage(&guide_, QMessageBox::Question, QStringLiteral("Save report"),
+                    QStringLiteral("%1 already exists. Replace it?").arg(target.path),
+                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const QString problem = writeReport(currentReport(), target);
     if (!problem.isEmpty())
-        QMessageBox::critical(&guide_, QStringLiteral("Save report"), problem);
+        showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Save report"), problem);
 }
 
 void ReportActions::printReport() {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, &guide_);
-    if (dialog.exec() == QDialog::Accepted)
+    if (execDialog(dialog) == QDialog::Accepted)
         paintReport(currentReport(), printer);
 }
 
@@ -129,7 +130,7 @@ void ReportActions::clearReadings() {
         QPushButton* clear = question.addButton(QStringLiteral("Clear"), QMessageBox::AcceptRole);
         question.addButton(QMessageBox::Cancel);
         question.setDefaultButton(clear);
-        question.exec();
+        execDialog(question);
         if (question.clickedButton() != clear)
             return;
     }
@@ -138,8 +139,8 @@ void ReportActions::clearReadings() {
 }
 
 void ReportActions::about() {
-    QMessageBox::about(
-        &guide_, QStringLiteral("About Harnvik"),
+    showMessage(
+        &guide_, QMessageBox::Information, QStringLiteral("About Harnvik"),
         QStringLiteral("<p><b>Harnvik %1</b></p>"
                        "<p>Fault-finding guide for the audio section of a game console's main board.</p>"
                        "<p>Released under the MIT licence.</p>"

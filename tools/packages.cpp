@@ -380,7 +380,7 @@ Package packageOf(Component component) {
 
 // The board view that holds a component's box tells its face: the underside is shown twice.
 Side sideOf(Component component) {
-    return groupOf(component).boxView == BoardView::Picture1 ? Side::Component : Side::Under;
+    return groupOf(component).boxView == BoardView::ComponentSide ? Side::Component : Side::Under;
 }
 
 Footprint footprintOf(Package package, const QRectF& area) {

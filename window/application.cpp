@@ -1,8 +1,14 @@
 #include "window/application.h"
 
 #include <QApplication>
+#include <QList>
+#include <QMessageLogContext>
 #include <QStyle>
 #include <QStyleFactory>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #if HARNVIK_HAS_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -22,7 +28,51 @@ constexpr auto dialogFace = "MS Shell Dlg 2";
 constexpr auto dialogSubstitute = "Liberation Sans Narrow";
 constexpr int dialogPixelSize = 12;
 
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QtMessageHandler earlierHandler = nullptr;
+QList<HeldMessage> heldMessages;
+
+QString displayNameInUse() {
+    if (QString x11 = qEnvironmentVariable("DISPLAY"); !x11.isEmpty())
+        return x11;
+    return qEnvironmentVariable("WAYLAND_DISPLAY");
+}
+
+void handleStartUpMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        heldMessages.append({type, context.category, text});
+        return;
+    }
+    const QString display = displayNameInUse();
+    const bool unreachable = std::ranges::any_of(heldMessages, [](const HeldMessage& held) {
+        return held.text.contains(QLatin1StringView("connect to display"), Qt::CaseInsensitive) ||
+               held.text.contains(QLatin1StringView("wl_display"));
+    });
+    if (display.isEmpty() || !unreachable)
+        std::fprintf(stderr, "harnvik: cannot open the window: %s\n", qPrintable(text.section(u'\n', 0, 0)));
+    else
+        std::fprintf(stderr, "harnvik: cannot connect to display %s\n", qPrintable(display));
+    std::fflush(stderr);
+    std::_Exit(1); // nothing of the program has started yet that would need tidying up
+}
+
 } // namespace
+
+void sayWhenTheDisplayCannotBeOpened() {
+    earlierHandler = qInstallMessageHandler(handleStartUpMessage);
+}
+
+void displayOpened() {
+    qInstallMessageHandler(earlierHandler);
+    for (const HeldMessage& message : std::exchange(heldMessages, {})) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        qt_message_output(message.type, context, message.text);
+    }
+}
 
 void nameApplication() {
     QCoreApplication::setOrganizationName(applicationName); // settings go to Harnvik/Harnvik.conf
@@ -61,6 +111,14 @@ std::future<void> loadFontConfigurationAhead() {
 #else
     return std::async(std::launch::deferred, [] {});
 #endif
+}
+
+QPoint placeOnScreen(const QRect& available, const QSize& size) {
+    const auto start = [](int areaStart, int areaLength, int length) {
+        return length <= areaLength ? areaStart + (areaLength - length) / 2 : areaStart;
+    };
+    return {start(available.left(), available.width(), size.width()),
+            start(available.top(), available.height(), size.height())};
 }
 
 bool displayAvailable() {

@@ -3,6 +3,9 @@
 #include "window/version.h"
 
 #include <QFont>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 #include <future>
 
@@ -28,7 +31,17 @@ QFont promptFont();
 // font system, nothing is started.
 [[nodiscard]] std::future<void> loadFontConfigurationAhead();
 
+// Where a window of `size` goes on a screen's available area: centred where it fits, and otherwise at
+// the top and at the left, so that its title bar stays on the screen.
+QPoint placeOnScreen(const QRect& available, const QSize& size);
+
 // Whether a window can be shown at all: a display, or a platform chosen explicitly.
 bool displayAvailable();
+
+// Around the QApplication's construction: a display that cannot be opened ends the program with one
+// line that names it ("cannot connect to display :97") and status 1, where Qt would abort. Qt's
+// platform messages meanwhile are held back, and passed on once the display is open.
+void sayWhenTheDisplayCannotBeOpened();
+void displayOpened();
 
 } // namespace harnvik

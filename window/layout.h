@@ -98,9 +98,22 @@ inline constexpr std::array<FrameLayout, 7> frames{{
      {855, 855, 855, 855}},
 }};
 
-// The picture areas; the 45 pin pictures share pinPictureArea and lie in front of Picture2.
-inline constexpr TwipRect boardViewArea{120, 120, 9015, 6495};   // Picture1, Picture3, Picture4
-inline constexpr TwipRect pinPictureArea{120, 6840, 3735, 3375}; // Picture2 and the pin pictures
+// The window's object names, which its tests and accessibility rely on.
+inline constexpr std::string_view windowName = "Form1";
+inline constexpr std::string_view refreshTimerName = "Timer1";
+
+// The picture areas: the three board views share one place, and the 45 pin pictures lie in front of
+// the empty area behind them.
+struct PictureAreaLayout {
+    std::string_view name;
+    TwipRect rect;
+};
+inline constexpr TwipRect boardViewArea{120, 120, 9015, 6495};
+inline constexpr TwipRect pinPictureArea{120, 6840, 3735, 3375};
+inline constexpr PictureAreaLayout componentSide{"Picture1", boardViewArea};
+inline constexpr PictureAreaLayout undersideIC503{"Picture3", boardViewArea};
+inline constexpr PictureAreaLayout undersideIC521{"Picture4", boardViewArea};
+inline constexpr PictureAreaLayout pinPictureBackground{"Picture2", pinPictureArea};
 
 struct LabelLayout {
     std::string_view name;

@@ -3,21 +3,21 @@
 #include "guide/pin_prompt.h"
 #include "guide/reading_check.h"
 #include "guide/refresh_tick.h"
-#include "report/report.h"
 #include "window/application.h"
 #include "window/latin1.h"
 #include "window/layout.h"
 #include "window/picture_area.h"
 #include "window/picture_sizes.h"
-#include "window/raw_picture.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,7 +28,7 @@ namespace harnvik {
 namespace {
 
 constexpr int refreshIntervalMs = 100;
-constexpr auto componentSidePicture = ":/assets/board-component-side.pixels";
+constexpr auto componentSidePicture = ":/assets/board-component-side.png";
 constexpr auto undersidePicture = ":/assets/board-underside.png";
 
 QRect pixels(layout::TwipRect twips) {
@@ -40,13 +40,19 @@ QString titleText() {
     return QStringLiteral(" Harnvik - Brevatine") + QString(117, u' ') + QStringLiteral("v1.0");
 }
 
-// The icon's sizes are raw pixels (raw_picture.h): Qt would decode PNG files as they are added.
-QIcon windowIconOfAllSizes() {
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(readPicture(QStringLiteral(":/assets/icon.pixels"))));
+// Qt decodes an icon's files as they are added: that is done on another thread while the window is
+// built, and the icon is made of the decoded images.
+std::vector<QImage> decodeIconImages() {
+    std::vector<QImage> images{QImage(QStringLiteral(":/assets/icon.png"))};
     for (const int size : pictures::largerIconSizes)
-        icon.addPixmap(
-            QPixmap::fromImage(readPicture(QStringLiteral(":/assets/icons/harnvik-%1.pixels").arg(size))));
+        images.emplace_back(QStringLiteral(":/assets/icons/harnvik-%1.png").arg(size));
+    return images;
+}
+
+QIcon iconOf(const std::vector<QImage>& images) {
+    QIcon icon;
+    for (const QImage& image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
 
@@ -77,53 +83,66 @@ void ReadingField::mouseMoveEvent(QMouseEvent* event) {
     emit pinSelected();
 }
 
+// The fields follow each other in the focus chain; after the last, Enter leaves the focus where it is.
+void ReadingField::keyPressEvent(QKeyEvent* event) {
+    QLineEdit::keyPressEvent(event);
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && qobject_cast<ReadingField*>(nextInFocusChain()) != nullptr)
+        focusNextChild();
+}
+
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(latin1(layout::windowName));
     setWindowTitle(titleText());
-    setWindowIcon(windowIconOfAllSizes());
+    iconImages_ = std::async(std::launch::async, decodeIconImages);
     resize(pixels(layout::clientArea).size());
 
     buildPictures();
     buildFrames();
     buildLabels();
     setFocusOrder();
-    picture1_->setFocus();
+    componentSide_->setFocus();
 
-    timer1_ = new QTimer(this);
-    timer1_->setObjectName(QStringLiteral("Timer1"));
-    timer1_->setInterval(refreshIntervalMs);
-    connect(timer1_, &QTimer::timeout, this, [this] { refreshTick(*this); });
-    timer1_->start();
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setObjectName(latin1(layout::refreshTimerName));
+    refreshTimer_->setInterval(refreshIntervalMs);
+    connect(refreshTimer_, &QTimer::timeout, this, [this] { refreshTick(*this); });
+    refreshTimer_->start();
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+    if (iconImages_.valid())
+        setWindowIcon(iconOf(iconImages_.get()));
+    QWidget::showEvent(event);
+}
+
+// A window's position is that of its frame, so the title bar lies at or below the point placed.
 void MainWindow::showCentred() {
-    const QRect screen = this->screen()->availableGeometry();
-    move(screen.center() - rect().center());
+    move(placeOnScreen(screen()->availableGeometry(), frameGeometry().size()));
     show();
 }
 
 void MainWindow::buildPictures() {
-    const auto makeArea = [this](const QString& name, layout::TwipRect rect, const QString& path) {
-        auto* area = new PictureArea(this, path);
-        area->setObjectName(name);
-        area->setGeometry(pixels(rect));
-        return area;
+    const auto makeArea = [this](const layout::PictureAreaLayout& area, const QString& path) {
+        auto* picture = new PictureArea(this, path);
+        picture->setObjectName(latin1(area.name));
+        picture->setGeometry(pixels(area.rect));
+        return picture;
     };
-    picture1_ = makeArea(QStringLiteral("Picture1"), layout::boardViewArea,
-                         QString::fromLatin1(componentSidePicture));
-    picture3_ =
-        makeArea(QStringLiteral("Picture3"), layout::boardViewArea, QString::fromLatin1(undersidePicture));
-    picture4_ =
-        makeArea(QStringLiteral("Picture4"), layout::boardViewArea, QString::fromLatin1(undersidePicture));
-    picture3_->hide();
-    picture4_->hide();
+    componentSide_ = makeArea(layout::componentSide, QString::fromLatin1(componentSidePicture));
+    componentSide_->decodeAhead(PictureArea::scaleFor(devicePixelRatio()));
+    undersideIC503_ = makeArea(layout::undersideIC503, QString::fromLatin1(undersidePicture));
+    undersideIC521_ = makeArea(layout::undersideIC521, QString::fromLatin1(undersidePicture));
+    undersideIC503_->hide();
+    undersideIC521_->hide();
 
     for (const PointGroup& group : pointGroups) {
-        PictureArea* view = group.boxView == BoardView::Picture3   ? picture3_
-                            : group.boxView == BoardView::Picture4 ? picture4_
-                                                                   : picture1_;
+        PictureArea* view = group.boxView == BoardView::UndersideIC503   ? undersideIC503_
+                            : group.boxView == BoardView::UndersideIC521 ? undersideIC521_
+                                                                         : componentSide_;
         auto* box = new HighlightBox(view);
         box->setObjectName(latin1(group.box));
         box->setGeometry(pixels(layout::boxOf(group.component).rect)
@@ -132,10 +151,9 @@ void MainWindow::buildPictures() {
         boxes_[static_cast<std::size_t>(group.component)] = box;
     }
 
-    picture2_ = makeArea(QStringLiteral("Picture2"), layout::pinPictureArea, QString());
+    pinPictureBackground_ = makeArea(layout::pinPictureBackground, QString());
     for (const MeasurementPoint& point : measurementPoints) {
-        PictureArea* area =
-            makeArea(latin1(point.pinPicture()), layout::pinPictureArea, pinPicturePath(point));
+        PictureArea* area = makeArea({point.pinPicture(), layout::pinPictureArea}, pinPicturePath(point));
         area->hide();
         pinPictures_[point.index()] = area;
     }
@@ -185,23 +203,24 @@ void MainWindow::buildLabels() {
         label->setGeometry(pixels(labelLayout.rect));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         if (labelLayout.name == layout::promptLine.name)
-            information_ = label;
+            prompt_ = label;
     }
-    information_->setFont(promptFont());
+    prompt_->setFont(promptFont());
 }
 
-// Picture1 first, then the fields in tab order, then Picture2 and whatever pictures are showing.
+// The component side first, then the fields in tab order, then the area behind the pin pictures and
+// whatever pictures are showing.
 void MainWindow::setFocusOrder() {
-    QWidget* previous = picture1_;
+    QWidget* previous = componentSide_;
     const auto append = [&previous](QWidget* next) {
         QWidget::setTabOrder(previous, next);
         previous = next;
     };
     for (ReadingField* field : fields_)
         append(field);
-    append(picture2_);
-    append(picture3_);
-    append(picture4_);
+    append(pinPictureBackground_);
+    append(undersideIC503_);
+    append(undersideIC521_);
     for (PictureArea* area : pinPictures_)
         append(area);
 }
@@ -221,15 +240,14 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
     ReadingField* field = fields_[point.index()];
     const QString reading = field->text();
     const QString expectation =
-        QStringLiteral("(expected %1)").arg(QString::fromStdString(report::rangeInWords(point.rule)));
+        QStringLiteral("(expected %1)").arg(QString::fromStdString(rangeInWords(point.rule)));
     QString description;
     if (reading.isEmpty()) {
         description = QStringLiteral("not measured ") + expectation;
     } else {
         const QString shown =
             reading.size() > longestShown ? reading.left(longestShown) + QChar(0x2026) : reading;
-        const std::string_view verdict =
-            report::verdictInWords(checkReading(point.rule, reading.toStdU16String()));
+        const std::string_view verdict = verdictInWords(checkReading(point.rule, reading.toStdU16String()));
         description = QStringLiteral("%1: %2 %3").arg(shown, latin1(verdict), expectation);
     }
     // A tooltip that looks like markup is shown as rich text: such a text is escaped, and shown as typed.
@@ -284,15 +302,15 @@ void MainWindow::setFieldColour(const MeasurementPoint& point, StoredColour colo
 }
 
 std::u16string MainWindow::promptCaption() const {
-    return information_->text().toStdU16String();
+    return prompt_->text().toStdU16String();
 }
 
 void MainWindow::setPromptCaption(std::string_view prompt) {
-    information_->setText(latin1(prompt));
+    prompt_->setText(latin1(prompt));
 }
 
 void MainWindow::setUndersideVisible(BoardView view, bool visible) {
-    (view == BoardView::Picture3 ? picture3_ : picture4_)->setVisible(visible);
+    (view == BoardView::UndersideIC503 ? undersideIC503_ : undersideIC521_)->setVisible(visible);
 }
 
 void MainWindow::setPinPictureVisible(const MeasurementPoint& point, bool visible) {

@@ -2,10 +2,13 @@
 
 #include "guide/panel_access.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QWidget>
 
 #include <array>
+#include <future>
+#include <vector>
 
 class QLabel;
 class QTimer;
@@ -16,7 +19,7 @@ class PictureArea;
 class HighlightBox;
 
 // A field for one reading. Gaining the focus within the window (Tab, a click, a programmatic focus)
-// or the pointer moving over it selects its pin.
+// or the pointer moving over it selects its pin. Enter moves on to the next field, as Tab does.
 class ReadingField : public QLineEdit {
     Q_OBJECT
 public:
@@ -28,9 +31,10 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
-// Form1, the guide's one window. Its controls hold all the guide's state; the refresh tick and the
+// The guide's one window (Form1). Its controls hold all the guide's state; the refresh tick and the
 // pin prompt reach them through PanelAccess.
 class MainWindow : public QWidget, public PanelAccess {
     Q_OBJECT
@@ -60,6 +64,9 @@ public:
     // Empties every field and its undo history, for the next board. The prompt line stays.
     void clearReadings();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildFrames();
     void buildPictures();
@@ -70,12 +77,14 @@ private:
     std::array<ReadingField*, measurementPoints.size()> fields_{};
     std::array<PictureArea*, measurementPoints.size()> pinPictures_{};
     std::array<HighlightBox*, componentCount> boxes_{};
-    PictureArea* picture1_ = nullptr;
-    PictureArea* picture2_ = nullptr;
-    PictureArea* picture3_ = nullptr;
-    PictureArea* picture4_ = nullptr;
-    QLabel* information_ = nullptr;
-    QTimer* timer1_ = nullptr;
+    PictureArea* componentSide_ = nullptr;
+    PictureArea* pinPictureBackground_ = nullptr;
+    PictureArea* undersideIC503_ = nullptr;
+    PictureArea* undersideIC521_ = nullptr;
+    QLabel* prompt_ = nullptr;
+    QTimer* refreshTimer_ = nullptr;
+    // The icon's images, decoded on another thread while the window is built; set when first shown.
+    std::future<std::vector<QImage>> iconImages_;
 };
 
 } // namespace harnvik

@@ -2,10 +2,10 @@
 
 #include "window/layout.h"
 #include "window/picture_sizes.h"
-#include "window/raw_picture.h"
 
 #include <QPainter>
 
+#include <future>
 #include <string>
 
 namespace harnvik {
@@ -18,10 +18,15 @@ PictureArea::PictureArea(QWidget* parent, const QString& picturePath)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void PictureArea::decodeAhead(int scale) {
+    if (picturePath_.isEmpty())
+        return;
+    decodingScale_ = scale;
+    decoding_ = std::async(std::launch::async, [file = fileFor(scale)] { return QImage(file); });
+}
+
 QString PictureArea::fileFor(int scale) const {
-    const qsizetype dot = picturePath_.lastIndexOf(u'.');
-    return QString::fromStdString(pictures::pictureFile(picturePath_.left(dot).toStdString(), scale,
-                                                        picturePath_.mid(dot).toStdString()));
+    return QString::fromStdString(pictures::pictureFile(picturePath_.chopped(4).toStdString(), scale));
 }
 
 // A picture that failed to load is not tried again until the screen's scale changes: it would fail
@@ -31,11 +36,13 @@ void PictureArea::loadPicture(int scale) {
     picture_ = QPixmap();
     if (picturePath_.isEmpty())
         return;
-    const QString file = fileFor(scale);
-    if (file.endsWith(QLatin1String(rawPictureSuffix)))
-        picture_ = QPixmap::fromImage(readPicture(file));
-    else
-        picture_.load(file); // through the pixmap cache: Picture3 and Picture4 share one
+    if (decoding_.valid() && decodingScale_ == scale) {
+        const QImage decoded = decoding_.get();
+        if (!decoded.isNull())
+            picture_ = QPixmap::fromImage(decoded);
+    } else {
+        picture_.load(fileFor(scale)); // through the pixmap cache: the two underside views share one
+    }
     if (!picture_.isNull())
         picture_.setDevicePixelRatio(scale);
 }

@@ -52,11 +52,11 @@ static_assert(tallPinPictureSize.width == pinPictureSize.width &&
 
 // "pins/IC503_7" at scale 1 is "pins/IC503_7.png", at scale 2 "pins/IC503_7@2x.png", as Qt names
 // the files of a device pixel ratio.
-inline std::string pictureFile(std::string_view stem, int scale, std::string_view extension = ".png") {
+inline std::string pictureFile(std::string_view stem, int scale) {
     std::string file(stem);
     if (scale != 1)
         file += "@" + std::to_string(scale) + "x";
-    return file.append(extension);
+    return file + ".png";
 }
 
 } // namespace harnvik::pictures

@@ -32,7 +32,7 @@ QString pinPicturePath(const MeasurementPoint& point, int scale) {
 
 QString boardViewPath(BoardView view, int scale) {
     return QString::fromStdString(pictures::pictureFile(
-        view == BoardView::Picture1 ? "board-component-side" : "board-underside", scale));
+        view == BoardView::ComponentSide ? "board-component-side" : "board-underside", scale));
 }
 
 std::vector<ExpectedPicture> expectedPictures() {
@@ -42,7 +42,7 @@ std::vector<ExpectedPicture> expectedPictures() {
         expected.push_back({QStringLiteral("icons/harnvik-%1.png").arg(size), size, size});
     for (const int scale : pictureScales) {
         const PictureSize board = pictures::boardViewSize.times(scale);
-        for (const BoardView view : {BoardView::Picture1, BoardView::Picture3})
+        for (const BoardView view : {BoardView::ComponentSide, BoardView::UndersideIC503})
             expected.push_back({boardViewPath(view, scale), board.width, board.height});
         for (const MeasurementPoint& point : measurementPoints) {
             const PictureSize pin = pictures::pinPictureSizeOf(point.component).times(scale);

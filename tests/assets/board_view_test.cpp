@@ -52,8 +52,8 @@ TEST(BoardViews, EachMeasuredPartFillsTheInsideOfItsHighlightBox) {
 }
 
 TEST(BoardViews, TheTwoFacesHaveMasksOfDifferentGreens) {
-    const QRgb componentSide = commonestColour(QImage(assetPath(boardViewPath(BoardView::Picture1))));
-    const QRgb underside = commonestColour(QImage(assetPath(boardViewPath(BoardView::Picture3))));
+    const QRgb componentSide = commonestColour(QImage(assetPath(boardViewPath(BoardView::ComponentSide))));
+    const QRgb underside = commonestColour(QImage(assetPath(boardViewPath(BoardView::UndersideIC503))));
     for (const QRgb mask : {componentSide, underside})
         EXPECT_GT(qGreen(mask), qRed(mask) + 40) << "a board is green, not grey";
     const int difference = std::abs(qRed(componentSide) - qRed(underside)) +

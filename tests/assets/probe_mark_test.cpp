@@ -175,7 +175,7 @@ TEST(ProbeMarks, NoPictureButThePinPicturesHoldPureRed) {
     for (const int size : pictures::largerIconSizes)
         paths.push_back(QStringLiteral("icons/harnvik-%1.png").arg(size));
     for (const int scale : pictureScales)
-        for (const BoardView view : {BoardView::Picture1, BoardView::Picture3})
+        for (const BoardView view : {BoardView::ComponentSide, BoardView::UndersideIC503})
             paths.push_back(boardViewPath(view, scale));
     for (const QString& path : paths) {
         const QImage image(assetPath(path));

@@ -32,7 +32,10 @@ void checkLine(std::string_view line) {
     const std::optional<harnvik::meter::MeterLine> reading = harnvik::meter::parseMeterLine(line);
     if (!reading)
         return;
-    if (line.find(reading->display) == std::string_view::npos)
+    // The meter's own text; for overload "OL" and the words after the value, never longer.
+    if (reading->display.size() > line.size())
+        std::abort();
+    if (!reading->overload && line.find(reading->display) == std::string_view::npos)
         std::abort();
     if (!reading->voltsText.empty())
         checkCapturedText(reading->voltsText);

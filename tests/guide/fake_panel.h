@@ -15,8 +15,8 @@ public:
     std::array<std::u16string, 45> texts;
     std::array<StoredColour, 45> colours;
     std::u16string prompt;
-    bool picture3Visible = false;
-    bool picture4Visible = false;
+    bool undersideIC503Visible = false;
+    bool undersideIC521Visible = false;
     std::array<bool, 45> pinPictureVisible{};
     std::array<bool, componentCount> boxVisible{};
     int writes = 0;
@@ -34,7 +34,7 @@ public:
         ++writes;
     }
     void setUndersideVisible(BoardView view, bool visible) override {
-        (view == BoardView::Picture3 ? picture3Visible : picture4Visible) = visible;
+        (view == BoardView::UndersideIC503 ? undersideIC503Visible : undersideIC521Visible) = visible;
         ++writes;
     }
     void setPinPictureVisible(const MeasurementPoint& point, bool visible) override {

@@ -74,14 +74,14 @@ TEST(MeasurementTable, ComponentsPinsAndFrames) {
         BoardView boxView;
     };
     const std::vector<Expected> expected{
-        {"IC503", {1, 2, 3, 4, 5, 6, 7, 8}, "Frame1", "IC503 - ADPCM", BoardView::Picture3},
-        {"IC521", {1, 2, 3, 4, 5, 6, 7, 8}, "Frame2", "IC521 - CD-AUDIO", BoardView::Picture4},
-        {"IC506", {1, 2, 3, 4, 5, 6, 7, 8}, "Frame4", "IC506 - DIN", BoardView::Picture1},
-        {"IC507", {1, 2, 3, 4, 5, 6, 7, 8}, "Frame5", "IC507 - Headphone Amp", BoardView::Picture1},
-        {"IC502", {1, 2, 3, 9, 12, 18}, "Frame3", "IC502 (Holethrew) ADPCM GEN", BoardView::Picture1},
-        {"Q304", {1, 2, 3}, "Frame7", "Q304 - SOT23 Regulator", BoardView::Picture1},
-        {"IC303", {1, 3}, "Frame6", "IC302, 303 Power Regulators", BoardView::Picture1},
-        {"IC302", {1, 3}, "Frame6", "IC302, 303 Power Regulators", BoardView::Picture1},
+        {"IC503", {1, 2, 3, 4, 5, 6, 7, 8}, "Frame1", "IC503 - ADPCM", BoardView::UndersideIC503},
+        {"IC521", {1, 2, 3, 4, 5, 6, 7, 8}, "Frame2", "IC521 - CD-AUDIO", BoardView::UndersideIC521},
+        {"IC506", {1, 2, 3, 4, 5, 6, 7, 8}, "Frame4", "IC506 - DIN", BoardView::ComponentSide},
+        {"IC507", {1, 2, 3, 4, 5, 6, 7, 8}, "Frame5", "IC507 - Headphone Amp", BoardView::ComponentSide},
+        {"IC502", {1, 2, 3, 9, 12, 18}, "Frame3", "IC502 (Holethrew) ADPCM GEN", BoardView::ComponentSide},
+        {"Q304", {1, 2, 3}, "Frame7", "Q304 - SOT23 Regulator", BoardView::ComponentSide},
+        {"IC303", {1, 3}, "Frame6", "IC302, 303 Power Regulators", BoardView::ComponentSide},
+        {"IC302", {1, 3}, "Frame6", "IC302, 303 Power Regulators", BoardView::ComponentSide},
     };
     ASSERT_EQ(pointGroups.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

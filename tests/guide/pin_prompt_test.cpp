@@ -42,8 +42,8 @@ TEST(PinPrompt, TheLastPinPromptedStays) {
         EXPECT_EQ(panel.boxVisible[static_cast<std::size_t>(group.component)],
                   group.component == Component::IC521)
             << group.designator;
-    EXPECT_TRUE(panel.picture4Visible);
-    EXPECT_FALSE(panel.picture3Visible);
+    EXPECT_TRUE(panel.undersideIC521Visible);
+    EXPECT_FALSE(panel.undersideIC503Visible);
 }
 
 } // namespace

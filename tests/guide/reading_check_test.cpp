@@ -189,10 +189,10 @@ const ParseCase parses[] = {
 INSTANTIATE_TEST_SUITE_P(Texts, ReadingParse, ::testing::ValuesIn(parses), harnvik::testing::CaseName());
 
 TEST(RuleDescription, SaysTheRangeInPlainWords) {
-    EXPECT_EQ(describeRule(volts3_6), "Expected between 2.8 V and 4.3 V");
-    EXPECT_EQ(describeRule(ground), "Expected below 0.3 V");
-    EXPECT_EQ(describeRule(supplyInput), "Expected between 8 V and 15 V");
-    EXPECT_EQ(describeRule(between("0.05", "12.125")), "Expected between 0.05 V and 12.125 V");
+    EXPECT_EQ(rangeInWords(volts3_6), "between 2.8 V and 4.3 V");
+    EXPECT_EQ(rangeInWords(ground), "below 0.3 V");
+    EXPECT_EQ(rangeInWords(supplyInput), "between 8 V and 15 V");
+    EXPECT_EQ(rangeInWords(between("0.05", "12.125")), "between 0.05 V and 12.125 V");
 }
 
 TEST(StoredColours, MatchTheStatus) {

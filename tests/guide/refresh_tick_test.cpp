@@ -21,7 +21,7 @@ std::size_t indexOf(std::string_view field) {
 
 // Everything shown before the tick, so that the tick must hide what it does not select.
 void showEverything(FakePanel& panel) {
-    panel.picture3Visible = panel.picture4Visible = true;
+    panel.undersideIC503Visible = panel.undersideIC521Visible = true;
     panel.pinPictureVisible.fill(true);
     panel.boxVisible.fill(true);
 }
@@ -48,8 +48,8 @@ TEST_P(ViewPass, ShowsOnlyTheSelectedPinsPictures) {
 
     refreshTick(panel);
 
-    EXPECT_EQ(panel.picture3Visible, s.picture3);
-    EXPECT_EQ(panel.picture4Visible, s.picture4);
+    EXPECT_EQ(panel.undersideIC503Visible, s.picture3);
+    EXPECT_EQ(panel.undersideIC521Visible, s.picture4);
     for (const MeasurementPoint& point : measurementPoints)
         EXPECT_EQ(panel.pinPictureVisible[point.index()], point.field() == s.pinPictureOf)
             << point.pinPicture();
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Prompts, ViewPass, ::testing::ValuesIn(selections));
 TEST(ViewState, NamesTheBoardViewPictureAndBox) {
     const MeasurementPoint* point = pointByField("IC521_3");
     EXPECT_EQ(viewStateFor(u"Measure Pin 3 on IC521"),
-              (ViewState{BoardView::Picture4, point, &point->group()}));
+              (ViewState{BoardView::UndersideIC521, point, &point->group()}));
     EXPECT_EQ(viewStateFor(u"Measure Pin 3 on IC52"), ViewState{});
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -83,9 +85,39 @@ const LineCase lines[] = {
 INSTANTIATE_TEST_SUITE_P(SigrokLines, MeterLineTable, ::testing::ValuesIn(lines),
                          harnvik::testing::CaseName());
 
-TEST(MeterLine, KeepsTheMetersOwnText) {
-    EXPECT_EQ(parseMeterLine("P1: 3.601200 V DC")->display, "3.601200 V DC");
+struct DisplayCase {
+    const char* name;
+    const char* line;
+    const char* display;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class MeterDisplayTable : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(MeterDisplayTable, ShowsWhatTheMeterShows) {
+    const std::optional<MeterLine> reading = parseMeterLine(GetParam().line);
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_EQ(reading->display, GetParam().display);
+}
+
+// The meter's own text, except overload: "OL" with its sign, and the unit without the prefix
+// sigrok prints beside inf, which comes from an earlier reading or from nowhere.
+const DisplayCase displays[] = {
+    {"a reading as printed", "P1: 3.601200 V DC", "3.601200 V DC"},
+    {"overload in microvolts", "P1: inf \xC2\xB5V DC", "OL V DC"},
+    {"negative overload", "P1: -inf V DC", "-OL V DC"},
+    {"positive sign", "P1: +inf mV DC AUTO", "OL V DC AUTO"},
+    {"overload in kilohms", "P1: inf k\xE2\x84\xA6", "OL \xE2\x84\xA6"},
+    {"a unit that only looks prefixed", "P1: inf Hz", "OL Hz"},
+    {"upper case", "P1: -INF mV", "-OL V"},
+    {"without a unit", "P1: inf", "OL"},
+    {"not a number is no overload", "P1: nan V DC", "nan V DC"},
+};
+INSTANTIATE_TEST_SUITE_P(SigrokLines, MeterDisplayTable, ::testing::ValuesIn(displays),
+                         harnvik::testing::CaseName());
 
 TEST(ScaledDecimal, ShiftsTheDigitsWithoutRounding) {
     EXPECT_EQ(scaledDecimal("0.000001", -6), "0.000000000001");
@@ -170,6 +202,65 @@ TEST(Listings, ReadWhatSigrokCliPrints) {
     EXPECT_EQ(parseScanModel(""), "");
     EXPECT_EQ(parseDriverList("garbage\n  indented\n").size(), 0U);
 }
+
+struct ListingCase {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::size_t keptLines;
+    bool cut;
+};
+
+void PrintTo(const ListingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string linesOf(std::size_t count, std::size_t length = 9) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += std::string(length - 1, 'x') + '\n';
+    return text;
+}
+
+class BoundedListingTable : public ::testing::TestWithParam<ListingCase> {};
+
+TEST_P(BoundedListingTable, KeepsWholeLinesWithinTheBound) {
+    const ListingCase& c = GetParam();
+    BoundedListing listing;
+    bool going = true;
+    for (const std::string& chunk : c.chunks)
+        going = listing.append(chunk);
+    EXPECT_EQ(going, !c.cut);
+    EXPECT_EQ(listing.cut(), c.cut);
+    EXPECT_EQ(static_cast<std::size_t>(std::ranges::count(listing.text(), '\n')), c.keptLines);
+    EXPECT_TRUE(listing.text().empty() || listing.text().back() == '\n' || !c.cut);
+    EXPECT_LE(listing.text().size(), BoundedListing::maxBytes);
+}
+
+constexpr std::size_t maxLines = BoundedListing::maxLines;
+const std::size_t longLine = BoundedListing::maxBytes / 100;
+const std::size_t bytesLeft = BoundedListing::maxBytes - 100 * longLine; // after 100 long lines
+const ListingCase listings[] = {
+    {"short", {"Supported hardware drivers:\n  demo  Demo\n"}, 2, false},
+    {"a line across chunks", {"  de", "mo  Demo\n  scpi", "-dmm\n"}, 2, false},
+    {"the last line without its end", {"a\nb"}, 1, false},
+    {"exactly the most lines", {linesOf(maxLines)}, maxLines, false},
+    {"one line more", {linesOf(maxLines + 1)}, maxLines, true},
+    {"one line more, begun", {linesOf(maxLines), "x"}, maxLines, true},
+    {"without end, in chunks", {linesOf(6000), linesOf(6000), linesOf(6000)}, maxLines, true},
+    {"long lines up to the bytes",
+     {linesOf(100, longLine), std::string(bytesLeft - 1, 'w') + '\n'},
+     101,
+     false},
+    {"one byte beyond", {linesOf(100, longLine), std::string(bytesLeft, 'w') + '\n'}, 100, true},
+    {"a line crossing the bound is left out whole",
+     {linesOf(99, longLine), std::string(longLine, 'y'), std::string(longLine, 'y') + '\n'},
+     99,
+     true},
+    {"a megabyte without a line end", {std::string(BoundedListing::maxBytes + 1, 'z')}, 0, true},
+    {"nothing after the cut", {linesOf(maxLines + 1), "  more\n"}, maxLines, true},
+};
+INSTANTIATE_TEST_SUITE_P(Listings, BoundedListingTable, ::testing::ValuesIn(listings),
+                         harnvik::testing::CaseName());
 
 TEST(Listings, FindTheSerialPortAndWhatKeepsItClosed) {
     EXPECT_EQ(serialPortOf("uni-t-ut61e-ser:conn=/dev/ttyUSB0"), "/dev/ttyUSB0");

@@ -4,14 +4,19 @@
 #include "meter/meter_window.h"
 #include "window/application.h"
 #include "window/main_window.h"
+#include "window/program.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -29,8 +34,19 @@ using harnvik::meter::MeterSession;
 namespace {
 
 constexpr int firstReadingMs = 5000;
-// A silence is noticed after 3 s; sigrok-cli is started again 2 s later.
-constexpr int reconnectMs = 12000;
+// The meter is live again within 3 s of answering; twice that on a busy machine.
+constexpr int backAfterSilenceMs = 6000;
+
+// The darkest pixel of a label's text: black digits are live, grey ones stale.
+int darkestLightness(QWidget* label) {
+    const QImage image = label->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            darkest = std::min(darkest, image.pixelColor(x, y).lightness());
+    return darkest;
+}
+constexpr int blackDigits = 60;
 
 QString explained(meter::Refusal refusal) {
     return QString::fromUtf8(meter::explain(refusal).data(),
@@ -64,7 +80,8 @@ class MeterTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeMeter> fakeMeter;
-    std::unique_ptr<MainWindow> guide;
+    std::unique_ptr<Program> program;
+    MainWindow* guide = nullptr;
     meter::MeterController* controller = nullptr;
 
     QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
@@ -81,23 +98,53 @@ class MeterTest : public QObject {
         controller->connectAtStart(fakeMeter->device());
         QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
     }
+    template <typename T> T* meterControl(const char* name) const {
+        return meterWindow()->findChild<T*>(QLatin1StringView(name));
+    }
+    // The program started again, as main starts it: with --meter DEVICE, or without.
+    void restartProgram(const QString& meterOption) {
+        program.reset();
+        program = std::make_unique<Program>();
+        guide = &program->guide();
+        controller = &program->meter();
+        program->start(meterOption);
+    }
+    // The meter window opened with Ctrl+M, the device typed, and Enter: connecting remembers it.
+    void connectByHand(const QString& device) {
+        guide->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(guide));
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
+        QVERIFY(meterWindow() != nullptr);
+        auto* line = meterControl<QLineEdit>("device");
+        line->setText(device);
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(session().device(), device);
+    }
+
+    QTemporaryDir settings_;
 
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true); // the remembered device goes to a test folder
+        QStandardPaths::setTestModeEnabled(true);
+        // The remembered device and choices go to a folder of this process's own: the tests run
+        // in parallel.
+        QVERIFY(settings_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
         prepareApplication();
     }
 
     void init() {
+        QSettings().clear();
         fakeMeter = std::make_unique<FakeMeter>();
-        guide = std::make_unique<MainWindow>();
-        controller = new meter::MeterController(*guide);
-        guide->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
+        program = std::make_unique<Program>();
+        guide = &program->guide();
+        controller = &program->meter();
+        program->start();
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
     }
 
     void cleanup() {
-        guide.reset();
+        program.reset();
         fakeMeter.reset();
     }
 
@@ -110,7 +157,7 @@ private slots:
         QCOMPARE(meterSays("reading"), QStringLiteral("3.601200 V DC"));
         QCOMPARE(meterSays("target"), QStringLiteral("IC503 pin 7, expected between 2.8 V and 4.3 V"));
 
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(pin7->text(), QStringLiteral("3.6012"));
         QCOMPARE(pin7->cursorPosition(), 0);
         QCOMPARE(prompt(), QStringLiteral("Measure Pin 8 on IC503"));
@@ -139,52 +186,69 @@ private slots:
 
     void refusesWhatIsNotADcVoltage_data() {
         QTest::addColumn<bool>("alternating");
-        QTest::addColumn<bool>("overload");
+        QTest::addColumn<QByteArray>("value"); // as the meter answers READ?
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("AC volts") << true << false << explained(meter::Refusal::AlternatingCurrent);
-        QTest::newRow("overload") << false << true << explained(meter::Refusal::Overload);
+        QTest::newRow("AC volts") << true << QByteArray("+3.60120000E+00") << "3.601200 V AC"
+                                  << explained(meter::Refusal::AlternatingCurrent);
+        QTest::newRow("overload") << false << QByteArray("+9.9E37") << "OL V DC"
+                                  << explained(meter::Refusal::Overload);
+        QTest::newRow("negative overload")
+            << false << QByteArray("-9.9E37") << "-OL V DC" << explained(meter::Refusal::Overload);
     }
 
     void refusesWhatIsNotADcVoltage() {
         QFETCH(bool, alternating);
-        QFETCH(bool, overload);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, shown);
         QFETCH(QString, reason);
         fakeMeter->alternating = alternating;
-        if (overload)
-            fakeMeter->overload();
+        fakeMeter->value = value;
         QTest::mouseClick(field("IC503_1"), Qt::LeftButton);
         connectToFakeMeter();
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QCOMPARE(meterSays("reading"), shown);
+        QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(meterSays("message"), reason);
         QCOMPARE(field("IC503_1")->text(), QString());
         QCOMPARE(prompt(), QStringLiteral("Measure Pin 1 on IC503"));
     }
 
     void saysWhyWithoutAPinOrAMeter() {
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::keyClick(guide, Qt::Key_F2);
         QVERIFY(meterWindow() != nullptr && meterWindow()->isVisible());
         QCOMPARE(meterSays("message"), explained(meter::Refusal::NoPin));
         QTest::mouseMove(field("IC506_2"));
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(meterSays("message"), explained(meter::Refusal::NoMeter));
         QCOMPARE(field("IC506_2")->text(), QString());
     }
 
-    void aSilentMeterGivesNoCaptureUntilItComesBack() {
+    // The meter answers again while an attempt started in the silence is waiting for it: the
+    // reading is live again within seconds, not after that attempt's watchdog.
+    void aSilentMeterIsStaleUntilItComesBack() {
         QTest::mouseClick(field("IC506_1"), Qt::LeftButton);
         connectToFakeMeter();
+        auto* reading = meterControl<QLabel>("reading");
+        QVERIFY(darkestLightness(reading) < blackDigits);
         fakeMeter->silent = true;
-        QTRY_VERIFY_WITH_TIMEOUT(!session().hasFreshReading(), 2000);
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("age") != QStringLiteral("live"), 2000);
+        QVERIFY(!session().hasFreshReading());
+        QVERIFY(darkestLightness(reading) > blackDigits); // greyed
+        QCOMPARE(meterSays("reading"), QStringLiteral("3.601200 V DC"));
+        QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(meterSays("message"), explained(meter::Refusal::NoFreshReading));
         QCOMPARE(field("IC506_1")->text(), QString());
 
         QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Reconnecting, 5000);
         QVERIFY(meterSays("status").contains(QStringLiteral("Reconnecting")));
         QVERIFY(meterSays("age").startsWith(QStringLiteral("no reading for")));
+        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Connecting, 5000);
+        QTRY_VERIFY(session().acquisitionProcessId() != 0);
+        QTest::qWait(500); // sigrok-cli asks the silent meter
         fakeMeter->silent = false;
-        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), reconnectMs);
-        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), backAfterSilenceMs);
+        QTRY_VERIFY(darkestLightness(reading) < blackDigits);
+        QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(field("IC506_1")->text(), QStringLiteral("3.6012"));
     }
 
@@ -196,6 +260,130 @@ private slots:
         QVERIFY(meterSays("status").contains(QStringLiteral("Reconnecting")));
     }
 
+    void connectsAtStartWhenChosen_data() {
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<bool>("named"); // --meter names another meter
+        QTest::newRow("chosen") << true << false;
+        QTest::newRow("not chosen") << false << false;
+        QTest::newRow("--meter overrides the remembered device") << true << true;
+    }
+
+    void connectsAtStartWhenChosen() {
+        QFETCH(bool, chosen);
+        QFETCH(bool, named);
+        connectByHand(fakeMeter->device());
+        if (QTest::currentTestFailed())
+            return;
+        auto* choice = meterControl<QCheckBox>("connectAtStart");
+        QVERIFY(!choice->isChecked());
+        if (chosen)
+            QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(8, choice->height() / 2));
+        QCOMPARE(choice->isChecked(), chosen);
+
+        FakeMeter other;
+        restartProgram(named ? other.device() : QString());
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        if (!chosen) {
+            QCOMPARE(meterWindow(), nullptr);
+            return;
+        }
+        QVERIFY(meterWindow() != nullptr && meterWindow()->isVisible());
+        if (QGuiApplication::platformName() == QStringLiteral("xcb")) { // as with --meter
+            QVERIFY(QTest::qWaitForWindowExposed(meterWindow()));
+            QTest::qWait(300);
+            QVERIFY(QApplication::activeWindow() != meterWindow());
+            QVERIFY(meterWindow()->frameGeometry().right() < guide->frameGeometry().left());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
+        QCOMPARE(session().device(), named ? other.device() : fakeMeter->device());
+        QVERIFY(meterControl<QCheckBox>("connectAtStart")->isChecked());
+    }
+
+    void enterConnects_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("the device line") << "device";
+        QTest::newRow("the port box") << "connection";
+        QTest::newRow("the driver list") << "drivers";
+    }
+
+    void enterConnects() {
+        QFETCH(QString, control);
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
+        auto* drivers = meterControl<QListWidget>("drivers");
+        const auto scpi = [drivers] {
+            return drivers->findItems(QStringLiteral("scpi-dmm  "), Qt::MatchStartsWith);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(scpi().size(), 1, 5000); // in sigrok-cli's own list
+        drivers->setCurrentItem(scpi().first());
+        meterControl<QComboBox>("connection")
+            ->setCurrentText(fakeMeter->device().section(QStringLiteral(":conn="), 1));
+        QCOMPARE(meterControl<QLineEdit>("device")->text(), fakeMeter->device());
+        QCOMPARE(session().state(), MeterSession::State::Disconnected);
+
+        QWidget* target = meterWindow()->findChild<QWidget*>(control);
+        if (auto* box = qobject_cast<QComboBox*>(target))
+            target = box->lineEdit();
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(session().device(), fakeMeter->device());
+        QCOMPARE(session().state(), MeterSession::State::Connecting);
+        QVERIFY(meterControl<QPushButton>("connect")->isDefault());
+    }
+
+#if defined(Q_OS_LINUX)
+    void saysHowSigrokCliEnded_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("signal"); // sent to the acquiring sigrok-cli; 0 for none
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("exit status") << QStringList{"--config", "nonsense=1"} << 0
+                                     << "sigrok-cli ended with exit status 1. sigrok-cli says: "
+                                        "\u201CUnknown device option 'nonsense'.\u201D";
+        QTest::newRow("killed") << QStringList() << SIGKILL << "sigrok-cli ended with signal 9 (SIGKILL).";
+        QTest::newRow("crashed") << QStringList() << SIGSEGV << "sigrok-cli ended with signal 11 (SIGSEGV).";
+    }
+
+    void saysHowSigrokCliEnded() {
+        QFETCH(QStringList, options);
+        QFETCH(int, signal);
+        QFETCH(QString, ending);
+        QTest::mouseClick(field("IC503_2"), Qt::LeftButton);
+        controller->connectAtStart(QString()); // opens the window only
+        session().setAcquisitionOptions(options);
+        session().connectTo(fakeMeter->device());
+        if (signal != 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
+            QCOMPARE(meterSays("age"), QStringLiteral("live"));
+            ::kill(static_cast<pid_t>(session().acquisitionProcessId()), signal);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("status").startsWith(ending), firstReadingMs);
+        // What the window shows agrees with what F2 does.
+        QTest::keyClick(guide, Qt::Key_F2);
+        QCOMPARE(meterSays("message"), explained(meter::Refusal::NoFreshReading));
+        QVERIFY(meterSays("age") != QStringLiteral("live"));
+        QCOMPARE(field("IC503_2")->text(), QString());
+    }
+
+    // A sigrok-cli that lists drivers without end: the window reads no further than its bound.
+    void aDriverListWithoutEndIsCut() {
+        QTemporaryDir folder;
+        const QString script = folder.filePath(QStringLiteral("sigrok-cli"));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n"
+                   "[ \"$1\" = -L ] || exit 0\n"
+                   "echo 'Supported hardware drivers:'\n"
+                   "exec yes '  garbage-driver Garbage'\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        controller->connectAtStart(QString()); // opens the window, which lists once it is shown
+        session().setProgram(script);
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("message").contains(QStringLiteral("list of drivers went beyond")),
+                                 5000);
+        QCOMPARE(meterControl<QListWidget>("drivers")->count(), 9999); // the heading is a line too
+        QTRY_VERIFY(meterWindow()->findChildren<QProcess*>(Qt::FindDirectChildrenOnly).isEmpty());
+    }
+#endif
+
     void closingTheMeterWindowDisconnects() {
         connectToFakeMeter();
         const qint64 pid = session().acquisitionProcessId();
@@ -204,8 +392,8 @@ private slots:
         QCOMPARE(session().state(), MeterSession::State::Disconnected);
         QTRY_VERIFY(session().findChildren<QProcess*>().isEmpty());
         guide->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(guide.get()));
-        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        QVERIFY(QTest::qWaitForWindowActive(guide));
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
         QVERIFY(meterWindow()->isVisible());
         QCOMPARE(meterWindow()->findChild<QLineEdit*>(QStringLiteral("device"))->text(), fakeMeter->device());
         QCOMPARE(session().state(), MeterSession::State::Disconnected); // it waits for Connect
@@ -219,9 +407,14 @@ private slots:
     }
 
     void aDriverAndAPortMakeTheDevice() {
-        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
         auto* drivers = meterWindow()->findChild<QListWidget*>(QStringLiteral("drivers"));
-        QTRY_VERIFY_WITH_TIMEOUT(drivers->count() > 50, 5000); // sigrok-cli's own list
+        // sigrok-cli's own list, with the drivers these tests use.
+        const auto listed = [drivers](const QString& name) {
+            return !drivers->findItems(name + QStringLiteral("  "), Qt::MatchStartsWith).isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listed(QStringLiteral("uni-t-ut61e")) && listed(QStringLiteral("scpi-dmm")),
+                                 5000);
         QTest::keyClicks(meterWindow()->findChild<QLineEdit*>(QStringLiteral("driverFilter")), "ut61e");
         QList<QListWidgetItem*> shown;
         for (int row = 0; row < drivers->count(); ++row)
@@ -244,22 +437,22 @@ private slots:
         const auto pid = static_cast<pid_t>(session().acquisitionProcessId());
         QVERIFY(pid > 0);
         QCOMPARE(::kill(pid, 0), 0);
-        guide.reset();
+        program.reset();
         QCOMPARE(::kill(pid, 0), -1); // stopped and reaped
     }
 
     void aKilledProgramTakesSigrokCliWithIt() {
         // Orphans come to this process, which can then see how they ended.
         QCOMPARE(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-        QProcess program;
-        program.start(QStringLiteral(HARNVIK_PROGRAM),
+        QProcess harnvik;
+        harnvik.start(QStringLiteral(HARNVIK_PROGRAM),
                       {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--meter"),
                        fakeMeter->device()});
-        QVERIFY(program.waitForStarted());
+        QVERIFY(harnvik.waitForStarted());
         pid_t sigrok = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((sigrok = sigrokChildOf(program.processId())) != 0, firstReadingMs);
-        ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
-        QVERIFY(program.waitForFinished());
+        QTRY_VERIFY_WITH_TIMEOUT((sigrok = sigrokChildOf(harnvik.processId())) != 0, firstReadingMs);
+        ::kill(static_cast<pid_t>(harnvik.processId()), SIGKILL);
+        QVERIFY(harnvik.waitForFinished());
         int status = 0;
         pid_t reaped = 0;
         QTRY_VERIFY_WITH_TIMEOUT(reaped != 0 || (reaped = ::waitpid(sigrok, &status, WNOHANG)) != 0, 3000);
@@ -274,11 +467,11 @@ private slots:
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             QSKIP("needs an X server (the test of the meter under Xvfb runs this)");
         guide->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(guide.get()));
+        QVERIFY(QTest::qWaitForWindowActive(guide));
         connectToFakeMeter();
         QVERIFY(QTest::qWaitForWindowExposed(meterWindow()));
         QTest::qWait(300);
-        QCOMPARE(QApplication::activeWindow(), guide.get());
+        QCOMPARE(QApplication::activeWindow(), guide);
         const QRect meterFrame = meterWindow()->frameGeometry();
         QVERIFY(!meterFrame.intersects(guide->frameGeometry()));
         QVERIFY(meterFrame.right() < guide->frameGeometry().left());
@@ -288,7 +481,7 @@ private slots:
         const QRect screen = guide->screen()->availableGeometry();
         guide->move(screen.left(), screen.bottom() - guide->frameGeometry().height());
         QTRY_COMPARE(guide->frameGeometry().left(), screen.left());
-        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
         QVERIFY(QTest::qWaitForWindowExposed(meterWindow()));
         QVERIFY(!meterWindow()->frameGeometry().intersects(guide->frameGeometry()));
         QVERIFY(screen.contains(meterWindow()->frameGeometry()));

@@ -2,7 +2,9 @@
 #include "report/report_actions.h"
 #include "report/report_document.h"
 #include "window/application.h"
+#include "window/dialogs.h"
 #include "window/main_window.h"
+#include "window/program.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -13,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -74,7 +75,8 @@ QString pdfText(const QString& path) {
 class ReportTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> guide;
+    std::unique_ptr<Program> program;
+    MainWindow* guide = nullptr;
     ReportActions* actions = nullptr;
     QTemporaryDir folder;
 
@@ -88,10 +90,11 @@ private slots:
     }
 
     void init() {
-        guide = std::make_unique<MainWindow>();
-        actions = new ReportActions(*guide);
-        guide->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
+        program = std::make_unique<Program>();
+        guide = &program->guide();
+        actions = &program->report();
+        program->start();
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
         field("IC503_1")->setText(QStringLiteral("3.6"));
         field("IC503_4")->setText(QStringLiteral("-0.5"));
         field("IC503_8")->setText(QStringLiteral("30"));
@@ -104,7 +107,7 @@ private slots:
         field("IC302_3")->setText(QStringLiteral("5,1 V"));
     }
 
-    void cleanup() { guide.reset(); }
+    void cleanup() { program.reset(); }
 
     void theCsvHoldsEveryPinAndEveryTextWhole() {
         const QString path = folder.filePath(QStringLiteral("report.csv"));
@@ -212,23 +215,21 @@ private slots:
         const QString typed = folder.filePath(QStringLiteral("board-7"));
         QString offeredName;
         bool nameFieldFocused = false;
-        // Each dialog is answered from within its own event loop, so the next can open.
-        const auto answerFileDialog = [&] {
-            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
+        answerNextDialog([](QDialog& dialog) {
+            QVERIFY(qobject_cast<QInputDialog*>(&dialog) != nullptr);
+            QTest::keyClicks(dialog.findChild<QLineEdit*>(), "SN 7");
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        answerNextDialog([&](QDialog& dialog) {
+            QVERIFY(qobject_cast<QFileDialog*>(&dialog) != nullptr);
             QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
             auto* nameField = qobject_cast<QLineEdit*>(QApplication::focusWidget());
             nameFieldFocused = true;
             offeredName = nameField->text();
             nameField->setText(typed);
             QTest::keyClick(nameField, Qt::Key_Return);
-        };
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(qobject_cast<QInputDialog*>(QApplication::activeModalWidget()) != nullptr);
-            QTest::keyClicks(QApplication::activeModalWidget()->findChild<QLineEdit*>(), "SN 7");
-            QTimer::singleShot(0, this, answerFileDialog);
-            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
         });
-        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_S));
         QVERIFY(nameFieldFocused);
         QVERIFY2(offeredName.startsWith(QStringLiteral("harnvik-report-SN_7-")), qPrintable(offeredName));
         QVERIFY(offeredName.endsWith(QStringLiteral(".pdf")));
@@ -247,13 +248,12 @@ private slots:
         QFETCH(Qt::Key, answer);
         QFETCH(bool, cleared);
         QString question;
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-            question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->text();
-            QTest::keyClick(QApplication::activeModalWidget(), answer);
+        answerNextDialog([&](QDialog& dialog) {
+            question = qobject_cast<QMessageBox*>(&dialog)->text();
+            QTest::keyClick(&dialog, answer);
         });
         guide->setPromptCaption("Measure Pin 3 on IC503");
-        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_N));
         QCOMPARE(question, QStringLiteral("Clear all 10 readings?"));
         QCOMPARE(guide->filledFieldCount(), cleared ? 0 : 10);
         QCOMPARE(guide->selectedPoint()->field(), std::string_view("IC503_3")); // the prompt line stays

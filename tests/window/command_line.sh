@@ -30,11 +30,22 @@ check "Qt's own options pass" "QT_QPA_PLATFORM=offscreen" 2 "Unknown option 'bog
 check "-platform on the command line" "" 2 "Unknown option 'bogus'" -platform offscreen --bogus
 check "meter without its device" "QT_QPA_PLATFORM=offscreen" 2 "Missing value after '--meter'" --meter
 check "stray argument" "QT_QPA_PLATFORM=offscreen" 2 "unexpected argument 'stray'" stray
-check "no display" "" 1 "no display" 
+check "no display" "" 1 "no display"
+check "unknown option without a display" "" 2 "harnvik: Unknown option 'bogus'" --bogus
+check "stray argument without a display" "" 2 "unexpected argument 'stray'" stray
+check "Qt's own option alone is no usage error" "" 1 "no display" -style Fusion
+check "Qt's option with its value attached" "" 2 "Unknown option 'bogus'" -style=Fusion --bogus
+check "Qt's option with two dashes" "" 2 "Unknown option 'bogus'" --reverse --bogus
+check "Qt's option without its value" "" 2 "Missing value after '-style'" -style
+check "an unreachable display" "DISPLAY=:97" 1 "cannot connect to display :97"
 
 # An unknown option says so in one line.
 lines=$(env QT_QPA_PLATFORM=offscreen "$program" --bogus 2>&1 | wc -l)
 [[ $lines -eq 1 ]] || { echo "FAIL unknown option: $lines lines"; failures=$((failures + 1)); }
 
-echo "$((8 + 1 - failures)) passed, $failures failed"
+# A display that cannot be opened is named in one line, not in Qt's abort.
+lines=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:97 "$program" 2>&1 | wc -l)
+[[ $lines -eq 1 ]] || { echo "FAIL unreachable display: $lines lines"; failures=$((failures + 1)); }
+
+echo "$((15 + 2 - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

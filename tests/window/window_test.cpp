@@ -5,7 +5,6 @@
 #include "window/layout.h"
 #include "window/main_window.h"
 #include "window/picture_sizes.h"
-#include "window/raw_picture.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -121,6 +120,38 @@ private slots:
         }
         QTest::qWait(250); // a tick or two with nothing selected
         verifyShowing({});
+    }
+
+    // Centred where the window fits the screen's available area; otherwise at the top and at the left,
+    // so that the title bar is never off the screen.
+    void theTitleBarStaysOnTheScreen_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("place");
+        const QSize window(801, 690);
+        QTest::newRow("fits") << QRect(0, 0, 1920, 1080) << window << QPoint(559, 195);
+        QTest::newRow("fits below a panel") << QRect(0, 40, 1920, 1040) << window << QPoint(559, 215);
+        QTest::newRow("fits exactly") << QRect(10, 20, 801, 690) << window << QPoint(10, 20);
+        QTest::newRow("too tall") << QRect(0, 40, 1920, 600) << window << QPoint(559, 40);
+        QTest::newRow("too wide") << QRect(100, 0, 800, 1080) << window << QPoint(100, 195);
+        QTest::newRow("2x on a 1080p screen")
+            << QRect(0, 0, 1920, 1080) << QSize(1602, 1380) << QPoint(159, 0);
+        QTest::newRow("too large both ways") << QRect(0, 32, 640, 480) << window << QPoint(0, 32);
+    }
+    void theTitleBarStaysOnTheScreen() {
+        QFETCH(QRect, available);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, place);
+        QCOMPARE(placeOnScreen(available, size), place);
+    }
+
+    // Run on a screen lower than the window (see CMakeLists.txt).
+    void aWindowLargerThanTheScreenOpensAtItsTop() {
+        const QRect available = window->screen()->availableGeometry();
+        if (available.height() >= window->frameGeometry().height())
+            QSKIP("the screen is large enough for the window");
+        QCOMPARE(window->frameGeometry().top(), available.top());
+        QVERIFY(window->frameGeometry().left() >= available.left());
     }
 
     void geometryFollowsTheTables_data() {
@@ -339,6 +370,46 @@ private slots:
         QCOMPARE(prompt(), expectedPrompt);
     }
 
+    void enterMovesToTheNextField_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("keypad"); // the keypad's Enter, else Return
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("expectedPrompt");
+        QTest::newRow("mid-table") << "IC503_3" << false << "IC503_4"
+                                   << "Measure Pin 4 on IC503";
+        QTest::newRow("keypad Enter mid-table") << "IC506_2" << true << "IC506_3"
+                                                << "Measure Pin 3 on IC506";
+        QTest::newRow("a component's last pin to the next component") << "IC503_8" << false << "IC521_1"
+                                                                      << "Measure Pin 1 on IC521";
+        QTest::newRow("across frames in tab order") << "IC507_8" << true << "IC502_1"
+                                                    << "Measure Pin 1 on IC502";
+        QTest::newRow("the last field keeps the focus") << "IC302_3" << false << "IC302_3"
+                                                        << "Measure Pin 3 on IC302";
+    }
+
+    // "3.6", Enter, "3.7" puts one reading in each field, not "3.63.7" in one.
+    void enterMovesToTheNextField() {
+        QFETCH(QString, from);
+        QFETCH(bool, keypad);
+        QFETCH(QString, to);
+        QFETCH(QString, expectedPrompt);
+        QTest::mouseClick(control(from), Qt::LeftButton);
+        QTest::keyClicks(control(from), "3.6");
+        if (keypad)
+            QTest::keyClick(control(from), Qt::Key_Enter, Qt::KeypadModifier);
+        else
+            QTest::keyClick(control(from), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), control(to));
+        QCOMPARE(prompt(), expectedPrompt);
+        QTest::keyClicks(QApplication::focusWidget(), "3.7");
+        if (from == to) {
+            QCOMPARE(control<QLineEdit>(from)->text(), QString("3.63.7"));
+        } else {
+            QCOMPARE(control<QLineEdit>(from)->text(), QString("3.6"));
+            QCOMPARE(control<QLineEdit>(to)->text(), QString("3.7"));
+        }
+    }
+
     // After the fields the tab order visits Picture2, then the visible close-up, then Picture1 again.
     void tabbingPastTheLastField() {
         field("IC302_3")->setFocus();
@@ -470,38 +541,6 @@ private slots:
                  committed("icon.png").convertToFormat(QImage::Format_RGB32));
         QCOMPARE(icon.pixmap(256).toImage().convertToFormat(QImage::Format_RGB32),
                  committed("icons/harnvik-256.png").convertToFormat(QImage::Format_RGB32));
-    }
-
-    // What is on screen as the window opens is compiled in as raw pixels, uncompressed, aligned so
-    // that they need no copy, and the same pixels as the committed pictures; their PNGs are not
-    // compiled in as well.
-    void picturesShownAtOnceAreRawPixels() {
-        std::set<QString> expected{QStringLiteral("board-component-side"),
-                                   QStringLiteral("board-component-side@2x"), QStringLiteral("icon")};
-        for (const int size : pictures::largerIconSizes)
-            expected.insert(QStringLiteral("icons/harnvik-%1").arg(size));
-        std::set<QString> found;
-        QDirIterator resources(QStringLiteral(":/assets"), QDir::Files, QDirIterator::Subdirectories);
-        while (resources.hasNext()) {
-            const QString path = resources.next();
-            const QString stem =
-                path.mid(QStringLiteral(":/assets/").size()).chopped(QFileInfo(path).suffix().size() + 1);
-            if (!path.endsWith(QLatin1String(rawPictureSuffix))) {
-                QVERIFY2(!expected.contains(stem), qPrintable(path));
-                continue;
-            }
-            found.insert(stem);
-            const QResource resource(path);
-            QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
-            QImage pixels = committed(stem + ".png").convertToFormat(QImage::Format_RGB32);
-            pixels.setDevicePixelRatio(1); // as read from an "@2x" file
-            const QImage shown = readPicture(path);
-            QCOMPARE(shown, pixels);
-            // Shown straight from the program's memory, not from a copy.
-            QVERIFY(shown.constBits() > resource.data() &&
-                    shown.constBits() < resource.data() + resource.size());
-        }
-        QCOMPARE(found, expected);
     }
 
     // Only a focus change inside the window selects a pin: the window coming back to the front or a

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class QCommandLineParser;
+
+namespace harnvik {
+
+// What the command line asks for, read before the application connects to a display, so that a
+// usage error is named the same with or without one.
+struct CommandLine {
+    enum class Request : std::uint8_t { Run, Help, Version, UsageError };
+    Request request = Request::Run;
+    QString meterDevice;        // --meter DEVICE, empty without it
+    QString error;              // for a usage error, in words
+    bool namesPlatform = false; // -platform NAME, which needs no display found in the environment
+};
+
+// `arguments` as main received them, the program's name first. Qt's own options (-platform NAME,
+// -style NAME, -reverse…) are passed over with their values: QApplication takes them itself.
+CommandLine readCommandLine(const QStringList& arguments);
+
+// Our options, for --help and --version.
+void describeOptions(QCommandLineParser& parser);
+
+} // namespace harnvik

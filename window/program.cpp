@@ -1,0 +1,27 @@
+#include "window/program.h"
+
+#include "meter/meter_window.h"
+#include "report/report_actions.h"
+#include "window/main_window.h"
+
+namespace harnvik {
+
+Program::Program()
+    : guide_(std::make_unique<MainWindow>())
+    , report_(new report::ReportActions(*guide_))
+    , meter_(new meter::MeterController(*guide_)) {
+    // The context menu lists the actions in the order they were added: About comes last.
+    report_->addAboutEntry();
+}
+
+Program::~Program() = default;
+
+void Program::start(const QString& meterDevice) {
+    guide_->showCentred();
+    if (!meterDevice.isEmpty())
+        meter_->connectAtStart(meterDevice);
+    else
+        meter_->connectAtStartIfChosen();
+}
+
+} // namespace harnvik

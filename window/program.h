@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace harnvik {
+
+class MainWindow;
+
+namespace meter {
+class MeterController;
+}
+namespace report {
+class ReportActions;
+}
+
+// The whole program, wired in this one place: the guide's window with the report's actions and the
+// meter. main, the start-up probe and the tests of the whole program build it, so that a part added
+// here is wired once for all of them.
+class Program {
+public:
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    MainWindow& guide() { return *guide_; }
+    report::ReportActions& report() { return *report_; }
+    meter::MeterController& meter() { return *meter_; }
+
+    // Shows the guide in the centre of the screen and, when a device is named or the meter window's
+    // "Connect at start" is on, connects to it with the meter window beside the guide.
+    void start(const QString& meterDevice = {});
+
+private:
+    std::unique_ptr<MainWindow> guide_;
+    report::ReportActions* report_; // owned by the guide
+    meter::MeterController* meter_; // owned by the guide
+};
+
+} // namespace harnvik
