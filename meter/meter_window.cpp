@@ -260,14 +260,22 @@ void MeterWindow::say(const QString& message) {
     message_->setText(message);
 }
 
-// "Sound", on unless turned off, and remembered. The tones load once the window is up, ahead of the
-// first capture.
-QCheckBox* MeterWindow::buildSoundControl() {
-    sound_ = new QCheckBox(QStringLiteral("&Sound"), this);
+// "Sound", on unless turned off, and remembered, with a word beside it when there is no sound: in
+// a line of its own, so that it neither hides nor is hidden by what a capture says. The tones load
+// once the window is up, ahead of the first capture.
+QWidget* MeterWindow::buildSoundControl() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    sound_ = new QCheckBox(QStringLiteral("&Sound"), row);
     sound_->setObjectName(QStringLiteral("sound"));
     sound_->setToolTip(QStringLiteral("A tone for each capture: high in range, two low out of range, "
                                       "lowest when nothing was entered."));
     sound_->setChecked(QSettings().value(QLatin1StringView(soundKey), true).toBool());
+    noSound_ = new QLabel(row);
+    noSound_->setObjectName(QStringLiteral("noSound"));
+    layout->addWidget(sound_);
+    layout->addWidget(noSound_, 1);
     connect(sound_, &QCheckBox::toggled, this, [this](bool on) {
         QSettings().setValue(QLatin1StringView(soundKey), on);
         if (on)
@@ -275,7 +283,7 @@ QCheckBox* MeterWindow::buildSoundControl() {
     });
     if (sound_->isChecked())
         QTimer::singleShot(0, this, &MeterWindow::loadTones);
-    return sound_;
+    return row;
 }
 
 void MeterWindow::loadTones() {
@@ -283,7 +291,7 @@ void MeterWindow::loadTones() {
         return;
     tones_ = new CaptureTones(this);
     const auto sayNoSound = [this] {
-        say(QStringLiteral("No sound: no sound server plays the capture tones."));
+        noSound_->setText(QStringLiteral("No sound: no sound server answers."));
     };
     connect(tones_, &CaptureTones::noSound, this, sayNoSound);
     if (!tones_->hasSound())

@@ -74,7 +74,7 @@ private:
     void showReading();
     void showStatus();
     void say(const QString& message);
-    QCheckBox* buildSoundControl();
+    QWidget* buildSoundControl();
     void loadTones();
     void playTone(CaptureTone tone);
 
@@ -97,6 +97,7 @@ private:
     QPushButton* captureButton_ = nullptr;
     QLabel* message_ = nullptr;
     QCheckBox* sound_ = nullptr;
+    QLabel* noSound_ = nullptr;
     CaptureTones* tones_ = nullptr; // made when first needed: QtMultimedia connects to the sound server
     bool listed_ = false;
 };

@@ -148,7 +148,9 @@ class SoundTest : public QObject {
     meter::MeterWindow* meterWindow() const { return controller->meterWindow(); }
     QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
     QCheckBox* soundBox() const { return meterWindow()->findChild<QCheckBox*>(QStringLiteral("sound")); }
-    QString message() const { return meterWindow()->findChild<QLabel*>(QStringLiteral("message"))->text(); }
+    QString meterSays(const char* label) const {
+        return meterWindow()->findChild<QLabel*>(QLatin1StringView(label))->text();
+    }
 
     // As a click does when the guide is the active window; offscreen, the meter window keeps the
     // activation it got when it opened.
@@ -219,7 +221,10 @@ private slots:
                    QByteArray::fromStdString(latest->voltsText).toDouble() == meterValue.toDouble();
         };
         QTRY_VERIFY_WITH_TIMEOUT(showsValue() && meterWindow()->session().hasFreshReading(), firstReadingMs);
+        if (!recording)
+            QVERIFY2(soundBox()->isChecked(), "Sound is on unless turned off");
         soundBox()->setChecked(sound);
+        QCOMPARE(QSettings().value(QStringLiteral("meter/sound")).toBool(), sound);
         selectPin("IC503_7");
 
         if (!recording) {
@@ -235,6 +240,7 @@ private slots:
             burstsIn({samples.begin() + static_cast<std::ptrdiff_t>(pressedAt), samples.end()});
         if (!tone) {
             QCOMPARE(bursts.size(), 0U);
+            soundBox()->setChecked(true);
             return;
         }
         const meter::ToneShape& shape = meter::shapeOf(*tone);
@@ -247,23 +253,24 @@ private slots:
         }
     }
 
-    // With nowhere to play, captures go on as before, and the meter window says once that there
-    // is no sound. PULSE_SERVER names a socket that does not exist, so that libpulse starts no
-    // server of its own either.
+    // With nowhere to play, captures go on as before and say what they say, and the meter window
+    // says beside "Sound" that there is none. PULSE_SERVER names a socket that does not exist, so that
+    // libpulse starts no server of its own either.
     void withoutSoundServerCapturesGoOnSilently() {
         if (server)
             QSKIP("a sound server was already used in this process");
         qputenv("PULSE_SERVER", "unix:/nonexistent/harnvik-no-sound");
         openGuide();
-        QTRY_VERIFY(message().contains(QStringLiteral("No sound")));
-        QVERIFY(soundBox()->isChecked());
+        soundBox()->setChecked(true); // the settings are shared with the other test, which turns it off
+        QTRY_COMPARE(meterSays("noSound"), QStringLiteral("No sound: no sound server answers."));
         selectPin("IC503_7");
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(guide.get(), Qt::Key_F2);
         QCOMPARE(field("IC503_7")->text(), QStringLiteral("3.6012"));
         QVERIFY2(timer.elapsed() < 1000, "a capture waited for the sound");
-        QVERIFY(!message().contains(QStringLiteral("No sound"))); // said once, then the capture's own words
+        QCOMPARE(meterSays("message"), QStringLiteral("3.6012 V entered for IC503 pin 7."));
+        QCOMPARE(meterSays("noSound"), QStringLiteral("No sound: no sound server answers."));
     }
 };
 
