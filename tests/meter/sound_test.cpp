@@ -75,6 +75,8 @@ private:
     void take() {
         bytes_ += parec_.readAllStandardOutput();
         const qsizetype whole = bytes_.size() / 2;
+        if (whole == 0)
+            return;
         const std::size_t old = samples_.size();
         samples_.resize(old + static_cast<std::size_t>(whole));
         std::memcpy(samples_.data() + old, bytes_.constData(), static_cast<std::size_t>(whole) * 2);
