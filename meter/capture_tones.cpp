@@ -40,6 +40,10 @@ void CaptureTones::play(CaptureTone tone) {
         if (!effect->isPlaying())
             effect->deleteLater();
     });
+    connect(effect, &QSoundEffect::statusChanged, this, [this, effect] {
+        if (effect->status() == QSoundEffect::Error)
+            fallSilent();
+    });
     effect->setSource(effects_[static_cast<std::size_t>(tone)]->source());
     effect->play();
     sounding_ = effect;

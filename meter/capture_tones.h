@@ -24,7 +24,7 @@ public:
     CaptureTones& operator=(const CaptureTones&) = delete;
 
     void play(CaptureTone tone);
-    // False from the start without a sound server, or once a tone has failed to load.
+    // False from the start without a sound server, or once a tone has failed to load or to play.
     bool hasSound() const { return !silent_; }
 
 signals:

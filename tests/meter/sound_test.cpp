@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +38,12 @@ constexpr int loudSample = 1000;
 // Quieter than this for longer ends a burst: a sine's own zero crossings last a sample or two.
 constexpr int burstGapSamples = sampleRate * 10 / 1000;
 
-QByteArray pactl(const QStringList& arguments);
+QByteArray pactl(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    process.waitForFinished(2000);
+    return process.readAllStandardOutput().trimmed();
+}
 
 // What the null sink played, as parec hears it on its monitor: 16-bit mono at the tones' rate.
 class Recording {
@@ -88,13 +94,6 @@ private:
     std::vector<std::int16_t> samples_;
 };
 
-QByteArray pactl(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    process.waitForFinished(2000);
-    return process.readAllStandardOutput().trimmed();
-}
-
 struct Burst {
     std::size_t first = 0;
     std::size_t last = 0; // the last loud sample
@@ -132,8 +131,10 @@ bool heardEnough(const std::vector<std::int16_t>& samples, std::size_t since, in
     const std::size_t heard = samples.size() - since;
     if (bursts.empty())
         return heard > static_cast<std::size_t>(sampleRate) * silenceMs / 1000;
-    // The tone is over once it has been quiet for longer than a gap within it.
-    return heard - bursts.back().last > static_cast<std::size_t>(sampleRate) * 60 / 1000;
+    // The tone is over once it has been quiet for longer than the gap between two of its bursts.
+    constexpr int longestGapMs =
+        std::ranges::max_element(meter::toneShapes, {}, &meter::ToneShape::gapMs)->gapMs;
+    return heard - bursts.back().last > static_cast<std::size_t>(sampleRate) * (longestGapMs + 30) / 1000;
 }
 
 } // namespace
