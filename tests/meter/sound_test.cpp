@@ -38,62 +38,6 @@ constexpr int loudSample = 1000;
 // Quieter than this for longer ends a burst: a sine's own zero crossings last a sample or two.
 constexpr int burstGapSamples = sampleRate * 10 / 1000;
 
-QByteArray pactl(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    process.waitForFinished(2000);
-    return process.readAllStandardOutput().trimmed();
-}
-
-// What the null sink played, as parec hears it on its monitor: 16-bit mono at the tones' rate.
-class Recording {
-public:
-    Recording() {
-        parec_.start(QStringLiteral("parec"),
-                     {QStringLiteral("--device=") + PulseServer::monitor(), QStringLiteral("--raw"),
-                      QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
-                      QStringLiteral("--rate=%1").arg(sampleRate), QStringLiteral("--latency-msec=10")});
-    }
-    ~Recording() {
-        parec_.kill();
-        parec_.waitForFinished(1000);
-    }
-    Recording(const Recording&) = delete;
-    Recording& operator=(const Recording&) = delete;
-
-    // Once the server has parec's stream. An idle null sink mixes two seconds at a time; suspended
-    // and resumed, it starts afresh at the pace parec asks for.
-    static bool listening() {
-        if (pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")})
-                .isEmpty())
-            return false;
-        const QString sink = PulseServer::monitor().section(QLatin1Char('.'), 0, 0);
-        pactl({QStringLiteral("suspend-sink"), sink, QStringLiteral("1")});
-        pactl({QStringLiteral("suspend-sink"), sink, QStringLiteral("0")});
-        return true;
-    }
-    const std::vector<std::int16_t>& samples() {
-        take();
-        return samples_;
-    }
-
-private:
-    void take() {
-        bytes_ += parec_.readAllStandardOutput();
-        const qsizetype whole = bytes_.size() / 2;
-        if (whole == 0)
-            return;
-        const std::size_t old = samples_.size();
-        samples_.resize(old + static_cast<std::size_t>(whole));
-        std::memcpy(samples_.data() + old, bytes_.constData(), static_cast<std::size_t>(whole) * 2);
-        bytes_.remove(0, whole * 2);
-    }
-
-    QProcess parec_;
-    QByteArray bytes_;
-    std::vector<std::int16_t> samples_;
-};
-
 struct Burst {
     std::size_t first = 0;
     std::size_t last = 0; // the last loud sample
@@ -138,6 +82,63 @@ bool heardEnough(const std::vector<std::int16_t>& samples, std::size_t since, in
 }
 
 } // namespace
+
+// Outside the anonymous namespace: a member of the test, which has external linkage.
+// What the null sink played, as parec hears it on its monitor: 16-bit mono at the tones' rate.
+class Recording {
+public:
+    Recording() {
+        parec_.start(QStringLiteral("parec"),
+                     {QStringLiteral("--device=") + PulseServer::monitor(), QStringLiteral("--raw"),
+                      QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                      QStringLiteral("--rate=%1").arg(sampleRate), QStringLiteral("--latency-msec=10")});
+    }
+    ~Recording() {
+        parec_.kill();
+        parec_.waitForFinished(1000);
+    }
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    // Once the server has parec's stream. An idle null sink mixes two seconds at a time; suspended
+    // and resumed, it starts afresh at the pace parec asks for.
+    static bool listening() {
+        if (pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")})
+                .isEmpty())
+            return false;
+        const QString sink = PulseServer::monitor().section(QLatin1Char('.'), 0, 0);
+        pactl({QStringLiteral("suspend-sink"), sink, QStringLiteral("1")});
+        pactl({QStringLiteral("suspend-sink"), sink, QStringLiteral("0")});
+        return true;
+    }
+    const std::vector<std::int16_t>& samples() {
+        take();
+        return samples_;
+    }
+
+private:
+    static QByteArray pactl(const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral("pactl"), arguments);
+        process.waitForFinished(2000);
+        return process.readAllStandardOutput().trimmed();
+    }
+
+    void take() {
+        bytes_ += parec_.readAllStandardOutput();
+        const qsizetype whole = bytes_.size() / 2;
+        if (whole == 0)
+            return;
+        const std::size_t old = samples_.size();
+        samples_.resize(old + static_cast<std::size_t>(whole));
+        std::memcpy(samples_.data() + old, bytes_.constData(), static_cast<std::size_t>(whole) * 2);
+        bytes_.remove(0, whole * 2);
+    }
+
+    QProcess parec_;
+    QByteArray bytes_;
+    std::vector<std::int16_t> samples_;
+};
 
 class SoundTest : public QObject {
     Q_OBJECT
