@@ -60,8 +60,9 @@ sanitize: build-asan
 	@ctest --preset asan
 
 fuzz: build-asan
-	@scripts/fuzz build-asan reading_fuzzer tests/fuzz/corpus $$(( $(FUZZ_SECONDS) * 2 / 3 ))
-	@scripts/fuzz build-asan meter_fuzzer tests/fuzz/meter-corpus $$(( $(FUZZ_SECONDS) / 3 ))
+	@scripts/fuzz build-asan reading_fuzzer tests/fuzz/corpus $$(( $(FUZZ_SECONDS) / 2 ))
+	@scripts/fuzz build-asan meter_fuzzer tests/fuzz/meter-corpus $$(( $(FUZZ_SECONDS) / 4 ))
+	@scripts/fuzz build-asan recovery_fuzzer tests/fuzz/recovery-corpus $$(( $(FUZZ_SECONDS) / 4 ))
 
 lint: build-asan
 	@scripts/lint build-asan
@@ -84,6 +85,7 @@ bench: deps
 	@cmake --build --preset default --parallel
 	@build/bench/guide_bench
 	@QT_QPA_PLATFORM=offscreen build/bench/window_bench
+	@QT_QPA_PLATFORM=offscreen build/bench/recovery_bench
 	@bench/compare-startup build/bench/startup_probe
 	@build/bench/meter_bench
 	@QT_QPA_PLATFORM=offscreen build/bench/meter_flood 10000

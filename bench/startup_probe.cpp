@@ -73,6 +73,9 @@ int main(int argc, char** argv) {
         fontConfiguration.wait();
         program = std::make_unique<harnvik::Program>();
         const bool withMeter = argc > 1 && std::strcmp(argv[1], "meter") == 0;
+        // As main does, unless asked to leave out the look for a recovery file, to show its cost.
+        if (argc < 2 || std::strcmp(argv[1], "unlooked") != 0)
+            program->offerRecovery();
         program->start(withMeter ? QStringLiteral("demo") : QString());
         shown = &program->guide();
     }

@@ -84,6 +84,8 @@ MeterWindow::MeterWindow(MainWindow& guide)
     makeConnectTheDefault();
 
     connect(session_, &MeterSession::stateChanged, this, &MeterWindow::showStatus);
+    // The last capture's message belongs to the board just cleared.
+    connect(&guide_, &MainWindow::readingsCleared, message_, &QLabel::clear);
     refreshTimer_->setInterval(refreshIntervalMs);
     connect(refreshTimer_, &QTimer::timeout, this, &MeterWindow::refresh);
     connect(this, &MeterWindow::captureEnded, this, &MeterWindow::playTone);
@@ -246,7 +248,7 @@ void MeterWindow::capture() {
         return;
     }
     const QString text = fromUtf8(result.text);
-    guide_.enterReading(*point, text);
+    guide_.enterReading(*point, text, session_->model());
     emit captureEnded(checkReading(point->rule, text.toStdU16String()) == ReadingStatus::InRange
                           ? CaptureTone::InRange
                           : CaptureTone::OutOfRange);

@@ -3,6 +3,7 @@
 #include "window/layout.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace harnvik::report {
 
@@ -13,6 +14,29 @@ constexpr std::size_t maxReferenceInFileName = 40;
 bool startsLikeAFormula(std::u16string_view text) {
     return !text.empty() && (text.front() == u'=' || text.front() == u'+' || text.front() == u'-' ||
                              text.front() == u'@' || text.front() == u'\t' || text.front() == u'\r');
+}
+
+// A text for the CSV: an apostrophe before what a spreadsheet would take for a formula, and before
+// an apostrophe of its own, so that reading back takes exactly one off.
+std::string protectedText(std::u16string_view text, bool isReading) {
+    std::string utf8 = toUtf8(text);
+    if ((!isReading && startsLikeAFormula(text)) || text.starts_with(u'\''))
+        utf8.insert(0, 1, '\'');
+    return utf8;
+}
+
+std::u16string unprotected(std::u16string text) {
+    if (text.starts_with(u'\''))
+        text.erase(0, 1);
+    return text;
+}
+
+// The first version put an apostrophe only before a non-reading that looked like a formula.
+std::u16string unprotectedFirstVersion(std::u16string text) {
+    const std::u16string_view rest = std::u16string_view(text).substr(std::min<std::size_t>(1, text.size()));
+    if (text.starts_with(u'\'') && startsLikeAFormula(rest) && !parseReading(rest))
+        text.erase(0, 1);
+    return text;
 }
 
 std::string csvField(std::string_view text) {
@@ -29,9 +53,8 @@ std::string csvField(std::string_view text) {
 
 } // namespace
 
-Report makeReport(const std::function<std::u16string(const MeasurementPoint&)>& fieldText,
-                  std::u16string reference, std::string dateTime) {
-    Report report{std::move(reference), std::move(dateTime), {}, 0, 0, 0};
+Report makeReport(const BoardRecord::FieldText& fieldText, const BoardRecord& record, std::string dateTime) {
+    Report report{record.reference(), std::move(dateTime), {}, 0, 0, 0};
     for (const layout::FrameLayout& frame : layout::frames) {
         for (const PointGroup& group : pointGroups) {
             if (group.frame != frame.frame)
@@ -43,7 +66,8 @@ Report makeReport(const std::function<std::u16string(const MeasurementPoint&)>& 
                 ++(status == ReadingStatus::Blank     ? report.notMeasured
                    : status == ReadingStatus::InRange ? report.inRange
                                                       : report.outOfRange);
-                table.rows.push_back({&point, std::move(reading), status});
+                std::string source(sourceInWords(reading, record.meterOf(point)));
+                table.rows.push_back({&point, std::move(reading), status, std::move(source)});
             }
             report.components.push_back(std::move(table));
         }
@@ -89,20 +113,181 @@ std::string toUtf8(std::u16string_view text) {
     return out;
 }
 
+std::optional<std::u16string> decodeUtf8(std::string_view bytes) {
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead < 0x80             ? 1
+                                   : (lead & 0xE0) == 0xC0 ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4
+                                                           : 0;
+        if (length == 0 || i + length > bytes.size())
+            return std::nullopt;
+        char32_t c = length == 1   ? lead
+                     : length == 2 ? (lead & 0x1F)
+                     : length == 3 ? (lead & 0x0F)
+                                   : (lead & 0x07);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            c = (c << 6) | (next & 0x3F);
+        }
+        constexpr std::array<char32_t, 5> smallestOfLength{0, 0, 0x80, 0x800, 0x10000};
+        if (c < smallestOfLength[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return std::nullopt;
+        if (c >= 0x10000) {
+            text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            text += static_cast<char16_t>(c);
+        }
+        i += length;
+    }
+    return text;
+}
+
+namespace {
+
+using Record = std::vector<std::string>;
+
+struct Records {
+    std::vector<Record> records;
+    std::string problem;
+};
+
+// RFC 4180 as the writer writes it: records end with CRLF (a bare LF is taken too), the last one
+// as well; quotes only around a whole field. Anything else is a problem, not a guess.
+Records splitRecords(std::string_view csv) {
+    Records out;
+    Record record;
+    std::string field;
+    bool quoted = false;
+    bool wasQuoted = false;
+    for (std::size_t i = 0; i < csv.size(); ++i) {
+        const char c = csv[i];
+        if (quoted) {
+            if (c != '"') {
+                field += c;
+            } else if (i + 1 < csv.size() && csv[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            if (!field.empty() || wasQuoted)
+                return {{}, "it has a quote inside a field"};
+            quoted = true;
+            wasQuoted = true;
+        } else if (c == ',' || c == '\n' || (c == '\r' && i + 1 < csv.size() && csv[i + 1] == '\n')) {
+            record.push_back(std::move(field));
+            field.clear();
+            wasQuoted = false;
+            if (c != ',') {
+                i += c == '\r' ? 1 : 0;
+                out.records.push_back(std::move(record));
+                record.clear();
+            }
+        } else if (wasQuoted) {
+            return {{}, "it has text after a quoted field"};
+        } else {
+            field += c;
+        }
+    }
+    if (quoted || !field.empty() || !record.empty() || wasQuoted)
+        return {{}, "it is cut short"};
+    return out;
+}
+
+constexpr std::size_t sourceColumn = 7;
+constexpr std::size_t referenceColumn = 8;
+constexpr std::size_t savedColumn = 9;
+constexpr std::size_t readingColumn = 5;
+
+} // namespace
+
+CsvReadBack readReportCsv(std::string_view bytes) {
+    const auto refused = [](std::string problem) { return CsvReadBack{std::nullopt, std::move(problem)}; };
+    if (bytes.size() > largestReportBytes)
+        return refused("it is larger than 64 MiB");
+    Records split = splitRecords(bytes);
+    if (!split.problem.empty())
+        return refused(std::move(split.problem));
+    std::vector<Record>& records = split.records;
+    if (records.empty())
+        return refused("it is empty");
+    std::string header;
+    for (const std::string& name : records.front())
+        header += (header.empty() ? "" : ",") + name;
+    const bool firstVersion = header == firstCsvHeader;
+    if (!firstVersion && header != csvHeader)
+        return refused("it does not begin with the header of a Harnvik report");
+    const std::size_t columnCount = records.front().size();
+
+    SavedBoard board;
+    std::array<bool, measurementPoints.size()> seen{};
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        const Record& record = records[r];
+        const std::string line = " (line " + std::to_string(r + 1) + ")";
+        if (record.size() != columnCount)
+            return refused("a line has " + std::to_string(record.size()) + " columns instead of " +
+                           std::to_string(columnCount) + line);
+        const MeasurementPoint* point = pointByField(record[2]);
+        if (point == nullptr || record[0] != point->group().designator ||
+            record[1] != std::to_string(point->pin))
+            return refused("it names a pin Harnvik does not know" + line);
+        if (seen[point->index()])
+            return refused("it holds pin " + record[1] + " of " + record[0] + " twice" + line);
+        seen[point->index()] = true;
+        std::array<std::u16string, 4> texts; // reading, source, reference, saved
+        const std::array<std::size_t, 4> columns{readingColumn, sourceColumn, referenceColumn, savedColumn};
+        for (std::size_t k = 0; k < (firstVersion ? 1 : texts.size()); ++k) {
+            std::optional<std::u16string> text = decodeUtf8(record[columns[k]]);
+            if (!text)
+                return refused("it is not UTF-8 text" + line);
+            texts[k] =
+                firstVersion ? unprotectedFirstVersion(std::move(*text)) : unprotected(std::move(*text));
+        }
+        board.readings[point->index()] = texts[0];
+        if (firstVersion)
+            continue;
+        if (!texts[0].empty() && texts[1] != u"typed")
+            board.meters[point->index()] = toUtf8(texts[1]);
+        if (r == 1) {
+            board.reference = texts[2];
+            board.savedAt = record[savedColumn];
+        } else if (texts[2] != board.reference || record[savedColumn] != board.savedAt) {
+            return refused("its lines disagree about the board" + line);
+        }
+    }
+    for (const MeasurementPoint& point : measurementPoints)
+        if (!seen[point.index()])
+            return refused("it lacks pin " + std::to_string(point.pin) + " of " +
+                           std::string(point.group().designator) + ", so it is cut short or not whole");
+    return {std::move(board), {}};
+}
+
 std::string reportCsv(const Report& report) {
     std::string csv(csvHeader);
     csv += "\r\n";
+    const std::string reference = protectedText(report.reference, false);
     for (const ComponentTable& table : report.components) {
         for (const ReportRow& row : table.rows) {
-            std::string reading = toUtf8(row.reading);
-            if (!parseReading(row.reading) && startsLikeAFormula(row.reading))
-                reading.insert(0, 1, '\'');
+            const std::string reading = protectedText(row.reading, parseReading(row.reading).has_value());
+            const std::string source =
+                protectedText(decodeUtf8(row.source).value_or(std::u16string(u"\uFFFD")), false);
             const MeasurementPoint& point = *row.point;
             const std::string pin = std::to_string(point.pin);
             const std::string range = rangeInWords(point.rule);
             for (const std::string_view field :
                  {table.group->designator, std::string_view(pin), point.field(), point.valueLabel,
-                  std::string_view(range), std::string_view(reading), verdictInWords(row.status)}) {
+                  std::string_view(range), std::string_view(reading), verdictInWords(row.status),
+                  std::string_view(source), std::string_view(reference), std::string_view(report.dateTime)}) {
                 csv += csvField(field);
                 csv += ',';
             }

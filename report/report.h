@@ -1,9 +1,13 @@
 #pragma once
 
+#include "guide/board_record.h"
 #include "guide/measurement_table.h"
 #include "guide/reading_check.h"
 
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +20,7 @@ struct ReportRow {
     const MeasurementPoint* point;
     std::u16string reading; // exactly as typed
     ReadingStatus status;
+    std::string source; // "typed", the meter's model, or empty for a blank field
 };
 
 struct ComponentTable {
@@ -34,19 +39,43 @@ struct Report {
 
 inline constexpr std::string_view reportTitle = "Harnvik fault-finding report";
 
-Report makeReport(const std::function<std::u16string(const MeasurementPoint&)>& fieldText,
-                  std::u16string reference, std::string dateTime);
+// The reference and each reading's source come from the board's record.
+Report makeReport(const BoardRecord::FieldText& fieldText, const BoardRecord& record, std::string dateTime);
 
 // "44 measured: 40 in range, 4 out of range; 1 not measured"
 std::string summaryLine(const Report& report);
 
 // UTF-8 of a field's text; a lone surrogate becomes U+FFFD, so the output is always valid.
 std::string toUtf8(std::u16string_view text);
+// The text of valid UTF-8; nothing for anything else (overlong forms, surrogates, cut sequences).
+std::optional<std::u16string> decodeUtf8(std::string_view bytes);
 
-// The report as CSV: UTF-8, a header line, RFC 4180 quoting, CRLF line ends. A text that is not a
-// reading and begins as a spreadsheet formula would gets a leading apostrophe.
+// The report as CSV: UTF-8, a header line, RFC 4180 quoting, CRLF line ends, one row per pin. After
+// the seven columns of the first version come the reading's source, the board's reference and the
+// time of saving, the last two on every row, so that the file alone says which board it is.
+// A text that is not a reading and begins as a spreadsheet formula would gets a leading
+// apostrophe, and so does any text beginning with an apostrophe: reading back takes one off.
 std::string reportCsv(const Report& report);
-inline constexpr std::string_view csvHeader = "component,pin,field,expected,range,reading,verdict";
+inline constexpr std::string_view csvHeader =
+    "component,pin,field,expected,range,reading,verdict,source,reference,saved";
+inline constexpr std::string_view firstCsvHeader = "component,pin,field,expected,range,reading,verdict";
+
+// What a CSV report saved by Harnvik gives back: every field's text, where it came from and the
+// reference, exactly as they were.
+struct SavedBoard {
+    std::u16string reference;
+    std::string savedAt; // empty in a report of the first version
+    std::array<std::u16string, measurementPoints.size()> readings{};
+    std::array<std::string, measurementPoints.size()> meters{}; // empty: typed
+};
+struct CsvReadBack {
+    std::optional<SavedBoard> board;
+    std::string problem; // in words, when board is empty: "it names a pin Harnvik does not know (IC999_1)"
+};
+inline constexpr std::size_t largestReportBytes = std::size_t{64} << 20;
+// Reads a report of either version whole, or refuses it: another file gives a problem, never half a
+// board. Reports of the first version are read by their own rule for the apostrophe.
+CsvReadBack readReportCsv(std::string_view bytes);
 
 // A reference made safe for a file name: letters, digits, '-', '_' and '.' stay, anything else
 // becomes '_'; at most 40 characters, never starting with a dot.

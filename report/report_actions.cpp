@@ -24,6 +24,21 @@ namespace {
 const QString pdfFilter = QStringLiteral("PDF report (*.pdf)");
 const QString csvFilter = QStringLiteral("CSV table (*.csv)");
 
+// QString::fromStdU16String would take a leading byte order mark for one and drop it.
+QString exactly(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+// Qt's own dialog opens with the folder view focused; the name is what one types first.
+void focusTheName(QFileDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setFocus(Qt::OtherFocusReason);
+            name->selectAll();
+        }
+    });
+}
+
 QString reportFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
@@ -42,6 +57,7 @@ ReportActions::ReportActions(MainWindow& guide)
     };
     const Entry entries[] = {
         {"saveReportAction", "Save report…", QKeySequence(Qt::CTRL | Qt::Key_S), &ReportActions::saveReport},
+        {"openReportAction", "Open report…", QKeySequence(Qt::CTRL | Qt::Key_O), &ReportActions::openReport},
         {"printAction", "Print…", QKeySequence(Qt::CTRL | Qt::Key_P), &ReportActions::printReport},
         {"clearAction", "Clear readings…", QKeySequence(Qt::CTRL | Qt::Key_N), &ReportActions::clearReadings},
     };
@@ -68,35 +84,33 @@ void ReportActions::addAboutEntry() {
 
 Report ReportActions::currentReport() const {
     return makeReport([this](const MeasurementPoint& point) { return guide_.fieldText(point); },
-                      reference_.toStdU16String(),
-                      QDateTime::currentDateTime().toString(Qt::ISODate).toStdString());
+                      guide_.record(), QDateTime::currentDateTime().toString(Qt::ISODate).toStdString());
+}
+
+QString ReportActions::reference() const {
+    return exactly(guide_.record().reference());
 }
 
 void ReportActions::saveReport() {
     QInputDialog askReference(&guide_);
     askReference.setWindowTitle(QStringLiteral("Save report"));
     askReference.setLabelText(QStringLiteral("Board or job reference (optional):"));
-    askReference.setTextValue(reference_);
+    askReference.setTextValue(reference());
     if (execDialog(askReference) != QDialog::Accepted)
         return;
-    reference_ = askReference.textValue().trimmed();
+    guide_.record().setReference(askReference.textValue().trimmed().toStdU16String());
+    emit guide_.recordChanged();
 
     QFileDialog dialog(
         &guide_, QStringLiteral("Save report"),
-        QDir(reportFolder()).filePath(defaultReportName(reference_, QDateTime::currentDateTime())),
+        QDir(reportFolder()).filePath(defaultReportName(this->reference(), QDateTime::currentDateTime())),
         pdfFilter + QStringLiteral(";;") + csvFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
         dialog.setDefaultSuffix(filter == csvFilter ? QStringLiteral("csv") : QStringLiteral("pdf"));
     });
-    // Qt's own dialog opens with the folder view focused; the name is what one types first.
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-            name->setFocus(Qt::OtherFocusReason);
-            name->selectAll();
-        }
-    });
+    focusTheName(dialog);
     if (execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const ReportTarget target =
@@ -108,34 +122,92 @@ void ReportActions::saveReport() {
                     QStringLiteral("%1 already exists. Replace it?").arg(target.path),
                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    const QString problem = writeReport(currentReport(), target);
+    const QString problem = save(target);
     if (!problem.isEmpty())
         showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Save report"), problem);
+}
+
+QString ReportActions::save(const ReportTarget& target) {
+    QString problem = writeReport(currentReport(), target);
+    if (problem.isEmpty())
+        guide_.record().markSaved([this](const MeasurementPoint& point) { return guide_.fieldText(point); });
+    return problem;
 }
 
 void ReportActions::printReport() {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, &guide_);
-    if (execDialog(dialog) == QDialog::Accepted)
-        paintReport(currentReport(), printer);
+    if (execDialog(dialog) != QDialog::Accepted)
+        return;
+    // Printed to a file, the report is saved as a PDF is: whole, or not at all and said why.
+    QString problem;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        problem = writeReport(currentReport(), {printer.outputFileName(), ReportFormat::Pdf});
+    else if (!paintReport(currentReport(), printer))
+        problem = QStringLiteral("The report could not be printed on %1.").arg(printer.printerName());
+    if (!problem.isEmpty())
+        showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Print"), problem);
+}
+
+bool ReportActions::mayReplaceReadings(const QString& title, const QString& verb, const QString& action) {
+    const int filled = guide_.filledFieldCount();
+    if (filled == 0)
+        return true;
+    const int unsaved = guide_.record().unsavedCount(
+        [this](const MeasurementPoint& point) { return guide_.fieldText(point); });
+    QString text = QStringLiteral("%1 all %2 readings?").arg(action).arg(filled);
+    if (unsaved > 0)
+        text += unsaved == 1 ? QStringLiteral(" 1 of them is not in a saved report.")
+                             : QStringLiteral(" %1 of them are not in a saved report.").arg(unsaved);
+    QMessageBox question(QMessageBox::Question, title, text, QMessageBox::NoButton, &guide_);
+    question.setObjectName(QStringLiteral("clearQuestion"));
+    QPushButton* proceed = question.addButton(verb, QMessageBox::AcceptRole);
+    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+    question.setDefaultButton(unsaved > 0 ? cancel : proceed);
+    execDialog(question);
+    return question.clickedButton() == proceed;
 }
 
 void ReportActions::clearReadings() {
-    const int filled = guide_.filledFieldCount();
-    if (filled > 0) {
-        QMessageBox question(QMessageBox::Question, QStringLiteral("Clear readings"),
-                             QStringLiteral("Clear all %1 readings?").arg(filled), QMessageBox::NoButton,
-                             &guide_);
-        question.setObjectName(QStringLiteral("clearQuestion"));
-        QPushButton* clear = question.addButton(QStringLiteral("Clear"), QMessageBox::AcceptRole);
-        question.addButton(QMessageBox::Cancel);
-        question.setDefaultButton(clear);
-        execDialog(question);
-        if (question.clickedButton() != clear)
-            return;
-    }
-    guide_.clearReadings();
-    reference_.clear();
+    if (mayReplaceReadings(QStringLiteral("Clear readings"), QStringLiteral("Clear"),
+                           QStringLiteral("Clear")))
+        guide_.clearReadings();
+}
+
+void ReportActions::openReport() {
+    if (!mayReplaceReadings(QStringLiteral("Open report"), QStringLiteral("Open"), QStringLiteral("Replace")))
+        return;
+    QFileDialog dialog(&guide_, QStringLiteral("Open report"), reportFolder(),
+                       csvFilter + QStringLiteral(";;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    focusTheName(dialog);
+    if (execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString problem = openReportFile(dialog.selectedFiles().constFirst());
+    if (!problem.isEmpty())
+        showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Open report"), problem);
+}
+
+QString ReportActions::openReportFile(const QString& path) {
+    QFile file(path);
+    if (QFileInfo(path).size() > static_cast<qint64>(largestReportBytes))
+        return QStringLiteral("%1 is not a Harnvik report: it is larger than 64 MiB.").arg(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1 could not be opened: %2.").arg(path, file.errorString());
+    const QByteArray bytes = file.read(static_cast<qint64>(largestReportBytes) + 1);
+    const CsvReadBack read =
+        readReportCsv(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!read.board)
+        return QStringLiteral("%1 is not a Harnvik report: %2.")
+            .arg(path, QString::fromStdString(read.problem));
+    const SavedBoard& board = *read.board;
+    for (const MeasurementPoint& point : measurementPoints)
+        guide_.restoreReading(point, exactly(board.readings[point.index()]), board.meters[point.index()]);
+    guide_.record().setReference(board.reference);
+    guide_.record().markSaved([this](const MeasurementPoint& point) { return guide_.fieldText(point); });
+    emit guide_.recordChanged();
+    return {};
 }
 
 void ReportActions::about() {

@@ -12,8 +12,8 @@ class MainWindow;
 
 namespace harnvik::report {
 
-// The guide's record of a repair and its fresh start: Save report (Ctrl+S), Print (Ctrl+P), Clear
-// readings (Ctrl+N) and About, as shortcuts and in the guide's context menu.
+// The guide's record of a repair and its fresh start: Save report (Ctrl+S), Open report (Ctrl+O),
+// Print (Ctrl+P), Clear readings (Ctrl+N) and About, as shortcuts and in the guide's context menu.
 class ReportActions : public QObject {
     Q_OBJECT
 public:
@@ -23,16 +23,26 @@ public:
 
     // The report of what the fields hold now.
     Report currentReport() const;
-    QString reference() const { return reference_; }
+    QString reference() const;
 
     void saveReport();
+    void openReport();
     void printReport();
     void clearReadings();
     void about();
 
+    // Writes the report of the fields, which are then saved; returns the reason when it failed.
+    QString save(const ReportTarget& target);
+    // Puts a CSV report that Harnvik saved back into the fields, with its sources and reference.
+    // Returns the reason in words when the file is refused; then no field has changed.
+    QString openReportFile(const QString& path);
+
 private:
+    // Asks before the fields' texts go, as Clear and Open do; Cancel is the default while readings
+    // have changed since the last saved report.
+    bool mayReplaceReadings(const QString& title, const QString& verb, const QString& action);
+
     MainWindow& guide_;
-    QString reference_; // the board or job reference, offered again until Clear
 };
 
 } // namespace harnvik::report

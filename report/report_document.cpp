@@ -26,13 +26,15 @@ struct Column {
     const char* heading;
     qreal share; // of the page's width
 };
-constexpr std::array<Column, 5> columns{{
-    {"Pin", 0.09},
-    {"Expected", 0.19},
-    {"Range", 0.28},
-    {"Reading", 0.26},
-    {"Verdict", 0.18},
+constexpr std::array<Column, 6> columns{{
+    {"Pin", 0.06},
+    {"Expected", 0.12},
+    {"Range", 0.25},
+    {"Reading", 0.17},
+    {"Verdict", 0.12},
+    {"Source", 0.28},
 }};
+constexpr std::size_t verdictColumn = 4;
 
 QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -72,23 +74,30 @@ public:
         rowHeight_ = QFontMetricsF(painter_.font(), &device).height() * 1.4;
     }
 
-    void write() {
+    // False when the device could not take the pages.
+    bool write() {
+        if (!painter_.isActive())
+            return false;
         heading();
         for (const ComponentTable& table : report_.components)
             component(table);
         ensureRoom(2 * rowHeight_);
         y_ += rowHeight_ * 0.5;
         line(fromUtf8(summaryLine(report_)), pointFont(bodyPoints, true));
+        return painter_.end();
     }
 
 private:
     void heading() {
         y_ = page_.top();
         line(fromUtf8(reportTitle), pointFont(titlePoints, true));
-        QString subtitle = QString::fromStdU16String(report_.reference);
-        if (!subtitle.isEmpty())
-            subtitle = printable(report_.reference) + QStringLiteral("    ");
-        line(subtitle + fromUtf8(report_.dateTime), pointFont(bodyPoints));
+        // The date comes first and whole; a reference too long for the rest of the line is shortened.
+        const QFont font = pointFont(bodyPoints);
+        const QFontMetricsF metrics(font, &device_);
+        const QString date = fromUtf8(report_.dateTime) + QStringLiteral("    ");
+        const QString reference = metrics.elidedText(printable(report_.reference), Qt::ElideRight,
+                                                     page_.width() - metrics.horizontalAdvance(date));
+        line(date + reference, font);
         y_ += rowHeight_ * 0.5;
     }
 
@@ -122,7 +131,8 @@ private:
         for (const ReportRow& reportRow : table.rows) {
             const MeasurementPoint& point = *reportRow.point;
             row({QString::number(point.pin), fromUtf8(point.valueLabel), fromUtf8(rangeInWords(point.rule)),
-                 printable(reportRow.reading), fromUtf8(verdictInWords(reportRow.status))},
+                 printable(reportRow.reading), fromUtf8(verdictInWords(reportRow.status)),
+                 printable(fromUtf8(reportRow.source).toStdU16String())},
                 reportRow.status == ReadingStatus::OutOfRange ? outOfRangeInk : QColor(Qt::black), false);
         }
         y_ += rowHeight_ * 0.5;
@@ -136,7 +146,7 @@ private:
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const qreal width = page_.width() * columns[i].share;
             const qreal textWidth = width - metrics.averageCharWidth();
-            painter_.setPen(i + 1 == columns.size() ? verdictInk : QColor(Qt::black));
+            painter_.setPen(i == verdictColumn ? verdictInk : QColor(Qt::black));
             painter_.drawText(QRectF(x, y_, textWidth, rowHeight_), Qt::AlignLeft | Qt::AlignVCenter,
                               metrics.elidedText(cells[i], Qt::ElideRight, textWidth));
             x += width;
@@ -156,10 +166,11 @@ private:
 
 } // namespace
 
-void paintReport(const Report& report, QPagedPaintDevice& device) {
+bool paintReport(const Report& report, QPagedPaintDevice& device) {
     device.setPageSize(QPageSize(QPageSize::A4));
     device.setPageMargins(QMarginsF(0, 0, 0, 0));
-    PageWriter(report, device).write();
+    PageWriter writer(report, device);
+    return writer.write();
 }
 
 QString defaultReportName(const QString& reference, const QDateTime& when) {
@@ -191,11 +202,37 @@ QString writeReport(const Report& report, const ReportTarget& target) {
         pdf.setCreator(QStringLiteral("Harnvik"));
         paintReport(report, pdf);
     }
-    QSaveFile file(target.path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("The report could not be saved to %1: %2.")
-            .arg(target.path, file.errorString());
+    return writeWhole(bytes, target.path);
+}
+
+QString writeWhole(const QByteArray& bytes, const QString& path) {
+    const auto problem = [&path](const QString& reason) {
+        return QStringLiteral("The report could not be saved to %1: %2.").arg(path, reason);
+    };
+    // Unbuffered, every write reaches QSaveFile's own check: a buffered one that fails only when the
+    // buffer is flushed on closing would not stop commit() from putting a cut-off file in place.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return problem(file.errorString());
+    if (!writeAll(file, bytes)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return problem(reason);
+    }
+    if (!file.commit())
+        return problem(file.errorString());
     return {};
+}
+
+bool writeAll(QIODevice& device, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
 }
 
 } // namespace harnvik::report

@@ -51,6 +51,7 @@ int main(int argc, char* argv[]) {
 
     fontConfiguration.wait();
     harnvik::Program program;
+    program.offerRecovery();
     program.start(commandLine.meterDevice);
     return QApplication::exec();
 }

@@ -185,7 +185,12 @@ void MainWindow::buildFrames() {
             field->setGeometry(pixels({columns.fieldLeft, top, columns.fieldWidth, layout::fieldHeight}));
             field->setMaxLength(std::numeric_limits<int>::max());
             field->setMouseTracking(true);
-            connect(field, &QLineEdit::textChanged, this, [this, &point] { describeReading(point); });
+            connect(field, &QLineEdit::textChanged, this, [this, &point] {
+                describeReading(point);
+                emit recordChanged();
+            });
+            // Typing over a captured reading makes it a typed one.
+            connect(field, &QLineEdit::textEdited, this, [this, &point] { record_.setTyped(point); });
             field->setAccessibleName(
                 QStringLiteral("%1 pin %2").arg(latin1(point.group().designator)).arg(point.pin));
             connect(field, &ReadingField::pinSelected, this, [this, &point] { promptForPin(*this, point); });
@@ -263,11 +268,13 @@ const MeasurementPoint* MainWindow::selectedPoint() const {
     return pointByPrompt(promptCaption());
 }
 
-void MainWindow::enterReading(const MeasurementPoint& point, const QString& reading) {
+void MainWindow::enterReading(const MeasurementPoint& point, const QString& reading,
+                              const QString& meterModel) {
     ReadingField* field = fields_[point.index()];
     field->selectAll();
-    field->insert(reading);
+    field->insert(reading); // which counts as an edit: the source is set after it
     field->setCursorPosition(0);
+    record_.setCaptured(point, meterModel.toStdString());
     if (point.index() + 1 == fields_.size())
         return;
     // In a window that is not active the focus event comes only with the next activation, which
@@ -282,9 +289,21 @@ int MainWindow::filledFieldCount() const {
         std::ranges::count_if(fields_, [](const ReadingField* field) { return !field->text().isEmpty(); }));
 }
 
+void MainWindow::restoreReading(const MeasurementPoint& point, const QString& reading,
+                                const std::string& meterModel) {
+    record_.setCaptured(point, reading.isEmpty() ? std::string() : meterModel);
+    fields_[point.index()]->setText(reading);
+}
+
 void MainWindow::clearReadings() {
+    record_.clear();
     for (ReadingField* field : fields_)
         field->setText(QString()); // which also forgets what Ctrl+Z could bring back
+    const MeasurementPoint& first = measurementPoints.front();
+    fields_[first.index()]->setFocus(Qt::MouseFocusReason);
+    promptForPin(*this, first); // an inactive window gets the focus event only when activated
+    emit readingsCleared();
+    emit recordChanged();
 }
 
 std::u16string MainWindow::fieldText(const MeasurementPoint& point) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guide/board_record.h"
 #include "guide/panel_access.h"
 
 #include <QImage>
@@ -57,12 +58,25 @@ public:
     const MeasurementPoint* selectedPoint() const;
     // Enters a reading into a pin's field as typing over its text would, so that Ctrl+Z brings the
     // old text back, then selects the next pin in tab order. The refresh tick colours the field.
-    void enterReading(const MeasurementPoint& point, const QString& reading);
+    // meterModel names the meter it came from as sigrok-cli reported it.
+    void enterReading(const MeasurementPoint& point, const QString& reading, const QString& meterModel);
+    // Puts a reading back as it was kept (a report, a recovery file): no undo history, the source given.
+    void restoreReading(const MeasurementPoint& point, const QString& reading, const std::string& meterModel);
 
     // How many fields hold text.
     int filledFieldCount() const;
-    // Empties every field and its undo history, for the next board. The prompt line stays.
+    // Empties every field and its undo history and the record, for the next board, and selects
+    // pin 1 of IC503 as a click would.
     void clearReadings();
+
+    // Where each reading came from, the board's reference, what was saved.
+    BoardRecord& record() { return record_; }
+    const BoardRecord& record() const { return record_; }
+
+signals:
+    void readingsCleared();
+    // A field's text or the reference changed.
+    void recordChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -85,6 +99,7 @@ private:
     QTimer* refreshTimer_ = nullptr;
     // The icon's images, decoded on another thread while the window is built; set when first shown.
     std::future<std::vector<QImage>> iconImages_;
+    BoardRecord record_;
 };
 
 } // namespace harnvik

@@ -3,18 +3,24 @@
 #include "meter/meter_window.h"
 #include "report/report_actions.h"
 #include "window/main_window.h"
+#include "window/recovery_keeper.h"
 
 namespace harnvik {
 
 Program::Program()
     : guide_(std::make_unique<MainWindow>())
     , report_(new report::ReportActions(*guide_))
-    , meter_(new meter::MeterController(*guide_)) {
+    , meter_(new meter::MeterController(*guide_))
+    , recovery_(new RecoveryKeeper(*guide_)) {
     // The context menu lists the actions in the order they were added: About comes last.
     report_->addAboutEntry();
 }
 
 Program::~Program() = default;
+
+void Program::offerRecovery() {
+    recovery_->offerLeftRecoveries();
+}
 
 void Program::start(const QString& meterDevice) {
     guide_->showCentred();

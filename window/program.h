@@ -7,6 +7,7 @@
 namespace harnvik {
 
 class MainWindow;
+class RecoveryKeeper;
 
 namespace meter {
 class MeterController;
@@ -28,7 +29,12 @@ public:
     MainWindow& guide() { return *guide_; }
     report::ReportActions& report() { return *report_; }
     meter::MeterController& meter() { return *meter_; }
+    RecoveryKeeper& recovery() { return *recovery_; }
 
+    // Offers back the readings of a Harnvik that ended without being closed, in a question of its
+    // own, before the guide shows. main asks before start(); a test that does not ask never meets a
+    // question that a test killed before it left behind.
+    void offerRecovery();
     // Shows the guide in the centre of the screen and, when a device is named or the meter window's
     // "Connect at start" is on, connects to it with the meter window beside the guide.
     void start(const QString& meterDevice = {});
@@ -37,6 +43,7 @@ private:
     std::unique_ptr<MainWindow> guide_;
     report::ReportActions* report_; // owned by the guide
     meter::MeterController* meter_; // owned by the guide
+    RecoveryKeeper* recovery_;      // owned by the guide
 };
 
 } // namespace harnvik

@@ -2,6 +2,8 @@
 #include "meter/capture.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
+#include "report/report.h"
+#include "report/report_actions.h"
 #include "window/application.h"
 #include "window/main_window.h"
 #include "window/program.h"
@@ -170,8 +172,23 @@ private slots:
         QTRY_COMPARE(faceOf(field("IC503_8")), QColor(Qt::red));
         QCOMPARE(prompt(), QStringLiteral("Measure Pin 1 on IC521"));
 
+        // The record names the meter as sigrok-cli did, the report's CSV too; typing makes it typed.
+        QCOMPARE(guide->record().meterOf(measurementPoints[6]),
+                 std::string("Agilent Technologies 34405A 1.0"));
+        const std::string csv = report::reportCsv(program->report().currentReport());
+        QVERIFY(csv.find("\r\nIC503,7,IC503_7,V ~3.6V,between 2.8 V and 4.3 V,3.6012,in range,"
+                         "Agilent Technologies 34405A 1.0,,") != std::string::npos);
+        QTest::keyClicks(field("IC503_8"), "1");
+        QCOMPARE(guide->record().meterOf(measurementPoints[7]), std::string());
+
         QTest::keyClick(pin7, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(pin7->text(), QStringLiteral("9"));
+        QCOMPARE(guide->record().meterOf(measurementPoints[6]), std::string());
+
+        // The next board starts without the last capture's message.
+        QVERIFY(!meterSays("message").isEmpty());
+        guide->clearReadings();
+        QCOMPARE(meterSays("message"), QString());
     }
 
     void theLastPinKeepsTheFocus() {

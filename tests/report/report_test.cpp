@@ -6,6 +6,7 @@
 #include "window/main_window.h"
 #include "window/program.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -105,6 +106,8 @@ private slots:
         field("IC506_1")->setText(megabyte);
         field("IC506_2")->setText(hostile);
         field("IC302_3")->setText(QStringLiteral("5,1 V"));
+        guide->enterReading(measurementPoints[1], QStringLiteral("3.7"),
+                            QStringLiteral("Agilent Technologies 34405A"));
     }
 
     void cleanup() { program.reset(); }
@@ -116,26 +119,30 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QStringList> records = parseCsv(QString::fromUtf8(file.readAll()));
         QCOMPARE(records.size(), 46);
-        QCOMPARE(records[0].join(u','), QStringLiteral("component,pin,field,expected,range,reading,verdict"));
+        QCOMPARE(records[0].join(u','),
+                 QStringLiteral("component,pin,field,expected,range,reading,verdict,source,reference,saved"));
         QHash<QString, QStringList> byField;
         for (const QStringList& record : records.mid(1)) {
-            QCOMPARE(record.size(), 7);
-            byField.insert(record[2], record);
+            QCOMPARE(record.size(), 10);
+            QCOMPARE(record.mid(8), records[1].mid(8)); // the reference and the time on every row
+            byField.insert(record[2], record.mid(0, 8));
         }
+        QCOMPARE(QDateTime::fromString(records[1][9], Qt::ISODate).date(), QDate::currentDate());
         QCOMPARE(byField.size(), 45);
         QCOMPARE(records[1][2], QStringLiteral("IC503_1")); // the window's frame order
         QCOMPARE(byField["IC503_1"], (QStringList{"IC503", "1", "IC503_1", "V ~3.6V",
-                                                  "between 2.8 V and 4.3 V", "3.6", "in range"}));
-        QCOMPARE(byField["IC503_4"].mid(4), (QStringList{"below 0.3 V", "-0.5", "in range"}));
+                                                  "between 2.8 V and 4.3 V", "3.6", "in range", "typed"}));
+        QCOMPARE(byField["IC503_2"][7], QStringLiteral("Agilent Technologies 34405A"));
+        QCOMPARE(byField["IC503_4"].mid(4), (QStringList{"below 0.3 V", "-0.5", "in range", "typed"}));
         QCOMPARE(byField["IC503_8"][6], QStringLiteral("out of range"));
-        QCOMPARE(byField["IC503_2"].mid(5), (QStringList{"", ""}));
+        QCOMPARE(byField["IC503_3"].mid(5), (QStringList{"", "", ""}));
         QCOMPARE(byField["IC521_1"][5], QStringLiteral("'=HYPERLINK(\"x\")"));
         QCOMPARE(byField["IC521_2"][5], QStringLiteral("'@SUM(A1)"));
         QCOMPARE(byField["IC521_3"][5], QStringLiteral("\t3")); // a reading: blanks around it are allowed
         QCOMPARE(byField["IC521_5"][5], QStringLiteral("+4"));
         QCOMPARE(byField["IC506_1"][5], megabyte);
         QCOMPARE(byField["IC506_2"][5], hostile);
-        QCOMPARE(byField["IC302_3"].mid(5), (QStringList{"5,1 V", "in range"}));
+        QCOMPARE(byField["IC302_3"].mid(5), (QStringList{"5,1 V", "in range", "typed"}));
     }
 
     void thePdfReadsBackWithEveryComponentAndTheSummary() {
@@ -151,7 +158,28 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("5,1 V")));
         QVERIFY(text.contains(QStringLiteral("out of range")));
         QVERIFY(text.contains(QStringLiteral("7777777\u2026"))); // the megabyte, shortened
-        QVERIFY(text.contains(QStringLiteral("10 measured: 5 in range, 5 out of range; 35 not measured")));
+        QVERIFY(text.contains(QStringLiteral("11 measured: 6 in range, 5 out of range; 34 not measured")));
+        QVERIFY(text.contains(QStringLiteral("Agilent Technologies 34405A")));
+        QCOMPARE(text.count(QStringLiteral("typed")), 10);
+    }
+
+    // A reference of 10,000 characters is shortened in the heading, where the date stays; the CSV
+    // keeps it whole.
+    void aLongReferenceLeavesTheDateOnThePage() {
+        const QString reference = QString(10000, u'R');
+        guide->record().setReference(reference.toStdU16String());
+        const Report report = actions->currentReport();
+        const QString pdf = folder.filePath(QStringLiteral("long.pdf"));
+        QCOMPARE(writeReport(report, {pdf, ReportFormat::Pdf}), QString());
+        const QString date = QString::fromStdString(report.dateTime);
+        const QString text = pdfText(pdf);
+        QCOMPARE(text.count(date), 2);
+        QVERIFY(text.contains(QStringLiteral("RRRR\u2026")));
+        const QString csv = folder.filePath(QStringLiteral("long.csv"));
+        QCOMPARE(writeReport(report, {csv, ReportFormat::Csv}), QString());
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(parseCsv(QString::fromUtf8(file.readAll())).at(1).at(8), reference);
     }
 
     void printingGivesWhatThePdfGives() {
@@ -162,7 +190,7 @@ private slots:
         paintReport(actions->currentReport(), printer);
         const QString text = pdfText(path);
         QVERIFY(text.contains(QStringLiteral("IC302")));
-        QVERIFY(text.contains(QStringLiteral("10 measured: 5 in range, 5 out of range; 35 not measured")));
+        QVERIFY(text.contains(QStringLiteral("11 measured: 6 in range, 5 out of range; 34 not measured")));
     }
 
     void aFailedSaveSaysWhyAndLeavesNothing() {
@@ -237,27 +265,51 @@ private slots:
         QCOMPARE(actions->reference(), QStringLiteral("SN 7"));
     }
 
+    // Readings changed since the last saved report make Cancel the default, and the question counts them.
     void clearingAsksFirst_data() {
+        QTest::addColumn<bool>("savedFirst");
+        QTest::addColumn<bool>("changedAfterSaving");
         QTest::addColumn<Qt::Key>("answer");
+        QTest::addColumn<QString>("question");
         QTest::addColumn<bool>("cleared");
-        QTest::newRow("Enter: Clear, the default") << Qt::Key_Return << true;
-        QTest::newRow("Escape: cancel") << Qt::Key_Escape << false;
+        const QString unsaved =
+            QStringLiteral("Clear all 11 readings? 11 of them are not in a saved report.");
+        const QString oneUnsaved =
+            QStringLiteral("Clear all 11 readings? 1 of them is not in a saved report.");
+        const QString allSaved = QStringLiteral("Clear all 11 readings?");
+        QTest::newRow("never saved, Enter: Cancel") << false << false << Qt::Key_Return << unsaved << false;
+        QTest::newRow("never saved, Escape") << false << false << Qt::Key_Escape << unsaved << false;
+        QTest::newRow("saved, Enter: Clear") << true << false << Qt::Key_Return << allSaved << true;
+        QTest::newRow("saved, Escape") << true << false << Qt::Key_Escape << allSaved << false;
+        QTest::newRow("changed since, Enter: Cancel")
+            << true << true << Qt::Key_Return << oneUnsaved << false;
     }
 
     void clearingAsksFirst() {
+        QFETCH(bool, savedFirst);
+        QFETCH(bool, changedAfterSaving);
         QFETCH(Qt::Key, answer);
+        QFETCH(QString, question);
         QFETCH(bool, cleared);
-        QString question;
+        if (savedFirst)
+            QCOMPARE(actions->save({folder.filePath(QStringLiteral("saved.csv")), ReportFormat::Csv}),
+                     QString());
+        if (changedAfterSaving)
+            QTest::keyClicks(field("IC503_1"), "5");
+        QString asked;
         answerNextDialog([&](QDialog& dialog) {
-            question = qobject_cast<QMessageBox*>(&dialog)->text();
+            asked = qobject_cast<QMessageBox*>(&dialog)->text();
             QTest::keyClick(&dialog, answer);
         });
         guide->setPromptCaption("Measure Pin 3 on IC503");
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_N));
-        QCOMPARE(question, QStringLiteral("Clear all 10 readings?"));
-        QCOMPARE(guide->filledFieldCount(), cleared ? 0 : 10);
-        QCOMPARE(guide->selectedPoint()->field(), std::string_view("IC503_3")); // the prompt line stays
+        QCOMPARE(asked, question);
+        QCOMPARE(guide->filledFieldCount(), cleared ? 0 : 11);
+        // The next board starts at pin 1, selected as a click selects it.
+        QCOMPARE(guide->selectedPoint()->field(), std::string_view(cleared ? "IC503_1" : "IC503_3"));
         if (cleared) {
+            QCOMPARE(guide->focusWidget(), field("IC503_1"));
+            QCOMPARE(actions->reference(), QString());
             field("IC503_1")->undo();
             QCOMPARE(field("IC503_1")->text(), QString()); // the last board's reading cannot come back
         }

@@ -1,0 +1,27 @@
+// Arbitrary bytes as a recovery file: the reader must refuse them in words or give a recovery of
+// known fields, each once, that the writer writes and the reader reads back the same.
+#include "guide/measurement_table.h"
+#include "window/recovery_file.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const harnvik::RecoveryRead read = harnvik::readRecoveryJson(bytes);
+    if (!read.recovery) {
+        if (read.problem.isEmpty())
+            std::abort();
+        return 0;
+    }
+    std::set<QString> names;
+    for (const harnvik::RecoveredField& field : read.recovery->fields) {
+        if (harnvik::pointByField(field.name.toStdString()) == nullptr || !names.insert(field.name).second)
+            std::abort();
+    }
+    const harnvik::RecoveryRead again = harnvik::readRecoveryJson(harnvik::recoveryJson(*read.recovery));
+    if (!again.recovery || !(*again.recovery == *read.recovery))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,351 @@
+// A CSV report read back into the fields, files that are refused, and saves that fail part-way.
+#include "report/report.h"
+#include "report/report_actions.h"
+#include "report/report_document.h"
+#include "window/application.h"
+#include "window/dialogs.h"
+#include "window/main_window.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace harnvik;
+using namespace harnvik::report;
+
+namespace {
+
+// Accepts `room` bytes, then fails every write, as a disk that fills up does.
+class FillingDevice : public QIODevice {
+public:
+    explicit FillingDevice(qint64 room)
+        : room_(room) {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override {
+        if (room_ == 0)
+            return -1;
+        const qint64 taken = std::min(length, room_);
+        room_ -= taken;
+        return taken;
+    }
+
+private:
+    qint64 room_;
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class ReadBackTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> guide;
+    ReportActions* actions = nullptr;
+    QTemporaryDir folder;
+
+    QLineEdit* field(const MeasurementPoint& point) const {
+        return guide->findChild<QLineEdit*>(QString::fromLatin1(point.field()));
+    }
+    QString path(const char* name) const { return folder.filePath(QLatin1StringView(name)); }
+
+    // A saved board of every kind of reading: typed, captured, blank.
+    QByteArray savedCsv() {
+        guide->clearReadings();
+        guide->enterReading(measurementPoints[0], QStringLiteral("3.6"), QStringLiteral("Fluke 287"));
+        field(measurementPoints[3])->setText(QStringLiteral("x,\"y\""));
+        guide->record().setReference(u"SN 4711");
+        const std::string csv = reportCsv(actions->currentReport());
+        return QByteArray(csv.data(), static_cast<qsizetype>(csv.size()));
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        prepareApplication();
+        QVERIFY(folder.isValid());
+        guide = std::make_unique<MainWindow>();
+        actions = new ReportActions(*guide);
+        guide->showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
+    }
+
+    void cleanupTestCase() { guide.reset(); }
+
+    // Save as CSV, clear, open: every field's text, its source and the reference come back exactly.
+    void theRoundTripIsExact_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("a reading with blanks") << QStringLiteral("  3.6 V ");
+        QTest::newRow("decimal comma") << QStringLiteral("3,6");
+        QTest::newRow("negative reading") << QStringLiteral("-0.5");
+        QTest::newRow("apostrophe alone") << QStringLiteral("'");
+        QTest::newRow("two apostrophes") << QStringLiteral("''x");
+        QTest::newRow("apostrophe, formula") << QStringLiteral("'=1+1");
+        QTest::newRow("apostrophe, reading") << QStringLiteral("'3.6");
+        QTest::newRow("formula") << QStringLiteral("=HYPERLINK(\"x\")");
+        QTest::newRow("plus") << QStringLiteral("+x");
+        QTest::newRow("minus, no reading") << QStringLiteral("-x");
+        QTest::newRow("at") << QStringLiteral("@SUM(A1)");
+        QTest::newRow("tab first") << QStringLiteral("\tx");
+        QTest::newRow("carriage return first") << QStringLiteral("\rx");
+        QTest::newRow("quotes and commas") << QStringLiteral("\"a\",\"b\",,");
+        QTest::newRow("line ends inside") << QStringLiteral("a\r\nb\nc\r");
+        QTest::newRow("control characters") << QStringLiteral("\u0001\u007F\u001B[0m");
+        QTest::newRow("astral") << QString::fromUtf16(u"\U0001F50B 3.6");
+        QTest::newRow("byte order mark first") << QStringLiteral("\uFEFF3.6");
+        QTest::newRow("the word typed") << QStringLiteral("typed");
+        QTest::newRow("blanks only") << QStringLiteral("   ");
+        QTest::newRow("megabyte") << QString(1 << 20, u'9');
+    }
+
+    void theRoundTripIsExact() {
+        QFETCH(QString, text);
+        guide->clearReadings();
+        // Each text in three places: typed, captured from a meter, and as the reference.
+        field(measurementPoints[0])->setText(text);
+        guide->enterReading(measurementPoints[20], text, QStringLiteral("Agilent Technologies 34405A"));
+        field(measurementPoints[44])->setText(QStringLiteral("0.1"));
+        guide->record().setReference(text.toStdU16String());
+        const QString saved = path("round-trip.csv");
+        QCOMPARE(actions->save({saved, ReportFormat::Csv}), QString());
+
+        guide->clearReadings();
+        QCOMPARE(actions->openReportFile(saved), QString());
+        QCOMPARE(field(measurementPoints[0])->text(), text);
+        QCOMPARE(field(measurementPoints[20])->text(), text);
+        QCOMPARE(field(measurementPoints[44])->text(), QStringLiteral("0.1"));
+        QCOMPARE(guide->filledFieldCount(), text.isEmpty() ? 1 : 3);
+        QCOMPARE(guide->record().meterOf(measurementPoints[0]), std::string());
+        QCOMPARE(guide->record().meterOf(measurementPoints[20]),
+                 text.isEmpty() ? std::string() : std::string("Agilent Technologies 34405A"));
+        QCOMPARE(actions->reference(), text);
+        // What was opened is saved: Clear would not count it as unsaved.
+        QCOMPARE(
+            guide->record().unsavedCount([this](const MeasurementPoint& p) { return guide->fieldText(p); }),
+            0);
+    }
+
+    // Anything but a whole Harnvik report is refused with words, and no field changes.
+    void otherFilesAreRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("problem");
+        const QByteArray csv = savedCsv();
+        const QList<QByteArray> lines = csv.split('\n');
+        const auto joined = [](const QList<QByteArray>& parts) { return parts.join('\n'); };
+        QByteArray unknownPin = csv;
+        unknownPin.replace("IC503,1,IC503_1", "IC503,9,IC503_9");
+        QByteArray wrongComponent = csv;
+        wrongComponent.replace("IC503,1,IC503_1", "IC502,1,IC503_1");
+        QList<QByteArray> twice = lines;
+        twice[2] = twice[1];
+        QList<QByteArray> missing = lines;
+        missing.removeAt(45);
+        QByteArray otherReference = csv;
+        otherReference.replace(otherReference.lastIndexOf("SN 4711"), 7, "SN 4712");
+        QByteArray notUtf8 = csv;
+        notUtf8.replace("3.6", "3.\xff");
+        QByteArray quoteInside = csv;
+        quoteInside.replace("3.6", "3\"6");
+        QByteArray extraColumn = csv;
+        extraColumn.replace("Fluke 287", "Fluke,287");
+
+        QTest::newRow("another CSV") << QByteArray("name,value\r\na,1\r\n")
+                                     << "the header of a Harnvik report";
+        QTest::newRow("a PDF") << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n") << "the header";
+        QTest::newRow("empty") << QByteArray() << "it is empty";
+        QTest::newRow("the header alone") << lines[0] + '\n' << "it lacks pin 1 of IC503";
+        QTest::newRow("an unknown pin") << unknownPin << "a pin Harnvik does not know (line 2)";
+        QTest::newRow("a pin of another component") << wrongComponent << "a pin Harnvik does not know";
+        QTest::newRow("the same pin twice") << joined(twice) << "pin 1 of IC503 twice (line 3)";
+        QTest::newRow("a pin missing") << joined(missing) << "it lacks pin";
+        QTest::newRow("cut in a line") << csv.left(csv.size() / 2) << "cut short";
+        QTest::newRow("cut inside quotes") << csv.left(csv.indexOf("x,") + 2) << "cut short";
+        QTest::newRow("cut before the last line end") << csv.chopped(2) << "cut short";
+        QTest::newRow("lines disagree") << otherReference << "disagree about the board (line 46)";
+        QTest::newRow("not UTF-8") << notUtf8 << "not UTF-8 text (line 2)";
+        QTest::newRow("a quote inside a field") << quoteInside << "a quote inside a field";
+        QTest::newRow("a column too many") << extraColumn << "11 columns instead of 10 (line 2)";
+    }
+
+    void otherFilesAreRefused() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, problem);
+        const QString file = path("other.csv");
+        writeBytes(file, bytes);
+        guide->clearReadings();
+        field(measurementPoints[5])->setText(QStringLiteral("kept"));
+        guide->record().setReference(u"kept");
+        const QString said = actions->openReportFile(file);
+        QVERIFY2(said.startsWith(file + QStringLiteral(" is not a Harnvik report: ")), qPrintable(said));
+        QVERIFY2(said.contains(problem), qPrintable(said));
+        QCOMPARE(guide->filledFieldCount(), 1);
+        QCOMPARE(field(measurementPoints[5])->text(), QStringLiteral("kept"));
+        QCOMPARE(actions->reference(), QStringLiteral("kept"));
+    }
+
+    // A file over 64 MiB is refused by its size, unread: here a sparse one, which costs no disk.
+    void aHugeFileIsRefusedUnread() {
+        const QString file = path("huge.csv");
+        {
+            QFile huge(file);
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize((qint64{64} << 20) + 1));
+        }
+        QCOMPARE(actions->openReportFile(file),
+                 file + QStringLiteral(" is not a Harnvik report: it is larger than 64 MiB."));
+        QCOMPARE(readReportCsv(std::string((std::size_t{64} << 20) + 1, 'x')).problem,
+                 "it is larger than 64 MiB");
+    }
+
+    // A report of the first version, seven columns, had an apostrophe only before a non-reading that
+    // a spreadsheet would take for a formula; that one is taken off, any other stays.
+    void firstVersionReportsAreReadByTheirRule_data() {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a reading") << QByteArray("3.6") << "3.6";
+        QTest::newRow("a negative reading") << QByteArray("-0.5") << "-0.5";
+        QTest::newRow("a protected formula") << QByteArray("'=1+1") << "=1+1";
+        QTest::newRow("a protected minus") << QByteArray("'-x") << "-x";
+        QTest::newRow("a protected tab") << QByteArray("\"'\tx\"") << "\tx";
+        QTest::newRow("an apostrophe of its own") << QByteArray("'x") << "'x";
+        QTest::newRow("an apostrophe before a reading") << QByteArray("'-0.5") << "'-0.5";
+        QTest::newRow("quoted") << QByteArray("\"a,\"\"b\"\"\"") << "a,\"b\"";
+        QTest::newRow("blank") << QByteArray() << "";
+    }
+
+    void firstVersionReportsAreReadByTheirRule() {
+        QFETCH(QByteArray, written);
+        QFETCH(QString, text);
+        QByteArray csv = QByteArray(firstCsvHeader.data()) + "\r\n";
+        for (const MeasurementPoint& point : measurementPoints) {
+            csv += QByteArray(point.group().designator.data(),
+                              static_cast<qsizetype>(point.group().designator.size())) +
+                   ',' + QByteArray::number(point.pin) + ',' +
+                   QByteArray(point.field().data(), static_cast<qsizetype>(point.field().size())) + ",V,r," +
+                   (point.index() == 7 ? written : QByteArray("1")) + ",\r\n";
+        }
+        const CsvReadBack read =
+            readReportCsv(std::string_view(csv.constData(), static_cast<std::size_t>(csv.size())));
+        QVERIFY2(read.board.has_value(), read.problem.c_str());
+        QCOMPARE(read.board->readings[7], text.toStdU16String());
+        QCOMPARE(read.board->readings[8], std::u16string(u"1"));
+        QCOMPARE(read.board->meters[7], std::string());
+        QCOMPARE(read.board->reference, std::u16string());
+    }
+
+    // Every write that fails stops the save: no byte short of the whole is ever accepted.
+    void aWriteThatFailsIsNeverAccepted_data() {
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no room") << qint64{0} << false;
+        QTest::newRow("one byte") << qint64{1} << false;
+        QTest::newRow("one byte short") << qint64{9999} << false;
+        QTest::newRow("room for all") << qint64{10000} << true;
+    }
+
+    void aWriteThatFailsIsNeverAccepted() {
+        QFETCH(qint64, room);
+        QFETCH(bool, written);
+        FillingDevice device(room);
+        QCOMPARE(writeAll(device, QByteArray(10000, 'x')), written);
+    }
+
+    // On a full file system (a 64 KiB tmpfs mounted here): the save says why, nothing is moved into
+    // place, an older file of that name stays, and no temporary file is left.
+    void aSaveOntoAFullDiskLeavesNothing_data() {
+        QTest::addColumn<bool>("csv");
+        QTest::addColumn<qint64>("free");
+        QTest::addColumn<int>("readingLength");
+        QTest::addColumn<bool>("olderFile");
+        QTest::addColumn<bool>("printed"); // through Print, to the print-to-file printer
+        QTest::newRow("CSV, full") << true << qint64{0} << 3 << false << false;
+        QTest::newRow("CSV, 8 KiB free, a long reading") << true << qint64{8192} << 12000 << false << false;
+        QTest::newRow("CSV over an older report") << true << qint64{8192} << 12000 << true << false;
+        QTest::newRow("PDF, full") << false << qint64{0} << 3 << false << false;
+        QTest::newRow("PDF, 8 KiB free") << false << qint64{8192} << 3 << true << false;
+        QTest::newRow("printed to a file, full") << false << qint64{0} << 3 << false << true;
+    }
+
+    void aSaveOntoAFullDiskLeavesNothing() {
+        QFETCH(bool, csv);
+        QFETCH(qint64, free);
+        QFETCH(int, readingLength);
+        QFETCH(bool, olderFile);
+        QFETCH(bool, printed);
+        QTemporaryDir mountPoint;
+        const QString disk = mountPoint.path();
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=64k"), QStringLiteral("tmpfs"), disk}) != 0)
+            QSKIP("no tmpfs can be mounted here (mounting needs root)");
+        const auto unmount = qScopeGuard([&disk] { QProcess::execute(QStringLiteral("umount"), {disk}); });
+        const QString target = disk + (csv ? QStringLiteral("/r.csv") : QStringLiteral("/r.pdf"));
+        if (olderFile)
+            writeBytes(target, "older");
+        {
+            QFile filler(disk + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'f');
+            while (QStorageInfo(disk).bytesFree() > free && filler.write(block) == block.size() &&
+                   filler.flush()) {
+            }
+        }
+        guide->clearReadings();
+        field(measurementPoints[0])->setText(QString(readingLength, u'7'));
+        QString said;
+        if (printed) {
+            answerNextDialog([&target](QDialog& dialog) {
+                auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+                QVERIFY(name != nullptr);
+                name->setText(target);
+                dialog.accept();
+            });
+            answerNextDialog([&said](QDialog& dialog) {
+                said = qobject_cast<QMessageBox*>(&dialog)->text();
+                dialog.accept();
+            });
+            actions->printReport();
+        } else {
+            said = actions->save({target, csv ? ReportFormat::Csv : ReportFormat::Pdf});
+        }
+        QVERIFY2(said.startsWith(QStringLiteral("The report could not be saved to ") + target +
+                                 QStringLiteral(": ")),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("No space left on device")), qPrintable(said));
+        QCOMPARE(QFileInfo::exists(target), olderFile);
+        if (olderFile)
+            QCOMPARE(fileBytes(target), QByteArray("older"));
+        QCOMPARE(QDir(disk).entryList(QDir::Files),
+                 olderFile ? (QStringList{QStringLiteral("filler"), QFileInfo(target).fileName()})
+                           : QStringList{QStringLiteral("filler")});
+        // Nothing was saved, so Clear still counts the reading as unsaved.
+        QCOMPARE(
+            guide->record().unsavedCount([this](const MeasurementPoint& p) { return guide->fieldText(p); }),
+            1);
+    }
+};
+
+QTEST_MAIN(ReadBackTest)
+#include "read_back_test.moc"

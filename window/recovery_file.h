@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace harnvik {
+
+// What a recovery file keeps of the board under repair: enough to put every field back as it was.
+struct RecoveredField {
+    QString name;  // the field's object name, "IC503_7"
+    QString text;  // exactly as it stood
+    QString meter; // the meter's model as sigrok-cli named it; empty for a typed reading
+    bool operator==(const RecoveredField&) const = default;
+};
+
+struct Recovery {
+    QDateTime lastChange;
+    QString reference;
+    std::vector<RecoveredField> fields; // the fields that held text, in tab order
+    bool operator==(const Recovery&) const = default;
+};
+
+inline constexpr int recoveryVersion = 1;
+inline constexpr qint64 largestRecoveryBytes = qint64{64} << 20;
+
+// Small, versioned JSON:
+// {"format":"harnvik-recovery","version":1,"lastChange":"2026-12-14T10:42:07.120+01:00",
+//  "reference":"SN 4711","fields":[{"name":"IC503_1","text":"3.6","meter":"Fluke 287"}, ...]}
+QByteArray recoveryJson(const Recovery& recovery);
+
+struct RecoveryRead {
+    std::optional<Recovery> recovery;
+    QString problem; // in words when recovery is empty: "it was written by a later Harnvik (version 2)"
+};
+// All or nothing: a file that is damaged, cut short, foreign, of a later version, or that names a
+// field twice or one the guide does not have, gives a problem and no fields.
+RecoveryRead readRecoveryJson(const QByteArray& bytes);
+// The same from a file; one over 64 MiB is refused by its size, unread.
+RecoveryRead readRecoveryFile(const QString& path);
+
+// Atomically: the file is whole or not changed. Returns the reason in words when it failed.
+QString writeRecoveryFile(const QString& path, const Recovery& recovery);
+
+} // namespace harnvik

@@ -1,0 +1,226 @@
+#include "window/recovery_keeper.h"
+
+#include "window/dialogs.h"
+#include "window/main_window.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QLocale>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace harnvik {
+
+namespace {
+
+constexpr auto filePattern = "recovery-*.json";
+constexpr qsizetype longestReferenceAsked = 60;
+
+QString exactly(const std::u16string& text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+// A lock that only a program that has ended gives up: by default QLockFile also takes a lock of a
+// running program once it is older than 30 s.
+std::unique_ptr<QLockFile> lockOf(const QString& recoveryPath) {
+    auto lock = std::make_unique<QLockFile>(recoveryPath + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+QString question(const Recovery& recovery) {
+    const auto count = static_cast<int>(recovery.fields.size());
+    QString reference = recovery.reference;
+    if (reference.size() > longestReferenceAsked)
+        reference = reference.left(longestReferenceAsked) + QChar(0x2026);
+    return QStringLiteral("Harnvik did not close normally. Restore %1%2 from %3?")
+        .arg(count == 1 ? QStringLiteral("the 1 reading") : QStringLiteral("the %1 readings").arg(count),
+             reference.isEmpty() ? QString() : QStringLiteral(" of board ") + reference,
+             QLocale::c().toString(recovery.lastChange.toLocalTime(), QStringLiteral("d MMM yyyy HH:mm")));
+}
+
+} // namespace
+
+RecoveryKeeper::RecoveryKeeper(MainWindow& guide, QString folder)
+    : QObject(&guide)
+    , guide_(guide)
+    , folder_(std::move(folder))
+    , path_(QDir(folder_).filePath(
+          QStringLiteral("recovery-%1.json").arg(QUuid::createUuid().toString(QUuid::WithoutBraces))))
+    , writeTimer_(new QTimer(this)) {
+    writeTimer_->setSingleShot(true);
+    writeTimer_->setInterval(writeDelayMs);
+    connect(writeTimer_, &QTimer::timeout, this, &RecoveryKeeper::writeNow);
+    connect(&guide, &MainWindow::recordChanged, this, &RecoveryKeeper::changed);
+    guide.installEventFilter(this);
+}
+
+// The program ends by its own choice: nothing is left to offer.
+RecoveryKeeper::~RecoveryKeeper() {
+    removeFile();
+}
+
+QString RecoveryKeeper::defaultFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+void RecoveryKeeper::changed() {
+    lastChange_ = QDateTime::currentDateTime();
+    // Not restarted by each change: typing on never holds the write back by more than the delay.
+    if (!writeTimer_->isActive())
+        writeTimer_->start();
+}
+
+Recovery RecoveryKeeper::snapshot() const {
+    Recovery recovery{lastChange_.isValid() ? lastChange_ : QDateTime::currentDateTime(),
+                      exactly(guide_.record().reference()),
+                      {}};
+    for (const MeasurementPoint& point : measurementPoints) {
+        const std::u16string text = guide_.fieldText(point);
+        if (!text.empty())
+            recovery.fields.push_back({QString::fromLatin1(point.field()), exactly(text),
+                                       QString::fromStdString(guide_.record().meterOf(point))});
+    }
+    return recovery;
+}
+
+void RecoveryKeeper::writeNow() {
+    writeTimer_->stop();
+    // The last write still under way (a slow disk): this one follows it a little later.
+    if (writing_.valid() && writing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        writeTimer_->start();
+        return;
+    }
+    Recovery recovery = snapshot();
+    if (recovery.fields.empty()) {
+        removeFile();
+        return;
+    }
+    if (lock_ == nullptr) {
+        if (!QDir().mkpath(folder_)) {
+            sayProblem(QStringLiteral("the folder cannot be made"));
+            return;
+        }
+        lock_ = lockOf(path_);
+        if (!lock_->tryLock(0)) {
+            lock_.reset();
+            sayProblem(QStringLiteral("its lock cannot be made"));
+            return;
+        }
+    }
+    // The texts are shared, not copied; encoding and writing them, with the disk's flush, happen
+    // away from the window's thread, so that the refresh tick stays on time.
+    writing_ = std::async(std::launch::async, [this, path = path_, recovery = std::move(recovery)] {
+        const QString problem = writeRecoveryFile(path, recovery);
+        if (!problem.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this, problem] { sayProblem(problem); }, Qt::QueuedConnection);
+    });
+}
+
+void RecoveryKeeper::finishWriting() {
+    if (writing_.valid())
+        writing_.wait();
+}
+
+void RecoveryKeeper::sayProblem(const QString& problem) {
+    if (problemSaid_)
+        return;
+    problemSaid_ = true;
+    auto* message = new QMessageBox(QMessageBox::Warning, QStringLiteral("Harnvik"),
+                                    QStringLiteral("The readings cannot be kept for after a crash in %1: %2. "
+                                                   "The guide works on; a saved report keeps them.")
+                                        .arg(QDir::toNativeSeparators(folder_), problem),
+                                    QMessageBox::Ok, &guide_);
+    message->setObjectName(QStringLiteral("recoveryProblem"));
+    message->setTextFormat(Qt::PlainText);
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    message->setWindowModality(Qt::NonModal);
+    message->show();
+}
+
+void RecoveryKeeper::removeFile() {
+    writeTimer_->stop();
+    finishWriting(); // a write that ended after the removal would bring the file back
+    if (lock_ == nullptr)
+        return;
+    QFile::remove(path_);
+    lock_.reset(); // which removes the lock file
+}
+
+bool RecoveryKeeper::eventFilter(QObject* watched, QEvent* event) {
+    // A close by the title bar, Alt+F4 or the window manager is an end chosen.
+    if (watched == &guide_ && event->type() == QEvent::Close)
+        removeFile();
+    return QObject::eventFilter(watched, event);
+}
+
+void RecoveryKeeper::offerLeftRecoveries() {
+    QDir folder(folder_);
+    QStringList names = folder.entryList({QLatin1StringView(filePattern)}, QDir::Files, QDir::Time);
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name);
+        if (path == path_)
+            continue;
+        const std::unique_ptr<QLockFile> lock = lockOf(path);
+        if (!lock->tryLock(0))
+            continue; // a running Harnvik's own
+        const RecoveryRead read = readRecoveryFile(path);
+        if (!read.recovery) {
+            const QString aside = path + QStringLiteral(".refused");
+            QFile::remove(aside);
+            QFile::rename(path, aside);
+            QMessageBox refusal(
+                QMessageBox::Warning, QStringLiteral("Harnvik"),
+                QStringLiteral("Harnvik did not close normally, but the readings it kept cannot "
+                               "be restored: %1. The file is set aside as %2.")
+                    .arg(read.problem, QDir::toNativeSeparators(aside)));
+            refusal.setObjectName(QStringLiteral("recoveryRefused"));
+            refusal.setTextFormat(Qt::PlainText);
+            execDialog(refusal);
+            continue;
+        }
+        if (read.recovery->fields.empty()) {
+            QFile::remove(path);
+            continue;
+        }
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("Harnvik"), question(*read.recovery));
+        ask.setObjectName(QStringLiteral("recoveryQuestion"));
+        ask.setTextFormat(Qt::PlainText);
+        QPushButton* restoreButton = ask.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+        QPushButton* discardButton = ask.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+        ask.setDefaultButton(restoreButton);
+        execDialog(ask);
+        if (ask.clickedButton() == discardButton) {
+            QFile::remove(path);
+        } else if (ask.clickedButton() == restoreButton) {
+            restore(*read.recovery);
+            QFile::remove(path);
+            return; // one board at a time: any other is offered at the next start
+        }
+    }
+}
+
+void RecoveryKeeper::restore(const Recovery& recovery) {
+    for (const MeasurementPoint& point : measurementPoints) {
+        const auto kept =
+            std::ranges::find(recovery.fields, QString::fromLatin1(point.field()), &RecoveredField::name);
+        guide_.restoreReading(point, kept == recovery.fields.end() ? QString() : kept->text,
+                              kept == recovery.fields.end() ? std::string() : kept->meter.toStdString());
+    }
+    guide_.record().setReference(recovery.reference.toStdU16String());
+    lastChange_ = recovery.lastChange;
+    writeNow(); // kept again, in this program's own file, before the old one goes
+    finishWriting();
+}
+
+} // namespace harnvik
+
+// moc's code for the classes above, compiled here rather than in a file of its own.
+#include "moc_recovery_keeper.cpp"

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "window/recovery_file.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <future>
+#include <memory>
+
+class QLockFile;
+class QTimer;
+
+namespace harnvik {
+
+class MainWindow;
+
+// Keeps the board's readings for after an end nobody chose. While any field holds text, its texts,
+// sources and the reference are written to this program's own recovery file within a second of a
+// change, never on the refresh tick's path. The file is held with a lock while the program runs; a
+// normal close deletes it, a crash or a kill leaves it, and the next start offers it back.
+class RecoveryKeeper : public QObject {
+    Q_OBJECT
+public:
+    // folder: where the recovery files of every running Harnvik lie.
+    explicit RecoveryKeeper(MainWindow& guide, QString folder = defaultFolder());
+    ~RecoveryKeeper() override;
+    RecoveryKeeper(const RecoveryKeeper&) = delete;
+    RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
+
+    static QString defaultFolder(); // the application's data location
+    static constexpr int writeDelayMs = 500;
+
+    // At start, before the guide shows: a recovery file that no running Harnvik holds is offered
+    // back in a question of its own (Restore, the default, or Discard); a broken one is refused
+    // with a message and set aside.
+    void offerLeftRecoveries();
+
+    QString path() const { return path_; }
+    // Writes the fields now, on another thread, or deletes the file when every field is empty.
+    void writeNow();
+    // Waits until the write under way, if any, is done.
+    void finishWriting();
+    Recovery snapshot() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void changed();
+    void restore(const Recovery& recovery);
+    void removeFile();
+    void sayProblem(const QString& problem);
+
+    MainWindow& guide_;
+    QString folder_;
+    QString path_;
+    std::unique_ptr<QLockFile> lock_;
+    QTimer* writeTimer_;
+    QDateTime lastChange_;
+    std::future<void> writing_;
+    bool problemSaid_ = false;
+};
+
+} // namespace harnvik
