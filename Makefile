@@ -90,6 +90,7 @@ bench: deps
 	@build/bench/meter_bench
 	@QT_QPA_PLATFORM=offscreen build/bench/meter_flood 10000
 	@build/bench/meter_reconnect_bench
+	@build/bench/tone_bench
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

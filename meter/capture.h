@@ -22,6 +22,10 @@ enum class Refusal : std::uint8_t {
     Relative,
 };
 
+// How a capture attempt ended, for the tone that tells the technician without a look at the screen.
+// A capture that was refused or gave up waiting is Refused.
+enum class CaptureTone : std::uint8_t { InRange, OutOfRange, Refused };
+
 // The reason in plain words, for the meter window.
 std::string_view explain(Refusal refusal);
 

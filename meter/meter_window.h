@@ -1,5 +1,7 @@
 #pragma once
 
+#include "meter/capture.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -22,6 +24,7 @@ class MainWindow;
 
 namespace harnvik::meter {
 
+class CaptureTones;
 class BoundedListing;
 class MeterSession;
 
@@ -48,6 +51,10 @@ public:
     // Whether the last device is connected to when the guide starts; remembered.
     static bool connectsAtStart();
 
+signals:
+    // At the end of each capture attempt: its verdict, or Refused when nothing was entered.
+    void captureEnded(harnvik::meter::CaptureTone tone);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -67,6 +74,9 @@ private:
     void showReading();
     void showStatus();
     void say(const QString& message);
+    QWidget* buildSoundControl();
+    void loadTones();
+    void playTone(CaptureTone tone);
 
     MainWindow& guide_;
     MeterSession* session_;
@@ -86,6 +96,9 @@ private:
     QLabel* target_ = nullptr;
     QPushButton* captureButton_ = nullptr;
     QLabel* message_ = nullptr;
+    QCheckBox* sound_ = nullptr;
+    QLabel* noSound_ = nullptr;
+    CaptureTones* tones_ = nullptr; // made when first needed: QtMultimedia connects to the sound server
     bool listed_ = false;
 };
 
