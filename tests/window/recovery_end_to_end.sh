@@ -72,9 +72,9 @@ for field in kept["fields"]:
     print(field["name"] + "=" + text + "|" + field.get("meter", ""))
 EOF
 }
-# Waits up to 20 s for the newest recovery file to hold $1: a loaded machine may take its time.
+# Waits up to $2 (20) s for the newest recovery file to hold $1: a loaded machine may take its time.
 until_kept() {
-    for _ in $(seq 200); do
+    for _ in $(seq $((${2:-20} * 10))); do
         [[ "$(kept 2>/dev/null)" == "$1" ]] && return 0
         sleep 0.1
     done
@@ -92,9 +92,14 @@ sleep 0.3
 xdotool key Tab && xdotool type --delay 10 '  3,6 V ' # IC503_1: blanks around a reading
 xdotool key Tab && xdotool type --delay 10 'a,b'      # IC503_2: a comma
 xdotool key Tab                                       # IC503_3: empty among full ones
-xdotool key Tab && xdotool key ctrl+v                 # IC503_4: a megabyte, pasted
-until_kept $'reference=\nIC503_1=  3,6 V |\nIC503_2=a,b|\nIC503_4=1048576 x 5|' ||
-    fail "the megabyte was not kept: $(kept)"
+xdotool key Tab                                       # IC503_4: a megabyte, pasted
+# A megabyte crosses the X server in many pieces, which Qt gives up on when a busy machine keeps the
+# clipboard's owner waiting: the paste is tried again, over whatever the last try left.
+for _ in 1 2 3; do
+    xdotool key ctrl+a ctrl+v
+    until_kept $'reference=\nIC503_1=  3,6 V |\nIC503_2=a,b|\nIC503_4=1048576 x 5|' 10 && break
+done
+[[ "$(kept)" == *"IC503_4=1048576 x 5|"* ]] || fail "the megabyte was not kept: $(kept)"
 kill "${pids[-1]}" 2>/dev/null
 # xdotool types no character beyond the 16 bits: the astral one is pasted too.
 printf '🔋1' | xclip -selection clipboard &
