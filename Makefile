@@ -91,6 +91,7 @@ bench: deps
 	@QT_QPA_PLATFORM=offscreen build/bench/meter_flood 10000
 	@build/bench/meter_reconnect_bench
 	@QT_QPA_PLATFORM=offscreen build/bench/capture_bench
+	@build/bench/tone_bench
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

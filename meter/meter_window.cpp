@@ -4,6 +4,7 @@
 #include "meter/capture.h"
 #include "meter/capture_flow.h"
 #include "meter/capture_key.h"
+#include "meter/capture_tones.h"
 #include "meter/meter_session.h"
 #include "meter/sigrok_listings.h"
 #include "window/latin1.h"
@@ -38,6 +39,7 @@ constexpr int gapToGuide = 8;
 constexpr auto lastDeviceKey = "meter/lastDevice";
 constexpr auto handsFreeKey = "meter/handsFree";
 constexpr auto connectAtStartKey = "meter/connectAtStart";
+constexpr auto soundKey = "meter/sound";
 
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -90,6 +92,7 @@ MeterWindow::MeterWindow(MainWindow& guide)
     connect(&guide_, &MainWindow::readingsCleared, message_, &QLabel::clear);
     refreshTimer_->setInterval(refreshIntervalMs);
     connect(refreshTimer_, &QTimer::timeout, this, &MeterWindow::refresh);
+    connect(this, &MeterWindow::captureEnded, this, &MeterWindow::playTone);
     showStatus();
 }
 
@@ -174,6 +177,7 @@ void MeterWindow::buildControls() {
     layout->addWidget(age_);
     layout->addWidget(target_);
     layout->addWidget(captureButton_);
+    layout->addWidget(buildSoundControl());
     layout->addWidget(message_);
     layout->addStretch();
     setFixedWidth(340);
@@ -239,6 +243,51 @@ void MeterWindow::cancelCapture() {
 
 void MeterWindow::say(const QString& message) {
     message_->setText(message);
+}
+
+// "Sound", on unless turned off, and remembered, with a word beside it when there is no sound: in
+// a line of its own, so that it neither hides nor is hidden by what a capture says. The tones load
+// once the window is up, ahead of the first capture.
+QWidget* MeterWindow::buildSoundControl() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    sound_ = new QCheckBox(QStringLiteral("&Sound"), row);
+    sound_->setObjectName(QStringLiteral("sound"));
+    sound_->setToolTip(QStringLiteral("A tone for each capture: high in range, two low out of range, "
+                                      "lowest when nothing was entered."));
+    sound_->setChecked(QSettings().value(QLatin1StringView(soundKey), true).toBool());
+    noSound_ = new QLabel(row);
+    noSound_->setObjectName(QStringLiteral("noSound"));
+    layout->addWidget(sound_);
+    layout->addWidget(noSound_, 1);
+    connect(sound_, &QCheckBox::toggled, this, [this](bool on) {
+        QSettings().setValue(QLatin1StringView(soundKey), on);
+        if (on)
+            loadTones();
+    });
+    if (sound_->isChecked())
+        QTimer::singleShot(0, this, &MeterWindow::loadTones);
+    return row;
+}
+
+void MeterWindow::loadTones() {
+    if (tones_ != nullptr)
+        return;
+    tones_ = new CaptureTones(this);
+    const auto sayNoSound = [this] {
+        noSound_->setText(QStringLiteral("No sound: no sound server answers."));
+    };
+    connect(tones_, &CaptureTones::noSound, this, sayNoSound);
+    if (!tones_->hasSound())
+        sayNoSound();
+}
+
+void MeterWindow::playTone(CaptureTone tone) {
+    if (!sound_->isChecked())
+        return;
+    loadTones();
+    tones_->play(tone);
 }
 
 void MeterWindow::showEvent(QShowEvent* event) {

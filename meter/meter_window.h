@@ -26,6 +26,7 @@ class MainWindow;
 namespace harnvik::meter {
 
 class CaptureFlow;
+class CaptureTones;
 class BoundedListing;
 class MeterSession;
 
@@ -85,6 +86,9 @@ private:
     void showReading();
     void showStatus();
     void say(const QString& message);
+    QWidget* buildSoundControl();
+    void loadTones();
+    void playTone(CaptureTone tone);
 
     MainWindow& guide_;
     MeterSession* session_;
@@ -104,6 +108,9 @@ private:
     QLabel* target_ = nullptr;
     QPushButton* captureButton_ = nullptr;
     QLabel* message_ = nullptr;
+    QCheckBox* sound_ = nullptr;
+    QLabel* noSound_ = nullptr;
+    CaptureTones* tones_ = nullptr; // made when first needed: QtMultimedia connects to the sound server
     bool listed_ = false;
 
     CaptureFlow* flow_ = nullptr;

@@ -45,6 +45,15 @@ window() {
         sleep 0.1
     done
 }
+# A dialog of the program other than $1, once it shows. Waits up to 10 s; empty when none came.
+another_dialog() {
+    local shown
+    for _ in $(seq 100); do
+        shown=$(window dialog)
+        [[ -n "$shown" && "$shown" != "$1" ]] && { echo "$shown"; return; }
+        sleep 0.1
+    done
+}
 focus() {
     xdotool windowactivate --sync "$1" 2>/dev/null
     xdotool windowfocus --sync "$1" 2>/dev/null
@@ -63,6 +72,14 @@ for field in kept["fields"]:
     print(field["name"] + "=" + text + "|" + field.get("meter", ""))
 EOF
 }
+# Waits up to $2 (20) s for the newest recovery file to hold $1: a loaded machine may take its time.
+until_kept() {
+    for _ in $(seq $((${2:-20} * 10))); do
+        [[ "$(kept 2>/dev/null)" == "$1" ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 echo "-- readings typed before SIGKILL are offered back and restored exactly"
 fresh killed
@@ -75,18 +92,23 @@ sleep 0.3
 xdotool key Tab && xdotool type --delay 10 '  3,6 V ' # IC503_1: blanks around a reading
 xdotool key Tab && xdotool type --delay 10 'a,b'      # IC503_2: a comma
 xdotool key Tab                                       # IC503_3: empty among full ones
-xdotool key Tab && xdotool key ctrl+v                 # IC503_4: a megabyte, pasted
-sleep 0.5
+xdotool key Tab                                       # IC503_4: a megabyte, pasted
+# A megabyte crosses the X server in many pieces, which Qt gives up on when a busy machine keeps the
+# clipboard's owner waiting: the paste is tried again, over whatever the last try left.
+for _ in 1 2 3; do
+    xdotool key ctrl+a ctrl+v
+    until_kept $'reference=\nIC503_1=  3,6 V |\nIC503_2=a,b|\nIC503_4=1048576 x 5|' 10 && break
+done
+[[ "$(kept)" == *"IC503_4=1048576 x 5|"* ]] || fail "the megabyte was not kept: $(kept)"
 kill "${pids[-1]}" 2>/dev/null
 # xdotool types no character beyond the 16 bits: the astral one is pasted too.
 printf '🔋1' | xclip -selection clipboard &
 pids+=($!)
 sleep 0.3
 xdotool key Tab && xdotool key ctrl+v                 # IC503_5: an astral character
-sleep 1.5
-kill -9 "$pid"
 expected=$'reference=\nIC503_1=  3,6 V |\nIC503_2=a,b|\nIC503_4=1048576 x 5|\nIC503_5=🔋1|'
-[[ "$(kept)" == "$expected" ]] || fail "before the kill the file held: $(kept)"
+until_kept "$expected" || fail "before the kill the file held: $(kept)"
+kill -9 "$pid"
 start
 question=$(window dialog)
 [[ -n "$question" ]] || fail "no question at the start"
@@ -96,9 +118,8 @@ focus "$question"
 xdotool key Return
 guide=$(window guide)
 [[ -n "$guide" ]] || fail "the guide did not start after Restore"
-sleep 1.2
+until_kept "$expected" || fail "after Restore the program held: $(kept)"
 [[ "$(ls "$folder"/recovery-*.json | wc -l)" == 1 ]] || fail "the old file was not replaced by the new program's"
-[[ "$(kept)" == "$expected" ]] || fail "after Restore the program held: $(kept)"
 kill "$pid"
 
 echo "-- a second program leaves the first one's readings alone; SIGTERM leaves them too"
@@ -107,7 +128,7 @@ start
 first=$pid
 focus "$(window guide)"
 xdotool key Tab && xdotool type --delay 10 '4.2'
-sleep 1.2
+until_kept $'reference=\nIC503_1=4.2|' || fail "the first program kept: $(kept)"
 firstFile=$(ls "$folder"/recovery-*.json)
 before=$(cat "$firstFile")
 start
@@ -115,7 +136,10 @@ second=$(window guide)
 [[ -n "$second" ]] || fail "the second program asked something before its guide showed"
 focus "$second"
 xdotool key Tab && xdotool type --delay 10 '0.1'
-sleep 1.2
+for _ in $(seq 200); do
+    [[ "$(ls "$folder"/recovery-*.json | wc -l)" == 2 ]] && break
+    sleep 0.1
+done
 [[ "$(cat "$firstFile")" == "$before" ]] || fail "the first program's file was changed"
 [[ "$(ls "$folder"/recovery-*.json | wc -l)" == 2 ]] || fail "the second program wrote no file of its own"
 kill -TERM "$first"
@@ -130,26 +154,33 @@ guide=$(window guide)
 focus "$guide"
 xdotool key Tab && xdotool type --delay 10 "'=1+1"
 xdotool key Tab && xdotool type --delay 10 '3.7'
+until_kept $'reference=\nIC503_1=\'=1+1|\nIC503_2=3.7|' || fail "the typed readings were not kept: $(kept)"
 xdotool key ctrl+s
-focus "$(window dialog)"
+reference=$(another_dialog "")
+focus "$reference"
 xdotool type --delay 10 'SN 4711' && xdotool key Return
-sleep 0.8
+focus "$(another_dialog "$reference")"
 xdotool type --delay 5 "$work/board.csv" && xdotool key Return
-sleep 0.8
+for _ in $(seq 100); do
+    [[ -s "$work/board.csv" ]] && break
+    sleep 0.1
+done
 head -c 200 "$work/board.csv" | grep -q 'source,reference,saved' || fail "no CSV was saved"
 focus "$guide"
 xdotool key ctrl+n
-sleep 0.8
+focus "$(another_dialog "")"
 xdotool key Return # everything is saved: Clear is the default
-sleep 1.2
+for _ in $(seq 100); do
+    [[ -z "$(ls "$folder"/recovery-*.json 2>/dev/null)" ]] && break
+    sleep 0.1
+done
 [[ -z "$(ls "$folder"/recovery-*.json 2>/dev/null)" ]] || fail "Clear did not delete the recovery file"
 focus "$guide"
 xdotool key ctrl+o
-sleep 0.8
+focus "$(another_dialog "")"
 xdotool type --delay 5 "$work/board.csv" && xdotool key Return
-sleep 1.2
 expected=$'reference=SN 4711\nIC503_1=\'=1+1|\nIC503_2=3.7|'
-[[ "$(kept)" == "$expected" ]] || fail "after Ctrl+O the program held: $(kept)"
+until_kept "$expected" || fail "after Ctrl+O the program held: $(kept)"
 kill "$pid"
 
 if ((failures > 0)); then

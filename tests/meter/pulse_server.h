@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+
+#if defined(Q_OS_LINUX)
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
+// A PulseAudio server of our own with one null sink, reached through a socket in a temporary
+// folder: PULSE_SERVER points at it for every client this process makes afterwards, and the null
+// sink's monitor can be recorded with parec. Nothing of the user's own sound is touched. As root,
+// PulseAudio warns that it is meant for a user and runs all the same; its files go to the temporary
+// folder, not to root's home. Stopped when this goes.
+class PulseServer {
+public:
+    // With idleSuspendSeconds > 0 the sink is suspended after that long without a stream, as on a
+    // desktop, where the default configuration loads module-suspend-on-idle.
+    explicit PulseServer(int idleSuspendSeconds = 0) {
+        QDir(folder_.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(folder_.filePath(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), folder_.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_.filePath(QStringLiteral("run")));
+        environment.remove(QStringLiteral("PULSE_SERVER"));
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        server_.setProcessEnvironment(environment);
+        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#if defined(Q_OS_LINUX)
+        // Gone with this process, however it ends.
+        server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
+        QStringList arguments{QStringLiteral("--daemonize=no"),
+                              QStringLiteral("-n"),
+                              QStringLiteral("--exit-idle-time=-1"),
+                              QStringLiteral("--use-pid-file=no"),
+                              QStringLiteral("--log-level=error"),
+                              QStringLiteral("-L"),
+                              QStringLiteral("module-null-sink sink_name=tones"),
+                              QStringLiteral("-L"),
+                              QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") +
+                                  socket()};
+        if (idleSuspendSeconds > 0)
+            arguments << QStringLiteral("-L")
+                      << QStringLiteral("module-suspend-on-idle timeout=%1").arg(idleSuspendSeconds);
+        server_.start(QStringLiteral("pulseaudio"), arguments);
+        if (!server_.waitForStarted(5000))
+            return;
+        // The socket appears once the modules are loaded, within a fraction of a second.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!QFileInfo::exists(socket()) && server_.state() == QProcess::Running &&
+               std::chrono::steady_clock::now() < deadline)
+            QThread::msleep(10);
+        if (QFileInfo::exists(socket()))
+            qputenv("PULSE_SERVER", "unix:" + socket().toLocal8Bit());
+    }
+
+    ~PulseServer() {
+        server_.terminate();
+        if (!server_.waitForFinished(3000))
+            server_.kill();
+        server_.waitForFinished(1000);
+    }
+
+    PulseServer(const PulseServer&) = delete;
+    PulseServer& operator=(const PulseServer&) = delete;
+
+    bool running() const {
+        return server_.state() == QProcess::Running && QFileInfo::exists(socket());
+    }
+    QString socket() const {
+        return folder_.filePath(QStringLiteral("native"));
+    }
+    // The source that hears what is played: the null sink's monitor.
+    static QString monitor() {
+        return QStringLiteral("tones.monitor");
+    }
+
+private:
+    QTemporaryDir folder_;
+    QProcess server_;
+};
