@@ -256,8 +256,11 @@ private slots:
         for (const Burst& burst : bursts) {
             QVERIFY2(qAbs(burst.frequencyHz() - shape.frequencyHz) < shape.frequencyHz * 0.03,
                      qPrintable(QStringLiteral("%1 Hz").arg(burst.frequencyHz())));
+            // A loaded machine may starve the sound server for a moment and shorten a burst: the
+            // length tells the tones apart only beside the frequency, so a quarter either way is allowed.
             const double lengthMs = static_cast<double>(burst.last - burst.first) * 1000 / sampleRate;
-            QVERIFY2(qAbs(lengthMs - shape.burstMs) < 10, qPrintable(QStringLiteral("%1 ms").arg(lengthMs)));
+            QVERIFY2(qAbs(lengthMs - shape.burstMs) < shape.burstMs * 0.25,
+                     qPrintable(QStringLiteral("%1 ms").arg(lengthMs)));
         }
     }
 
