@@ -160,11 +160,10 @@ private slots:
                            [this] { QTest::mouseMove(field("IC502_1")); });
         for (const Contact& contact : run) {
             if (contact.volts == 0)
-                QTimer::singleShot(
-                    contact.atMs + contact.settleMs + 50, Qt::PreciseTimer, this, [this, contact] {
-                        QCOMPARE(meterSays("handsFreeHint"), QStringLiteral("Ground pin: press F2"));
-                        QTest::keyClick(guide, Qt::Key_F2);
-                    });
+                QTimer::singleShot(contact.atMs + contact.settleMs + 50, Qt::PreciseTimer, this, [this] {
+                    QCOMPARE(meterSays("handsFreeHint"), QStringLiteral("Ground pin: press F2"));
+                    QTest::keyClick(guide, Qt::Key_F2);
+                });
         }
         QTest::qWait(run.back().liftMs() + 700);
 
