@@ -38,6 +38,7 @@ for needed in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins fonts-
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Recommends) == *sigrok-cli* ]] || fail "Recommends lacks sigrok-cli"
+[[ $(dpkg-deb -f "$deb" Recommends) == *"pipewire-pulse | pulseaudio"* ]] || fail "Recommends lacks a sound server"
 
 dpkg-deb -x "$deb" "$scratch/root"
 check_tree "$scratch/root/usr"
