@@ -461,7 +461,13 @@ private slots:
     void aKilledProgramTakesSigrokCliWithIt() {
         // Orphans come to this process, which can then see how they ended.
         QCOMPARE(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        // The program remembers its device and keeps its readings: in folders of this test, not the user's.
+        const QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         QProcess harnvik;
+        harnvik.setProcessEnvironment(environment);
         harnvik.start(QStringLiteral(HARNVIK_PROGRAM),
                       {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--meter"),
                        fakeMeter->device()});
