@@ -50,12 +50,12 @@ public:
         while (PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) &&
                pa_context_get_state(context_) != PA_CONTEXT_READY)
             pa_threaded_mainloop_wait(loop_);
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(meter::toneSampleRate), 1};
-        stream_ = pa_stream_new(context_, "monitor", &spec, nullptr);
+        const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(meter::toneSampleRate), 1};
+        stream_ = pa_stream_new(context_, "monitor", &sampleFormat, nullptr);
         pa_stream_set_read_callback(stream_, &MonitorRecorder::read, this);
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<std::uint32_t>(-1);
-        attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(2000, &spec)); // 2 ms
+        attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(2000, &sampleFormat)); // 2 ms
         pa_stream_connect_record(
             stream_, PulseServer::monitor().toUtf8().constData(), &attributes,
             static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND));
