@@ -121,13 +121,3 @@ BENCHMARK(BM_TickIntervalWhileWriting)
 
 } // namespace
 } // namespace harnvik
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    harnvik::prepareApplication();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -50,7 +50,8 @@ public:
         while (PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) &&
                pa_context_get_state(context_) != PA_CONTEXT_READY)
             pa_threaded_mainloop_wait(loop_);
-        const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(meter::toneSampleRate), 1};
+        const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(meter::toneSampleRate),
+                                          1};
         stream_ = pa_stream_new(context_, "monitor", &sampleFormat, nullptr);
         pa_stream_set_read_callback(stream_, &MonitorRecorder::read, this);
         pa_buffer_attr attributes{};

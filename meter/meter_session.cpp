@@ -96,12 +96,19 @@ QString sigrokMissingMessage(const QString& program) {
 MeterSession::MeterSession(QObject* parent)
     : QObject(parent)
     , retryTimer_(new QTimer(this))
-    , watchdog_(new QTimer(this)) {
+    , watchdog_(new QTimer(this))
+    , confirmTimer_(new QTimer(this)) {
     retryTimer_->setSingleShot(true);
     retryTimer_->setInterval(retryDelayMs);
     connect(retryTimer_, &QTimer::timeout, this, &MeterSession::startAttempt);
     watchdog_->setInterval(watchdogIntervalMs);
     connect(watchdog_, &QTimer::timeout, this, &MeterSession::checkSilence);
+    // One timer for a burst of lines: just after the time in which a dying sigrok-cli exits after
+    // its last line. A precise timer, as a coarse one may fire early.
+    confirmTimer_->setSingleShot(true);
+    confirmTimer_->setTimerType(Qt::PreciseTimer);
+    confirmTimer_->setInterval(static_cast<int>(steadyRules.dyingLineMs) + 1);
+    connect(confirmTimer_, &QTimer::timeout, this, &MeterSession::confirmReadings);
     sessionClock_.start();
 }
 
@@ -309,15 +316,6 @@ int MeterSession::silenceAtStartLimitMs() const {
 
 void MeterSession::recordReading(const MeterLine& reading) {
     history_.add(reading, nowMs());
-    // One timer for a burst of lines: just after the time in which a dying sigrok-cli exits after
-    // its last line. A precise timer, as a coarse one may fire early.
-    if (confirmTimer_ == nullptr) {
-        confirmTimer_ = new QTimer(this);
-        confirmTimer_->setSingleShot(true);
-        confirmTimer_->setTimerType(Qt::PreciseTimer);
-        confirmTimer_->setInterval(static_cast<int>(steadyRules.dyingLineMs) + 1);
-        connect(confirmTimer_, &QTimer::timeout, this, &MeterSession::confirmReadings);
-    }
     confirmTimer_->start();
 }
 

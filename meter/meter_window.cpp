@@ -64,14 +64,6 @@ QString ageText(qint64 ageMs, bool live, qint64 liveForMs) {
     return QStringLiteral("no reading for %1 s").arg(ageMs / 1000);
 }
 
-bool isEnter(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
 } // namespace
 
 MeterWindow::MeterWindow(MainWindow& guide)
@@ -215,7 +207,8 @@ void MeterWindow::makeConnectTheDefault() {
 }
 
 bool MeterWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == drivers_ && isEnter(event)) {
+    if (watched == drivers_ && event->type() == QEvent::KeyPress &&
+        isPlainEnter(*static_cast<const QKeyEvent*>(event))) {
         connectButton_->click();
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "window/application.h"
 #include "window/dialogs.h"
+#include "window/latin1.h"
 #include "window/main_window.h"
 
 #include <QAction>
@@ -23,11 +24,6 @@ namespace {
 
 const QString pdfFilter = QStringLiteral("PDF report (*.pdf)");
 const QString csvFilter = QStringLiteral("CSV table (*.csv)");
-
-// QString::fromStdU16String would take a leading byte order mark for one and drop it.
-QString exactly(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 // Qt's own dialog opens with the folder view focused; the name is what one types first.
 void focusTheName(QFileDialog& dialog) {
@@ -98,8 +94,7 @@ void ReportActions::saveReport() {
     askReference.setTextValue(reference());
     if (execDialog(askReference) != QDialog::Accepted)
         return;
-    guide_.record().setReference(askReference.textValue().trimmed().toStdU16String());
-    emit guide_.recordChanged();
+    guide_.setReference(askReference.textValue().trimmed().toStdU16String());
 
     QFileDialog dialog(
         &guide_, QStringLiteral("Save report"),
@@ -204,9 +199,8 @@ QString ReportActions::openReportFile(const QString& path) {
     const SavedBoard& board = *read.board;
     for (const MeasurementPoint& point : measurementPoints)
         guide_.restoreReading(point, exactly(board.readings[point.index()]), board.meters[point.index()]);
-    guide_.record().setReference(board.reference);
+    guide_.setReference(board.reference);
     guide_.record().markSaved([this](const MeasurementPoint& point) { return guide_.fieldText(point); });
-    emit guide_.recordChanged();
     return {};
 }
 

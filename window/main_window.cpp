@@ -70,6 +70,11 @@ QLabel* makeLabel(QWidget* parent, int number, const QString& caption, QRect geo
 
 } // namespace
 
+bool isPlainEnter(const QKeyEvent& event) {
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+           (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 void ReadingField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     // The window coming back to the front, or a menu closing, returns the focus to the same field:
@@ -86,9 +91,7 @@ void ReadingField::mouseMoveEvent(QMouseEvent* event) {
 // The fields follow each other in the focus chain; after the last, Enter leaves the focus where it is.
 void ReadingField::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
-    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-                       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (enter && qobject_cast<ReadingField*>(nextInFocusChain()) != nullptr)
+    if (isPlainEnter(*event) && qobject_cast<ReadingField*>(nextInFocusChain()) != nullptr)
         focusNextChild();
 }
 
@@ -303,6 +306,11 @@ void MainWindow::clearReadings() {
     fields_[first.index()]->setFocus(Qt::MouseFocusReason);
     promptForPin(*this, first); // an inactive window gets the focus event only when activated
     emit readingsCleared();
+    emit recordChanged();
+}
+
+void MainWindow::setReference(std::u16string reference) {
+    record_.setReference(std::move(reference));
     emit recordChanged();
 }
 

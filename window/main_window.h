@@ -11,6 +11,7 @@
 #include <future>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QTimer;
 
@@ -18,6 +19,9 @@ namespace harnvik {
 
 class PictureArea;
 class HighlightBox;
+
+// Return or the keypad's Enter, with no modifier: what moves on from a field or connects a meter.
+bool isPlainEnter(const QKeyEvent& event);
 
 // A field for one reading. Gaining the focus within the window (Tab, a click, a programmatic focus)
 // or the pointer moving over it selects its pin. Enter moves on to the next field, as Tab does.
@@ -71,6 +75,8 @@ public:
 
     // Where each reading came from, the board's reference, what was saved.
     BoardRecord& record() { return record_; }
+    // The board's reference, kept with the readings.
+    void setReference(std::u16string reference);
     const BoardRecord& record() const { return record_; }
 
 signals:

@@ -1,6 +1,7 @@
 #include "window/recovery_keeper.h"
 
 #include "window/dialogs.h"
+#include "window/latin1.h"
 #include "window/main_window.h"
 
 #include <QDir>
@@ -21,10 +22,6 @@ namespace {
 
 constexpr auto filePattern = "recovery-*.json";
 constexpr qsizetype longestReferenceAsked = 60;
-
-QString exactly(const std::u16string& text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 // A lock that only a program that has ended gives up: by default QLockFile also takes a lock of a
 // running program once it is older than 30 s.
@@ -84,7 +81,7 @@ Recovery RecoveryKeeper::snapshot() const {
     for (const MeasurementPoint& point : measurementPoints) {
         const std::u16string text = guide_.fieldText(point);
         if (!text.empty())
-            recovery.fields.push_back({QString::fromLatin1(point.field()), exactly(text),
+            recovery.fields.push_back({latin1(point.field()), exactly(text),
                                        QString::fromStdString(guide_.record().meterOf(point))});
     }
     return recovery;
@@ -209,12 +206,11 @@ void RecoveryKeeper::offerLeftRecoveries() {
 
 void RecoveryKeeper::restore(const Recovery& recovery) {
     for (const MeasurementPoint& point : measurementPoints) {
-        const auto kept =
-            std::ranges::find(recovery.fields, QString::fromLatin1(point.field()), &RecoveredField::name);
+        const auto kept = std::ranges::find(recovery.fields, latin1(point.field()), &RecoveredField::name);
         guide_.restoreReading(point, kept == recovery.fields.end() ? QString() : kept->text,
                               kept == recovery.fields.end() ? std::string() : kept->meter.toStdString());
     }
-    guide_.record().setReference(recovery.reference.toStdU16String());
+    guide_.setReference(recovery.reference.toStdU16String());
     lastChange_ = recovery.lastChange;
     writeNow(); // kept again, in this program's own file, before the old one goes
     finishWriting();
