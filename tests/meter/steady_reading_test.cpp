@@ -155,7 +155,7 @@ const PaceCase paceCases[] = {
     {"a bench meter at 20 readings/s", {0, 50, 100, 150, 200}, 50, 1000, 3000},
     {"a handheld meter at 3 readings/s", {0, 333, 666, 1000, 1333}, 333, 1000, 3000},
     {"a handheld meter at 2 readings/s", {0, 500, 1000, 1500}, 500, 1250, 3000},
-    {"a meter at 0.5 readings/s", {0, 2000, 4000, 6000}, 2000, 5000, 8000},
+    {"a meter at 0.5 readings/s", {0, 2000, 4000, 6000}, 2000, 5000, 10000},
     {"one late reading does not move the median", {0, 300, 600, 2600, 2900, 3200}, 300, 1000, 3000},
 };
 INSTANTIATE_TEST_SUITE_P(Meters, PaceTable, ::testing::ValuesIn(paceCases), harnvik::testing::CaseName());
@@ -214,8 +214,9 @@ const WaitCase waitCases[] = {
     // The previous pin's value is steady when the key comes, 50 ms after the change to this pin's.
     {"not the previous pin's value",
      every(0, 300, times(5, "3.6118 V DC")) + every(1500, 300, times(4, "0.512 V DC")), 1550, "0.512", 2150},
-    {"a steady value takes one reading after the key", every(0, 300, times(10, "3.6118 V DC")), 1000,
-     "3.6118", 1250},
+    // The first reading after the key was measured partly before it.
+    {"a steady value takes two readings after the key", every(0, 300, times(10, "3.6118 V DC")), 1000,
+     "3.6118", 1550},
     {"a climb is waited out",
      every(0, 100,
            {"0.000 V DC", "1.100 V DC", "2.924 V DC", "5.300 V DC", "7.200 V DC", "7.310 V DC", "7.310 V DC",
@@ -228,7 +229,7 @@ const WaitCase waitCases[] = {
      100, std::nullopt, 3100},
     {"a 0.5 readings/s meter waits longer",
      every(0, 2000, {"1.0 V DC", "2.0 V DC", "3.0 V DC", "4.0 V DC", "5.0 V DC", "6.0 V DC"}), 4100,
-     std::nullopt, 12100},
+     std::nullopt, 14100},
     {"the readings stop", every(0, 300, times(3, "3.6 V DC")), 700, std::nullopt, 3700},
 };
 INSTANTIATE_TEST_SUITE_P(Keys, WaitTable, ::testing::ValuesIn(waitCases), harnvik::testing::CaseName());
@@ -320,10 +321,15 @@ const HandsFreeCase handsFreeCases[] = {
      false,
      {"5", "5"}},
     {"lifted into floating noise",
-     contact(0, "5.000 V DC") + every(1800, 300, {"0.412 V DC", "0.173 V DC", "0.356 V DC"}) +
+     contact(0, "5.000 V DC") + every(1800, 225, {"0.412 V DC", "0.073 V DC", "0.356 V DC", "0.052 V DC"}) +
          contact(2700, "5.010 V DC"),
      false,
      {"5", "5.01"}},
+    {"floating noise never below 0.1 V is no lift",
+     contact(0, "5.000 V DC") + every(1800, 300, {"0.412 V DC", "0.173 V DC", "0.356 V DC"}) +
+         contact(2700, "5.010 V DC"),
+     false,
+     {"5"}},
     {"slid straight to another voltage",
      contact(0, "5.000 V DC") + every(1800, 150, {"4.400 V DC", "3.900 V DC", "3.200 V DC"}) +
          every(2250, 300, times(4, "3.600 V DC")),
@@ -337,16 +343,23 @@ const HandsFreeCase handsFreeCases[] = {
      contact(0, "5.000 V DC") + every(1800, 300, {"2.100 V DC"}) + every(2100, 300, times(5, "5.000 V DC")),
      false,
      {"5"}},
-    {"a slow drift",
+    {"a slow drift within the tolerance",
+     contact(0, "5.000 V DC") + every(1800, 300,
+                                      {"5.002 V DC", "5.004 V DC", "5.006 V DC", "5.008 V DC", "5.010 V DC",
+                                       "5.012 V DC", "5.015 V DC", "5.018 V DC", "5.020 V DC", "5.022 V DC"}),
+     false,
+     {"5"}},
+    // A steady value more than the tolerance away from the capture is another contact.
+    {"a drift beyond the tolerance",
      contact(0, "5.000 V DC") + every(1800, 300,
                                       {"5.010 V DC", "5.020 V DC", "5.030 V DC", "5.040 V DC", "5.050 V DC",
                                        "5.060 V DC", "5.080 V DC", "5.100 V DC", "5.120 V DC", "5.140 V DC"}),
      false,
-     {"5"}},
-    {"a bounce during a drift",
+     {"5", "5.03", "5.06"}},
+    {"a bounce during a drift within the tolerance",
      contact(0, "5.000 V DC") + every(1800, 300,
-                                      {"5.010 V DC", "5.020 V DC", "0.000 V DC", "5.030 V DC", "5.040 V DC",
-                                       "5.050 V DC", "5.060 V DC", "5.070 V DC"}),
+                                      {"5.005 V DC", "5.010 V DC", "0.000 V DC", "5.015 V DC", "5.020 V DC",
+                                       "5.015 V DC", "5.020 V DC", "5.010 V DC"}),
      false,
      {"5"}},
     {"a lift shorter than 0.3 s on a fast meter",
