@@ -221,6 +221,7 @@ void BM_KeyToCapture(benchmark::State& state) {
     std::vector<double> keyToCaptureMs;
     int round = 0;
     for (auto _ : state) {
+        QApplication::setActiveWindow(&guide);
         QTest::mouseClick(pin, Qt::LeftButton);
         probeVolts = moved ? "3.6118" : "0.512";
         // Steady before the key, and the key at another phase of the meter's period each round.
