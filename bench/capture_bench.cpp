@@ -216,7 +216,8 @@ void BM_KeyToCapture(benchmark::State& state) {
                      [&] { acquisition->write("P1: " + probeVolts + " V DC\n"); });
     meterClock.start();
     bool captured = false;
-    QObject::connect(&window, &meter::MeterWindow::captureEnded, [&](meter::CaptureTone) { captured = true; });
+    QObject::connect(&window, &meter::MeterWindow::captureEnded,
+                     [&](meter::CaptureTone) { captured = true; });
 
     std::vector<double> keyToCaptureMs;
     int round = 0;
