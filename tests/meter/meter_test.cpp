@@ -10,7 +10,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -121,6 +124,19 @@ class MeterTest : public QObject {
         line->setText(device);
         QTest::keyClick(line, Qt::Key_Return);
         QCOMPARE(session().device(), device);
+    }
+
+    // The settings file as a hand edit or damage leaves it, read by the program started anew.
+    void restartWithSettings(const QByteArray& meterSection) {
+        program.reset();
+        const QFileInfo path(QSettings().fileName());
+        QVERIFY(QDir().mkpath(path.absolutePath()));
+        QFile file(path.filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write("[meter]\n" + meterSection + '\n') > 0);
+        file.close();
+        restartProgram(QString());
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
     }
 
     QTemporaryDir settings_;
@@ -267,6 +283,98 @@ private slots:
         QTRY_VERIFY(darkestLightness(reading) < blackDigits);
         QTest::keyClick(guide, Qt::Key_F2);
         QTRY_COMPARE(field("IC506_1")->text(), QStringLiteral("3.6012"));
+    }
+
+    void aCaptureKeyInTheSettingsIsCheckedAsOneTyped_data() {
+        QTest::addColumn<QByteArray>("line");  // as the settings file holds it
+        QTest::addColumn<QKeySequence>("key"); // the capture key then
+        QTest::addColumn<QString>("quoted");   // the value the meter window names; empty when taken
+        QTest::addColumn<QString>("reason");
+        const QKeySequence f2(Qt::Key_F2);
+        const QString notAKey = QStringLiteral("It is not a key combination.");
+        QTest::newRow("a pedal's F9") << QByteArray("captureKey=F9") << QKeySequence(Qt::Key_F9) << QString()
+                                      << QString();
+        QTest::newRow("Ctrl+Alt+C") << QByteArray("captureKey=Ctrl+Alt+C")
+                                    << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C) << QString() << QString();
+        QTest::newRow("no key") << QByteArray("handsFree=false") << f2 << QString() << QString();
+        QTest::newRow("Ctrl+S saves") << QByteArray("captureKey=Ctrl+S") << f2 << "Ctrl+S"
+                                      << "Ctrl+S is already a shortcut of this program";
+        QTest::newRow("Ctrl+M opens the meter") << QByteArray("captureKey=Ctrl+M") << f2 << "Ctrl+M"
+                                                << "Ctrl+M is already a shortcut of this program";
+        QTest::newRow("Ctrl+Z undoes") << QByteArray("captureKey=Ctrl+Z") << f2 << "Ctrl+Z"
+                                       << "Ctrl+Z is already a shortcut of this program";
+        QTest::newRow("Return") << QByteArray("captureKey=Return") << f2 << "Return" << "edits the text";
+        QTest::newRow("Esc") << QByteArray("captureKey=Esc") << f2 << "Esc" << "Esc cancels a waiting capture";
+        QTest::newRow("a letter") << QByteArray("captureKey=A") << f2 << "A" << "A types into a field";
+        QTest::newRow("two chords") << QByteArray("captureKey=\"Ctrl+K, Ctrl+L\"") << f2 << "Ctrl+K, Ctrl+L"
+                                    << "The capture key is one key combination.";
+        QTest::newRow("a list") << QByteArray("captureKey=F3, F4") << f2 << "F3, F4" << notAKey;
+        QTest::newRow("garbage") << QByteArray("captureKey=garbage") << f2 << "garbage" << notAKey;
+        QTest::newRow("empty") << QByteArray("captureKey=") << f2 << "" << notAKey;
+        QTest::newRow("1 MB") << "captureKey=" + QByteArray(1 << 20, 'F') << f2
+                              << QString(39, u'F') + QChar(0x2026) << notAKey;
+    }
+
+    void aCaptureKeyInTheSettingsIsCheckedAsOneTyped() {
+        QFETCH(QByteArray, line);
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, quoted);
+        QFETCH(QString, reason);
+        restartWithSettings(line);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(guide->findChild<QAction*>(QStringLiteral("captureAction"))->shortcut(), key);
+        controller->connectAtStart(QString()); // opens the window only
+        QCOMPARE(meterControl<QKeySequenceEdit>("captureKey")->keySequence(), key);
+        const QString said = meterSays("captureKeyProblem");
+        if (reason.isEmpty()) {
+            QCOMPARE(said, QString());
+        } else {
+            const QString named = QStringLiteral(
+                                      "The capture key in the settings, \u201C\u2068%1\u2069\u201D, is refused, "
+                                      "and F2 captures. ")
+                                      .arg(quoted);
+            QVERIFY2(said.startsWith(named) && said.contains(reason), qPrintable(said));
+        }
+        // The key captures, unambiguously: without a pin selected, the meter window says so.
+        QTest::keyClick(guide, key[0].key(), key[0].keyboardModifiers());
+        QCOMPARE(meterSays("message"), explained(meter::Refusal::NoPin));
+    }
+
+    void aChoiceInTheSettingsIsTrueOrFalse_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("taken"); // 1 true, 0 false, -1 each choice's default
+        QTest::newRow("true") << QByteArray("true") << 1;
+        QTest::newRow("false") << QByteArray("false") << 0;
+        QTest::newRow("garbage") << QByteArray("garbage") << -1;
+        QTest::newRow("maybe") << QByteArray("maybe") << -1;
+        QTest::newRow("1") << QByteArray("1") << -1;
+        QTest::newRow("0") << QByteArray("0") << -1;
+        QTest::newRow("TRUE") << QByteArray("TRUE") << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+        QTest::newRow("a list") << QByteArray("true, true") << -1;
+        QTest::newRow("1 MB") << QByteArray(1 << 20, 't') << -1;
+    }
+
+    // Hands-free capture and Connect at start are off unless chosen, Sound on unless turned off.
+    void aChoiceInTheSettingsIsTrueOrFalse() {
+        QFETCH(QByteArray, value);
+        QFETCH(int, taken);
+        QByteArray section = "lastDevice=" + fakeMeter->device().toUtf8();
+        for (const char* key : {"handsFree", "connectAtStart", "sound"})
+            section += '\n' + QByteArray(key) + '=' + value;
+        restartWithSettings(section);
+        if (QTest::currentTestFailed())
+            return;
+        const bool connects = taken == 1;
+        QCOMPARE(meterWindow() != nullptr, connects);
+        if (connects)
+            QCOMPARE(session().device(), fakeMeter->device());
+        else
+            controller->connectAtStart(QString()); // opens the window only
+        QCOMPARE(meterControl<QCheckBox>("handsFree")->isChecked(), taken == 1);
+        QCOMPARE(meterControl<QCheckBox>("connectAtStart")->isChecked(), taken == 1);
+        QCOMPARE(meterControl<QCheckBox>("sound")->isChecked(), taken != 0);
     }
 
     void aMissingSigrokCliIsNamed() {
