@@ -94,8 +94,11 @@ MeterWindow::MeterWindow(MainWindow& guide)
 MeterWindow::~MeterWindow() {
     for (QProcess* listing : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
         listing->disconnect(this);
-        listing->kill();
+        if (listing->state() == QProcess::NotRunning)
+            continue;
+        killSigrokGroup(*listing);
         listing->waitForFinished(MeterSession::stopGraceMs);
+        killSigrokGroup(*listing); // what a wrapper left
     }
 }
 
@@ -311,7 +314,7 @@ void MeterWindow::runListing(const QStringList& arguments, const QString& what,
     const auto end = [this, process, listing, what, onListed] {
         process->disconnect(this);
         if (process->state() != QProcess::NotRunning)
-            process->kill(); // a listing beyond the bound
+            killSigrokGroup(*process); // a listing beyond the bound
         process->deleteLater();
         if (listing->cut())
             say(QStringLiteral("sigrok-cli's %1 went beyond %2 lines or %3 MB: the rest is left out.")

@@ -22,7 +22,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTest>
+#include <QUuid>
 
 #include <memory>
 
@@ -76,6 +78,48 @@ pid_t sigrokChildOf(qint64 parent) {
             return static_cast<pid_t>(entry.toInt());
     }
     return 0;
+}
+
+// A stand-in sigrok-cli: a shell script, run as sigrok-cli would be.
+QString standInSigrokCli(const QTemporaryDir& folder, const QByteArray& script) {
+    const QString path = folder.filePath(QStringLiteral("sigrok-cli"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+        return {};
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// The process groups of the live processes whose environment holds the marker, one entry each.
+QList<qint64> groupsOfMarked(const QByteArray& marker) {
+    QList<qint64> groups;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs)) {
+        QFile environment(proc.filePath(entry + QStringLiteral("/environ")));
+        if (!environment.open(QIODevice::ReadOnly) || !environment.readAll().contains(marker))
+            continue; // a zombie has no environment left
+        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2)
+            groups << fields[2].toLongLong();
+    }
+    return groups;
+}
+
+// The most memory this process has held, in KiB.
+qint64 peakResidentKib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toLongLong();
+    }
+    return -1;
 }
 #endif
 
@@ -506,6 +550,80 @@ private slots:
                                  5000);
         QCOMPARE(meterControl<QListWidget>("drivers")->count(), 9999); // the heading is a line too
         QTRY_VERIFY(meterWindow()->findChildren<QProcess*>(Qt::FindDirectChildrenOnly).isEmpty());
+    }
+
+    // A scan that prints 64 KiB lines without end is read no further than the listings' bound:
+    // the attempt fails in words, again at the next one, and memory stays where it was.
+    void aScanWithoutEndIsCut() {
+        QTemporaryDir folder;
+        const QString script = standInSigrokCli(folder, "#!/bin/sh\n"
+                                                        "case \" $* \" in *\" --scan \"*) ;; *) exit 0 ;; esac\n"
+                                                        "block=$(head -c 65535 /dev/zero | tr '\\0' x)\n"
+                                                        "exec yes \"$block\"\n");
+        QVERIFY(!script.isEmpty());
+        controller->connectAtStart(QString()); // opens the window only
+        session().setProgram(script);
+        const qint64 before = peakResidentKib();
+        QVERIFY(before > 0);
+        session().connectTo(fakeMeter->device());
+        const QString cut = QStringLiteral("sigrok-cli's scan went beyond 10000 lines or 1 MB: no meter answers so.");
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("status").startsWith(cut), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Connecting, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(session().state() == MeterSession::State::Reconnecting &&
+                                     meterSays("status").startsWith(cut),
+                                 5000);
+        QCOMPARE(session().model(), QString());
+        const qint64 grown = peakResidentKib() - before;
+        QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(grown)));
+    }
+
+    // A sigrok-cli that is a wrapper script, not exec'ing its sigrok-cli: each watchdog restart on
+    // a silent meter, the disconnect and the end of the program end both, and leave no orphan.
+    void aWrapperLeavesNoOrphans() {
+        QTemporaryDir folder;
+        const QByteArray marker = "HARNVIK_STAND_IN=" + QUuid::createUuid().toByteArray(QUuid::Id128);
+        const QString script = standInSigrokCli(
+            folder, "#!/bin/sh\n"
+                    "export " + marker + "\n"
+                    "case \" $* \" in\n"
+                    "*\" --scan \"*) printf 'The following devices were found:\\n"
+                    "scpi-dmm - Stand-in 1.0 with 1 channel: P1\\n'; exit 0 ;;\n"
+                    "*\" --continuous \"*) ;;\n"
+                    "*) exit 0 ;;\n"
+                    "esac\n"
+                    // The meter answers the first acquisition once, then is silent; sigrok-cli waits
+                    // for it, deaf to its input.
+                    "mkdir '" + QFile::encodeName(folder.filePath(QStringLiteral("answered"))) +
+                    "' 2>/dev/null && echo 'P1: 3.601200 V DC'\n"
+                    "sleep 600\n");
+        QVERIFY(!script.isEmpty());
+        controller->connectAtStart(QString()); // opens the window only
+        session().setProgram(script);
+        session().connectTo(fakeMeter->device());
+        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
+
+        // The wrapper's child (a shell's environment shows no export), in the acquisition's group
+        // and nowhere else.
+        QSet<qint64> attempts;
+        const auto onlyTheAcquisition = [&] {
+            const qint64 group = session().acquisitionProcessId();
+            if (group != 0)
+                attempts << group;
+            return group != 0 && groupsOfMarked(marker) == QList<qint64>{group};
+        };
+        QVERIFY(onlyTheAcquisition() || QTest::qWaitFor(onlyTheAcquisition, 1000));
+        // Three restarts: 3 s of silence, then about 1.25 s each.
+        QTRY_VERIFY_WITH_TIMEOUT((onlyTheAcquisition(), attempts.size() >= 4), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(onlyTheAcquisition(), 3000);
+        QVERIFY(meterSays("status").contains(QStringLiteral("No reading came within")));
+
+        session().disconnectMeter();
+        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), 3 * MeterSession::stopGraceMs);
+
+        session().connectTo(fakeMeter->device());
+        QTRY_VERIFY_WITH_TIMEOUT(onlyTheAcquisition(), 3000);
+        program.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), 500);
     }
 #endif
 
