@@ -233,8 +233,8 @@ void MeterSession::startAttempt() {
             return;
         killSigrokGroup(*scan_); // at once: until it ends, Qt reads on whatever it prints
         fail(QStringLiteral("sigrok-cli's scan went beyond %1 lines or %2 MB: no meter answers so.")
-                     .arg(BoundedListing::maxLines)
-                     .arg(BoundedListing::maxBytes >> 20));
+                 .arg(BoundedListing::maxLines)
+                 .arg(BoundedListing::maxBytes >> 20));
     });
     connect(scan_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) {
         readScanOutput();

@@ -19,10 +19,10 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QSet>
 #include <QTest>
 #include <QUuid>
 
@@ -336,8 +336,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QKeySequence f2(Qt::Key_F2);
         const QString notAKey = QStringLiteral("It is not a key combination.");
-        QTest::newRow("a pedal's F9") << QByteArray("captureKey=F9") << QKeySequence(Qt::Key_F9) << QString()
-                                      << QString();
+        QTest::newRow("a pedal's F9")
+            << QByteArray("captureKey=F9") << QKeySequence(Qt::Key_F9) << QString() << QString();
         QTest::newRow("Ctrl+Alt+C") << QByteArray("captureKey=Ctrl+Alt+C")
                                     << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C) << QString() << QString();
         QTest::newRow("no key") << QByteArray("handsFree=false") << f2 << QString() << QString();
@@ -347,9 +347,12 @@ private slots:
                                                 << "Ctrl+M is already a shortcut of this program";
         QTest::newRow("Ctrl+Z undoes") << QByteArray("captureKey=Ctrl+Z") << f2 << "Ctrl+Z"
                                        << "Ctrl+Z is already a shortcut of this program";
-        QTest::newRow("Return") << QByteArray("captureKey=Return") << f2 << "Return" << "edits the text";
-        QTest::newRow("Esc") << QByteArray("captureKey=Esc") << f2 << "Esc" << "Esc cancels a waiting capture";
-        QTest::newRow("a letter") << QByteArray("captureKey=A") << f2 << "A" << "A types into a field";
+        QTest::newRow("Return") << QByteArray("captureKey=Return") << f2 << "Return"
+                                << "edits the text";
+        QTest::newRow("Esc") << QByteArray("captureKey=Esc") << f2 << "Esc"
+                             << "Esc cancels a waiting capture";
+        QTest::newRow("a letter") << QByteArray("captureKey=A") << f2 << "A"
+                                  << "A types into a field";
         QTest::newRow("two chords") << QByteArray("captureKey=\"Ctrl+K, Ctrl+L\"") << f2 << "Ctrl+K, Ctrl+L"
                                     << "The capture key is one key combination.";
         QTest::newRow("a list") << QByteArray("captureKey=F3, F4") << f2 << "F3, F4" << notAKey;
@@ -374,10 +377,10 @@ private slots:
         if (reason.isEmpty()) {
             QCOMPARE(said, QString());
         } else {
-            const QString named = QStringLiteral(
-                                      "The capture key in the settings, \u201C\u2068%1\u2069\u201D, is refused, "
-                                      "and F2 captures. ")
-                                      .arg(quoted);
+            const QString named =
+                QStringLiteral("The capture key in the settings, \u201C\u2068%1\u2069\u201D, is refused, "
+                               "and F2 captures. ")
+                    .arg(quoted);
             QVERIFY2(said.startsWith(named) && said.contains(reason), qPrintable(said));
         }
         // The key captures, unambiguously: without a pin selected, the meter window says so.
@@ -556,17 +559,19 @@ private slots:
     // the attempt fails in words, again at the next one, and memory stays where it was.
     void aScanWithoutEndIsCut() {
         QTemporaryDir folder;
-        const QString script = standInSigrokCli(folder, "#!/bin/sh\n"
-                                                        "case \" $* \" in *\" --scan \"*) ;; *) exit 0 ;; esac\n"
-                                                        "block=$(head -c 65535 /dev/zero | tr '\\0' x)\n"
-                                                        "exec yes \"$block\"\n");
+        const QString script =
+            standInSigrokCli(folder, "#!/bin/sh\n"
+                                     "case \" $* \" in *\" --scan \"*) ;; *) exit 0 ;; esac\n"
+                                     "block=$(head -c 65535 /dev/zero | tr '\\0' x)\n"
+                                     "exec yes \"$block\"\n");
         QVERIFY(!script.isEmpty());
         controller->connectAtStart(QString()); // opens the window only
         session().setProgram(script);
         const qint64 before = peakResidentKib();
         QVERIFY(before > 0);
         session().connectTo(fakeMeter->device());
-        const QString cut = QStringLiteral("sigrok-cli's scan went beyond 10000 lines or 1 MB: no meter answers so.");
+        const QString cut =
+            QStringLiteral("sigrok-cli's scan went beyond 10000 lines or 1 MB: no meter answers so.");
         QTRY_VERIFY_WITH_TIMEOUT(meterSays("status").startsWith(cut), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Connecting, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(session().state() == MeterSession::State::Reconnecting &&
@@ -582,20 +587,21 @@ private slots:
     void aWrapperLeavesNoOrphans() {
         QTemporaryDir folder;
         const QByteArray marker = "HARNVIK_STAND_IN=" + QUuid::createUuid().toByteArray(QUuid::Id128);
-        const QString script = standInSigrokCli(
-            folder, "#!/bin/sh\n"
-                    "export " + marker + "\n"
-                    "case \" $* \" in\n"
-                    "*\" --scan \"*) printf 'The following devices were found:\\n"
-                    "scpi-dmm - Stand-in 1.0 with 1 channel: P1\\n'; exit 0 ;;\n"
-                    "*\" --continuous \"*) ;;\n"
-                    "*) exit 0 ;;\n"
-                    "esac\n"
-                    // The meter answers the first acquisition once, then is silent; sigrok-cli waits
-                    // for it, deaf to its input.
-                    "mkdir '" + QFile::encodeName(folder.filePath(QStringLiteral("answered"))) +
-                    "' 2>/dev/null && echo 'P1: 3.601200 V DC'\n"
-                    "sleep 600\n");
+        // The meter answers the first acquisition once, then is silent; sigrok-cli waits for it,
+        // deaf to its input, and the wrapper waits for sigrok-cli.
+        QByteArray wrapper = R"(#!/bin/sh
+export MARKER
+case " $* " in
+*" --scan "*) printf 'The following devices were found:\nscpi-dmm - Stand-in 1.0 with 1 channel: P1\n'; exit 0 ;;
+*" --continuous "*) ;;
+*) exit 0 ;;
+esac
+mkdir 'ANSWERED' 2>/dev/null && echo 'P1: 3.601200 V DC'
+sleep 600
+)";
+        wrapper.replace("MARKER", marker);
+        wrapper.replace("ANSWERED", QFile::encodeName(folder.filePath(QStringLiteral("answered"))));
+        const QString script = standInSigrokCli(folder, wrapper);
         QVERIFY(!script.isEmpty());
         controller->connectAtStart(QString()); // opens the window only
         session().setProgram(script);
