@@ -100,21 +100,21 @@ void startSigrok(QProcess& process, const QString& program, const QStringList& a
 #endif
 }
 
-void terminateSigrokGroup(const QProcess& process) {
+void terminateSigrokGroup(QProcess& process) {
 #if defined(Q_OS_UNIX)
     if (const qint64 group = process.property(sigrokGroupProperty).toLongLong(); group > 0)
         ::kill(-static_cast<pid_t>(group), SIGTERM);
 #else
-    const_cast<QProcess&>(process).terminate();
+    process.terminate();
 #endif
 }
 
-void killSigrokGroup(const QProcess& process) {
+void killSigrokGroup(QProcess& process) {
 #if defined(Q_OS_UNIX)
     if (const qint64 group = process.property(sigrokGroupProperty).toLongLong(); group > 0)
         ::kill(-static_cast<pid_t>(group), SIGKILL);
 #else
-    const_cast<QProcess&>(process).kill();
+    process.kill();
 #endif
 }
 

@@ -25,8 +25,8 @@ inline constexpr auto sigrokProgram = "sigrok-cli";
 // ended too.
 void startSigrok(QProcess& process, const QString& program, const QStringList& arguments);
 // Asks every process of a sigrok-cli's group to end (SIGTERM), or kills them (SIGKILL).
-void terminateSigrokGroup(const QProcess& process);
-void killSigrokGroup(const QProcess& process);
+void terminateSigrokGroup(QProcess& process);
+void killSigrokGroup(QProcess& process);
 
 // The plain-words message for a sigrok-cli that could not be started at all.
 QString sigrokMissingMessage(const QString& program);
