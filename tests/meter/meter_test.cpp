@@ -82,7 +82,7 @@ pid_t sigrokChildOf(qint64 parent) {
 
 // A stand-in sigrok-cli: a shell script, run as sigrok-cli would be.
 QString standInSigrokCli(const QTemporaryDir& folder, const QByteArray& script) {
-    const QString path = folder.filePath(QStringLiteral("sigrok-cli"));
+    QString path = folder.filePath(QStringLiteral("sigrok-cli"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
         return {};
@@ -579,7 +579,8 @@ private slots:
                                  5000);
         QCOMPARE(session().model(), QString());
         const qint64 grown = peakResidentKib() - before;
-        QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(grown)));
+        constexpr qint64 boundKib = qint64{64} * 1024; // the listing's megabyte, and room to spare
+        QVERIFY2(grown < boundKib, qPrintable(QStringLiteral("%1 KiB more").arg(grown)));
     }
 
     // A sigrok-cli that is a wrapper script, not exec'ing its sigrok-cli: each watchdog restart on
