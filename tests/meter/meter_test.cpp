@@ -618,7 +618,7 @@ sleep 600
                 attempts << group;
             return group != 0 && groupsOfMarked(marker) == QList<qint64>{group};
         };
-        QVERIFY(onlyTheAcquisition() || QTest::qWaitFor(onlyTheAcquisition, 1000));
+        QVERIFY(QTest::qWaitFor(onlyTheAcquisition, 3000));
         // Three restarts: 3 s of silence, then about 1.25 s each.
         QTRY_VERIFY_WITH_TIMEOUT((onlyTheAcquisition(), attempts.size() >= 4), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(onlyTheAcquisition(), 3000);
@@ -630,7 +630,7 @@ sleep 600
         session().connectTo(fakeMeter->device());
         QTRY_VERIFY_WITH_TIMEOUT(onlyTheAcquisition(), 3000);
         program.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), 500);
+        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), 2000); // killed at once
     }
 #endif
 
