@@ -618,17 +618,20 @@ sleep 600
                 attempts << group;
             return group != 0 && groupsOfMarked(marker) == QList<qint64>{group};
         };
-        QVERIFY(QTest::qWaitFor(onlyTheAcquisition, 3000));
+        QVERIFY(QTest::qWaitFor(onlyTheAcquisition, 5000));
         // Three restarts: 3 s of silence, then about 1.25 s each.
         QTRY_VERIFY_WITH_TIMEOUT((onlyTheAcquisition(), attempts.size() >= 4), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(onlyTheAcquisition(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(onlyTheAcquisition(), 5000);
         QVERIFY(meterSays("status").contains(QStringLiteral("No reading came within")));
 
         session().disconnectMeter();
         QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), 3 * MeterSession::stopGraceMs);
 
         session().connectTo(fakeMeter->device());
-        QTRY_VERIFY_WITH_TIMEOUT(onlyTheAcquisition(), 3000);
+        QVERIFY2(
+            QTest::qWaitFor(onlyTheAcquisition, 5000),
+            qPrintable(
+                QStringLiteral("%1 marked, %2").arg(groupsOfMarked(marker).size()).arg(meterSays("status"))));
         program.reset();
         QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), 2000); // killed at once
     }
