@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meter/sigrok_listings.h"
 #include "meter/sigrok_output.h"
 #include "meter/steady_reading.h"
 
@@ -18,8 +19,14 @@ namespace harnvik::meter {
 
 inline constexpr auto sigrokProgram = "sigrok-cli";
 
-// Starts sigrok-cli as a child that dies with this program, even when the program is killed.
+// Starts sigrok-cli as a child that dies with this program, even when the program is killed, and
+// in a process group of its own: a wrapper script that does not exec leaves its sigrok-cli in that
+// group, and ending the group ends both. When sigrok-cli ends, whatever it left in its group is
+// ended too.
 void startSigrok(QProcess& process, const QString& program, const QStringList& arguments);
+// Asks every process of a sigrok-cli's group to end (SIGTERM), or kills them (SIGKILL).
+void terminateSigrokGroup(QProcess& process);
+void killSigrokGroup(QProcess& process);
 
 // The plain-words message for a sigrok-cli that could not be started at all.
 QString sigrokMissingMessage(const QString& program);
@@ -101,6 +108,7 @@ signals:
 
 private:
     void startAttempt();
+    bool readScanOutput();
     void startAcquisition();
     void fail(const QString& problem, int retryAfterMs = retryDelayMs);
     void setState(State state, const QString& problem = {});
@@ -122,6 +130,7 @@ private:
     State state_ = State::Disconnected;
 
     QProcess* scan_ = nullptr;
+    BoundedListing scanOutput_; // a sigrok-cli gone wrong may print without end
     QProcess* acquisition_ = nullptr;
     QTimer* retryTimer_ = nullptr;
     QTimer* watchdog_ = nullptr;
