@@ -44,12 +44,16 @@ public:
     };
 
     static constexpr int defaultPeriodMs = 500;
+    static constexpr int defaultIntegrationMs = 100;
 
-    // periodMs between packets; each carries the mean over the period that ended latencyMs - periodMs
-    // before it was sent, so by default the period just before it.
-    explicit Meter(int periodMs = defaultPeriodMs, int latencyMs = defaultPeriodMs)
+    // A packet every periodMs. Like the meter's integrating converter, each carries the mean of the
+    // input over integrationMs that began latencyMs before the packet was sent: by default the start
+    // of the period before it, so that a probe moved later in that period is not in it.
+    explicit Meter(int periodMs = defaultPeriodMs, int latencyMs = defaultPeriodMs,
+                   int integrationMs = defaultIntegrationMs)
         : periodMs_(periodMs)
-        , latencyMs_(std::max(latencyMs, periodMs)) {
+        , latencyMs_(latencyMs)
+        , integrationMs_(std::clamp(integrationMs, 1, latencyMs)) {
         master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
             return;
@@ -146,14 +150,14 @@ private:
         return from;
     }
 
-    // What the meter measured over its period, latencyMs before the packet at sentAtMs.
+    // What the meter measured for the packet sent at sentAtMs.
     es51922::Packet measured(double sentAtMs) {
         constexpr int samples = 20;
         const double begin = sentAtMs - latencyMs_;
         double sum = 0;
         for (int i = 0; i < samples; ++i)
-            sum += valueAt(begin + periodMs_ * (i + 0.5) / samples);
-        const double end = begin + periodMs_;
+            sum += valueAt(begin + integrationMs_ * (i + 0.5) / samples);
+        const double end = begin + integrationMs_;
         const Step* step = stepAt(end);
         double value = sum / samples;
         if (step != nullptr && step->noise > 0 && std::isfinite(value))
@@ -187,6 +191,7 @@ private:
 
     const int periodMs_;
     const int latencyMs_;
+    const int integrationMs_;
     int master_ = -1;
     std::string port_;
     mutable std::mutex mutex_;
