@@ -280,6 +280,8 @@ void MeterSession::readAcquisitionOutput() {
     if (acquisition_ == nullptr)
         return;
     const QByteArray bytes = acquisition_->readAllStandardOutput();
+    // Lines read together arrive with the first of them: they waited in the pipe.
+    const std::int64_t readAtMs = nowMs();
     bool received = false;
     splitter_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                    [&](std::string_view line) {
@@ -290,7 +292,7 @@ void MeterSession::readAcquisitionOutput() {
                            channel_ = reading->channel;
                        if (reading->channel != channel_)
                            return;
-                       recordReading(*reading);
+                       recordReading(*reading, readAtMs);
                        latest_ = std::move(reading);
                        ++readingCount_;
                        received = true;
@@ -314,8 +316,17 @@ int MeterSession::silenceAtStartLimitMs() const {
 
 // A sigrok-cli that hangs is never waited for: no reading in time ends the attempt.
 
-void MeterSession::recordReading(const MeterLine& reading) {
-    history_.add(reading, nowMs());
+void MeterSession::readWaitingOutput() {
+    // Qt reads the pipe when the event loop gets to it; this reads it now. A flood is read a few
+    // times at most, so that the caller is not held.
+    constexpr int mostReads = 4;
+    for (int read = 0; read < mostReads && acquisition_ != nullptr && acquisition_->waitForReadyRead(0); ++read) {
+    }
+    readAcquisitionOutput();
+}
+
+void MeterSession::recordReading(const MeterLine& reading, std::int64_t atMs) {
+    history_.add(reading, atMs);
     confirmTimer_->start();
 }
 

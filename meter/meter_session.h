@@ -77,6 +77,10 @@ public:
     // Readings of the first channel since the session was made.
     std::uint64_t readingCount() const { return readingCount_; }
 
+    // Reads at once whatever sigrok-cli has written so far: what it wrote before an event is then
+    // dated before it.
+    void readWaitingOutput();
+
     // The recent readings with their arrival times on nowMs()'s clock, for the steady rules.
     const ReadingHistory& history() const { return history_; }
     ReadingHistory& history() { return history_; }
@@ -105,7 +109,7 @@ private:
     void checkSilence();
     QProcess* newProcess();
     void retire(QProcess*& process);
-    void recordReading(const MeterLine& reading);
+    void recordReading(const MeterLine& reading, std::int64_t atMs);
     void confirmReadings();
     bool acquisitionRunning() const;
 
