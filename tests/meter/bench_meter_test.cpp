@@ -131,9 +131,10 @@ private slots:
         QTest::qWait(FakeMeter::latestValuePeriodMs);
         QVERIFY(meterWindow()->session().readingCount() - before >= 2);
 
-        constexpr int period = FakeMeter::latestValuePeriodMs;
-        const qint64 keyInMs =
-            (phaseMs - fakeMeter->sinceMeasurementFinishedMs() + 2 * period) % period + period;
+        // The key phaseMs after a measurement finishes, the probe moved 50 ms before it.
+        qint64 keyInMs = phaseMs - fakeMeter->sinceMeasurementFinishedMs();
+        while (keyInMs < 100)
+            keyInMs += FakeMeter::latestValuePeriodMs;
         QTimer::singleShot(keyInMs - 50, Qt::PreciseTimer, this, [this] {
             fakeMeter->play({{0, 7.31, 0, benchNoise}});
         });
