@@ -114,8 +114,8 @@ private slots:
     // The probe moves 50 ms before F2, at several points of the meter's measurement.
     void aLatestValueMeterGivesTheNewPinsValue_data() {
         QTest::addColumn<int>("phaseMs");
-        for (const int phase : {20, 100, 180})
-            QTest::addRow("%dms after a measurement", phase) << phase;
+        for (const int phase : {20, 100, 180}) // ms after a measurement finished
+            QTest::addRow("%dms", phase) << phase;
     }
 
     void aLatestValueMeterGivesTheNewPinsValue() {
