@@ -135,14 +135,20 @@ private slots:
         qint64 keyInMs = phaseMs - fakeMeter->sinceMeasurementFinishedMs();
         while (keyInMs < 100)
             keyInMs += FakeMeter::latestValuePeriodMs;
-        QTimer::singleShot(keyInMs - 50, Qt::PreciseTimer, this, [this] {
-            fakeMeter->play({{0, 7.31, 0, benchNoise}});
-        });
+        QTimer move; // the timers end with the test, whatever happens
+        QTimer key;
         bool pressed = false;
-        QTimer::singleShot(keyInMs, Qt::PreciseTimer, this, [this, &pressed] {
+        for (QTimer* timer : {&move, &key}) {
+            timer->setSingleShot(true);
+            timer->setTimerType(Qt::PreciseTimer);
+        }
+        connect(&move, &QTimer::timeout, this, [this] { fakeMeter->play({{0, 7.31, 0, benchNoise}}); });
+        connect(&key, &QTimer::timeout, this, [this, &pressed] {
             pressed = true;
             QTest::keyClick(guide, Qt::Key_F2);
         });
+        move.start(static_cast<int>(keyInMs - 50));
+        key.start(static_cast<int>(keyInMs));
         QTRY_VERIFY_WITH_TIMEOUT(pressed, 2000);
         QTRY_COMPARE_WITH_TIMEOUT(tones.size(), 1U, 5000);
         QVERIFY2(std::abs(valueIn("IC503_8") - 7.31) <= 0.01, qPrintable(field("IC503_8")->text()));

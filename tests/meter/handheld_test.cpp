@@ -171,10 +171,14 @@ private slots:
         const qint64 keyAt = packet * period + phaseMs;
         handheldMeter->append({{static_cast<int>(keyAt) - 50, 7.31, 0, handheldNoise}});
         qint64 pressedAt = -1;
-        QTimer::singleShot(keyAt - handheldMeter->scriptElapsedMs(), Qt::PreciseTimer, this, [&] {
+        QTimer key; // ends with the test, whatever happens
+        key.setSingleShot(true);
+        key.setTimerType(Qt::PreciseTimer);
+        connect(&key, &QTimer::timeout, this, [&] {
             pressedAt = handheldMeter->scriptElapsedMs();
             QTest::keyClick(guide, Qt::Key_F2);
         });
+        key.start(static_cast<int>(keyAt - handheldMeter->scriptElapsedMs()));
         QTRY_VERIFY_WITH_TIMEOUT(pressedAt >= 0, 3000);
         QTRY_COMPARE_WITH_TIMEOUT(captures.size(), 1U, 5000);
         const QString written = field("IC503_8")->text();
