@@ -216,11 +216,13 @@ void BM_KeyToCapture(benchmark::State& state) {
                      [&] { acquisition->write("P1: " + probeVolts + " V DC\n"); });
     meterClock.start();
     bool captured = false;
-    QObject::connect(&window, &meter::MeterWindow::captureEnded, [&](meter::CaptureTone) { captured = true; });
+    QObject::connect(&window, &meter::MeterWindow::captureEnded,
+                     [&](meter::CaptureTone) { captured = true; });
 
     std::vector<double> keyToCaptureMs;
     int round = 0;
     for (auto _ : state) {
+        QApplication::setActiveWindow(&guide);
         QTest::mouseClick(pin, Qt::LeftButton);
         probeVolts = moved ? "3.6118" : "0.512";
         // Steady before the key, and the key at another phase of the meter's period each round.

@@ -66,7 +66,8 @@ void CaptureFlow::captureKeyPressed() {
         refuse(*now.refusal);
         return;
     }
-    wait_.emplace(keyAtMs, latestValueWaitMs(session_.device().toStdString(), session_.model().toStdString()));
+    wait_.emplace(keyAtMs,
+                  latestValueWaitMs(session_.device().toStdString(), session_.model().toStdString()));
     waitingPin_ = point;
     waitTimer_->start();
     emit said(QStringLiteral("Settling… hold the probe on the pin."));

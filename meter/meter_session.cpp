@@ -320,8 +320,9 @@ void MeterSession::readWaitingOutput() {
     // Qt reads the pipe when the event loop gets to it; this reads it now. A flood is read a few
     // times at most, so that the caller is not held.
     constexpr int mostReads = 4;
-    for (int read = 0; read < mostReads && acquisition_ != nullptr && acquisition_->waitForReadyRead(0); ++read) {
-    }
+    bool more = true;
+    for (int read = 0; more && read < mostReads; ++read)
+        more = acquisition_ != nullptr && acquisition_->waitForReadyRead(0); // which reads it
     readAcquisitionOutput();
 }
 

@@ -189,10 +189,16 @@ std::optional<SteadyRun> ReadingHistory::findRun(std::int64_t nowMs, std::uint64
     if (!enough())
         return std::nullopt;
     const TimedReading& oldest = readings_[first];
-    return SteadyRun{oldest.sequence, newest.sequence,
-                     oldest.atMs,     newest.atMs,
-                     static_cast<int>(last - first + 1), newest.volts,
-                     newest.countVolts, newest.text};
+    return SteadyRun{
+        .firstSequence = oldest.sequence,
+        .lastSequence = newest.sequence,
+        .firstAtMs = oldest.atMs,
+        .lastAtMs = newest.atMs,
+        .readings = static_cast<int>(last - first + 1),
+        .volts = newest.volts,
+        .countVolts = newest.countVolts,
+        .text = newest.text,
+    };
 }
 
 void ReadingHistory::endContact(const TimedReading* last) {

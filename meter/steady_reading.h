@@ -169,8 +169,8 @@ public:
 
 private:
     struct Contact {
-        std::uint64_t through;                // the last reading of the contact
-        std::optional<TimedReading> reading;  // its value; none when that reading was not capturable
+        std::uint64_t through;               // the last reading of the contact
+        std::optional<TimedReading> reading; // its value; none when that reading was not capturable
     };
 
     std::optional<SteadyRun> findRun(std::int64_t nowMs, std::uint64_t after,

@@ -14,9 +14,9 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -247,7 +247,8 @@ private slots:
                      "          echo 'scpi-dmm - Stand-in 1.0 [S/N: 1] with 1 channel: P1' ;;\n"
                      "*) echoed=\"$(dirname \"$0\")/echoed\"; n=0\n"
                      "   while IFS= read -r line; do\n"
-                     "     printf '%s\\n' \"$line\"; n=$((n+1)); echo $n > \"$echoed.new\"; mv \"$echoed.new\" \"$echoed\"\n"
+                     "     printf '%s\\n' \"$line\"; n=$((n+1)); echo $n > \"$echoed.new\"; mv "
+                     "\"$echoed.new\" \"$echoed\"\n"
                      "   done ;;\n"
                      "esac\n");
         script.close();

@@ -23,11 +23,11 @@ constexpr std::int64_t movedBeforeKeyMs = 50;
 constexpr std::int64_t stepMs = 5; // how often the window's clock looks
 
 enum class MeterKind : std::uint8_t {
-    MeasuresWhenAsked,     // a bench meter: it takes its value when asked, just after its last answer
-    MeasuresWhenSending,   // the value at the moment the line leaves the meter
-    SendsThePeriodBefore,  // a handheld: each packet carries its average over the period before it
-    SendsOnePeriodLate,    // a handheld whose packet carries the period before that
-    AnswersLatestValue,    // measures every measurementMs by itself; asked, answers its last value
+    MeasuresWhenAsked,    // a bench meter: it takes its value when asked, just after its last answer
+    MeasuresWhenSending,  // the value at the moment the line leaves the meter
+    SendsThePeriodBefore, // a handheld: each packet carries its average over the period before it
+    SendsOnePeriodLate,   // a handheld whose packet carries the period before that
+    AnswersLatestValue,   // measures every measurementMs by itself; asked, answers its last value
 };
 
 struct Meter {
@@ -199,7 +199,8 @@ const ModelCase modelCases[] = {
     {"GW Instek GDM8255A", "scpi-dmm:conn=/dev/ttyUSB0", "GW INSTEK GDM8255A 1.00", 400},
     {"OWON XDM1041", "scpi-dmm:conn=/dev/ttyUSB0:serialcomm=115200/8n1", "OWON XDM1041 V3.0.1", 400},
     {"HP 34401A asks READ?", "scpi-dmm:conn=/dev/ttyS0", "HEWLETT-PACKARD 34401A 11-5-2", 0},
-    {"Siglent SDM3055 asks READ?", "scpi-dmm:conn=tcp-raw/10.0.0.2/5025", "Siglent Technologies SDM3055 1", 0},
+    {"Siglent SDM3055 asks READ?", "scpi-dmm:conn=tcp-raw/10.0.0.2/5025", "Siglent Technologies SDM3055 1",
+     0},
     {"a handheld", "uni-t-ut61e-ser:conn=/dev/ttyUSB0", "UNI-T UT61E", 0},
     {"a model name only within a word", "scpi-dmm:conn=/dev/ttyUSB0", "Acme X34405AB 1.0", 0},
     {"another driver", "demo", "Demo 34405A", 0},

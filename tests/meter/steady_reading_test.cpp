@@ -323,7 +323,8 @@ std::vector<Line> scratchy(int rounds) {
     std::vector<Line> lines;
     for (int round = 0; round < rounds; ++round) {
         lines = lines + every(round * 2500, 100, times(20, "3.600 V DC")) +
-                every(round * 2500 + 2000, 100, {"3.500 V DC", "3.700 V DC", "3.600 V DC", "3.500 V DC", "3.700 V DC"});
+                every(round * 2500 + 2000, 100,
+                      {"3.500 V DC", "3.700 V DC", "3.600 V DC", "3.500 V DC", "3.700 V DC"});
     }
     return lines;
 }
@@ -413,7 +414,8 @@ const HandsFreeCase handsFreeCases[] = {
     // The meter already steady when the technician clicks a pin: those readings began before it.
     {"a pin chosen by hand while steady", every(0, 300, times(20, "3.600 V DC")), false, {}, 1500},
     {"a pin chosen by hand, then a lift and a landing",
-     every(0, 300, times(8, "3.600 V DC")) + every(2400, 300, times(2, "0.000 V DC")) + contact(3000, "3.600 V DC"),
+     every(0, 300, times(8, "3.600 V DC")) + every(2400, 300, times(2, "0.000 V DC")) +
+         contact(3000, "3.600 V DC"),
      false,
      {"3.6"},
      1500},
