@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -146,6 +147,64 @@ private slots:
             QVERIFY2(sigrok.waitForFinished(10000), ut61e::printedLines[i].name);
             QCOMPARE(QString::fromUtf8(sigrok.readAllStandardOutput()),
                      QString::fromUtf8(ut61e::printedLines[i].line) + QLatin1Char('\n'));
+        }
+    }
+
+    // The shim in programs of their own (stty and readlink), with and without it: a pty slave keeps
+    // 7 data bits with parity and has its entry under /sys/class/tty; anything else is left alone.
+    void theShimActsOnPtySlavesAlone() {
+        const QString pty = QString::fromStdString(handheldMeter->port());
+        const QString number = pty.section(QLatin1Char('/'), -1);
+        struct Case {
+            const char* name;
+            QStringList command;
+            bool plainSucceeds;
+            bool shimSucceeds;
+            QString shimPrints;
+        };
+        const QString sysfs = QStringLiteral("/sys/class/tty/pts/");
+        const std::vector<Case> cases{
+            {"7 data bits and odd parity read back",
+             {QStringLiteral("stty"), QStringLiteral("-F"), pty, QStringLiteral("19200"),
+              QStringLiteral("cs7"), QStringLiteral("parenb"), QStringLiteral("parodd")},
+             false,
+             true,
+             {}},
+            {"the pty's entry under /sys/class/tty",
+             {QStringLiteral("readlink"), sysfs + number},
+             false,
+             true,
+             QStringLiteral("../../devices/virtual/tty/pts%1\n").arg(number)},
+            {"a pty that does not exist",
+             {QStringLiteral("readlink"), sysfs + QString::number(number.toInt() + 4096)},
+             false,
+             false,
+             {}},
+            {"not a terminal",
+             {QStringLiteral("stty"), QStringLiteral("-F"), QStringLiteral("/dev/null")},
+             false,
+             false,
+             {}},
+        };
+        for (const Case& c : cases) {
+            for (const bool shimmed : {false, true}) {
+                QProcess process;
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                if (shimmed)
+                    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PTY_SERIAL_SHIM));
+                process.setProcessEnvironment(environment);
+                process.start(c.command.front(), c.command.mid(1));
+                QVERIFY2(process.waitForFinished(5000), c.name);
+                const bool succeeded =
+                    process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+                QVERIFY2(succeeded == (shimmed ? c.shimSucceeds : c.plainSucceeds),
+                         qPrintable(QStringLiteral("%1, %2: %3")
+                                        .arg(QLatin1StringView(c.name),
+                                             shimmed ? QStringLiteral("shim") : QStringLiteral("plain"),
+                                             QString::fromUtf8(process.readAllStandardError()))));
+                if (shimmed && !c.shimPrints.isEmpty())
+                    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), c.shimPrints);
+            }
         }
     }
 
