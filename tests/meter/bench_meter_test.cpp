@@ -127,9 +127,7 @@ private slots:
         QVERIFY(meterSays("model").contains(QStringLiteral("Keysight Technologies 34465A")));
         QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 5000);
         // Asked faster than it measures: the same measurement is read more than once.
-        const std::uint64_t before = meterWindow()->session().readingCount();
-        QTest::qWait(FakeMeter::latestValuePeriodMs);
-        QVERIFY(meterWindow()->session().readingCount() - before >= 2);
+        QTRY_VERIFY(fakeMeter->mostAnswersOfOneMeasurement() >= 2);
 
         // The key phaseMs after a measurement finishes, the probe moved 50 ms before it.
         qint64 keyInMs = phaseMs - fakeMeter->sinceMeasurementFinishedMs();

@@ -60,6 +60,7 @@ public:
                 finished_ = measuring_;
                 measuring_ = reading();
                 sinceFinished_.start();
+                answersOfFinished_ = 0;
             });
             measureClock_.start();
             sinceFinished_.start();
@@ -77,8 +78,10 @@ public:
         scriptClock_.start();
     }
     qint64 scriptElapsedMs() const { return scriptClock_.elapsed(); }
-    // In latest-value mode: how long ago the last measurement finished.
+    // In latest-value mode: how long ago the last measurement finished, and the most READ? answers one
+    // measurement has had.
     qint64 sinceMeasurementFinishedMs() const { return sinceFinished_.elapsed(); }
+    int mostAnswersOfOneMeasurement() const { return mostAnswersOfOne_; }
 
     // The scripted value at a time of the script, without noise.
     double scriptedVolts(qint64 atMs) const {
@@ -115,9 +118,10 @@ private:
             else if (command == "CONF?")
                 socket->write(alternating ? "\"VOLT:AC +1.000000E+01,+3.000000E-06\"\n"
                                           : "\"VOLT +1.000000E+01,+3.000000E-06\"\n");
-            else if (command.startsWith("READ?") && !silent && mode_ == Mode::LatestValue)
+            else if (command.startsWith("READ?") && !silent && mode_ == Mode::LatestValue) {
                 socket->write(finished_ + '\n');
-            else if (command.startsWith("READ?") && !silent)
+                mostAnswersOfOne_ = std::max(mostAnswersOfOne_, ++answersOfFinished_);
+            } else if (command.startsWith("READ?") && !silent)
                 QTimer::singleShot(answerDelayMs, Qt::PreciseTimer, socket,
                                    [socket, measured = reading()] { socket->write(measured + '\n'); });
         }
@@ -140,6 +144,8 @@ private:
     QByteArray measuring_; // the value taken as the measurement under way began
     QByteArray finished_;
     QElapsedTimer sinceFinished_;
+    int answersOfFinished_ = 0;
+    int mostAnswersOfOne_ = 0;
     QTcpServer server_;
     std::vector<ProbeStep> script_;
     QElapsedTimer scriptClock_;
