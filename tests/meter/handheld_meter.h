@@ -22,8 +22,8 @@
 
 // A UNI-T UT61E handheld on the far end of a pseudo-terminal, as sigrok's uni-t-ut61e-ser driver reads
 // one through its serial cable: its ES51922 chip sends a 14-byte packet about twice a second, and
-// each packet carries what the meter measured over the period before it was sent. It plays a probe's
-// value over time, the meter's switches (function, HOLD, MAX, MIN, REL) and overload.
+// each packet carries what the meter measured in the period before it was sent. It plays a probe's
+// value over time, the meter's switches (function, HOLD, MAX, MIN, REL), overload and its latency.
 //
 // libserialport takes a pty for a serial port only with the shim that sigrok_on_pty preloads.
 namespace handheld {
@@ -114,11 +114,6 @@ public:
         std::lock_guard lock(mutex_);
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - scriptStart_).count();
     }
-    // Packets written to the port so far.
-    int packetsSent() const {
-        std::lock_guard lock(mutex_);
-        return packetsSent_;
-    }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -177,15 +172,16 @@ private:
              next += std::chrono::milliseconds(periodMs_)) {
             if (wake_.wait_until(lock, next, [this] { return stopping_; }))
                 return;
+            // The driver asks nothing of this meter: whatever it writes is dropped.
             std::uint8_t drained[256];
-            while (::read(master_, drained, sizeof drained) > 0) {
-            }
+            while (::read(master_, drained, sizeof drained) > 0)
+                continue;
             if (!portOpen())
                 continue;
             const double sentAtMs = std::chrono::duration<double, std::milli>(next - scriptStart_).count();
             const es51922::Packet packet = measured(sentAtMs);
-            if (::write(master_, packet.data(), packet.size()) == static_cast<ssize_t>(packet.size()))
-                ++packetsSent_;
+            // Dropped when nobody reads and the queue is full, as a serial port drops it.
+            [[maybe_unused]] const ssize_t written = ::write(master_, packet.data(), packet.size());
         }
     }
 
@@ -200,7 +196,6 @@ private:
     std::vector<Step> script_;
     Clock::time_point start_;
     Clock::time_point scriptStart_;
-    int packetsSent_ = 0;
     std::minstd_rand random_{61};
     std::thread thread_;
 };
