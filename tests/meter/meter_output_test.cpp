@@ -2,6 +2,7 @@
 #include "meter/sigrok_listings.h"
 #include "meter/sigrok_output.h"
 
+#include "tests/meter/ut61e_lines.h"
 #include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,21 @@ const CaptureCase captureCases[] = {
     {"the dying line is an ordinary reading to the parser", "P1: 0 \xC2\xB5V DC", std::nullopt, "0"},
 };
 INSTANTIATE_TEST_SUITE_P(Flags, CaptureTable, ::testing::ValuesIn(captureCases),
+                         harnvik::testing::CaseName());
+
+class Ut61eLineTable : public ::testing::TestWithParam<ut61e::PrintedLine> {};
+
+TEST_P(Ut61eLineTable, CapturesOnlyTheDcVoltage) {
+    const ut61e::PrintedLine& row = GetParam();
+    const std::optional<MeterLine> reading = parseMeterLine(row.line);
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_EQ(reading->channel, "P1");
+    const CaptureResult result = captureFrom(reading, true);
+    EXPECT_EQ(result.refusal, row.refusal);
+    EXPECT_EQ(result.text, row.captured);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handheld, Ut61eLineTable, ::testing::ValuesIn(ut61e::printedLines),
                          harnvik::testing::CaseName());
 
 TEST(Capture, RefusesWithoutAFreshReadingAndSaysEveryReason) {

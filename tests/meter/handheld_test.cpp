@@ -1,0 +1,330 @@
+#include "handheld_meter.h"
+#include "meter/capture.h"
+#include "meter/capture_flow.h"
+#include "meter/meter_session.h"
+#include "meter/meter_window.h"
+#include "ut61e_lines.h"
+#include "window/application.h"
+#include "window/main_window.h"
+#include "window/program.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace harnvik;
+using harnvik::meter::CaptureTone;
+using HandheldStep = handheld::Meter::Step;
+
+namespace {
+
+// The scan waits for a packet, and so does sigrok-cli's own scan before the acquisition.
+constexpr int firstReadingMs = 8000;
+constexpr double handheldNoise = 0.002; // a few counts of the 22 V range
+
+QString explainedRefusal(meter::Refusal refusal) {
+    return QString::fromUtf8(meter::explain(refusal).data(),
+                             static_cast<qsizetype>(meter::explain(refusal).size()));
+}
+
+bool isGreenFace(const QColor& colour) {
+    return colour.green() > 200 && colour.red() < 40 && colour.blue() < 40;
+}
+
+} // namespace
+
+// Outside the anonymous namespace: the test class holds them, and a unity build compiles this file
+// as if it were a header.
+struct HandheldCapture {
+    qint64 atMs; // on the meter's script clock
+    CaptureTone tone;
+};
+
+// A pin of a probing run: the probe lands at atMs, settles over settleMs, is held until liftMs, then
+// lifted into 0 V.
+struct HandheldContact {
+    const char* field;
+    double volts;
+    int atMs;
+    int settleMs = 300;
+    int holdMs = 2600;
+    int liftMs() const { return atMs + settleMs + holdMs; }
+};
+
+class HandheldTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<handheld::Meter> handheldMeter;
+    std::unique_ptr<Program> program;
+    MainWindow* guide = nullptr;
+    meter::MeterController* controller = nullptr;
+    std::vector<HandheldCapture> captures;
+
+    QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
+    meter::MeterWindow* meterWindow() const { return controller->meterWindow(); }
+    meter::MeterSession& session() const { return meterWindow()->session(); }
+    QString meterSays(const char* label) const {
+        return meterWindow()->findChild<QLabel*>(QLatin1StringView(label))->text();
+    }
+    QColor faceOf(QLineEdit* edit) const {
+        return edit->grab().toImage().pixelColor(edit->width() - 5, edit->height() / 2);
+    }
+    double valueIn(const char* name) const {
+        bool number = false;
+        const double value = field(name)->text().toDouble(&number);
+        return number ? value : std::nan("");
+    }
+
+    // The meter window opened, sigrok-cli run through the wrapper that preloads the pty shim, the
+    // handheld connected and its readings recorded with its script's clock.
+    void connectToHandheld() {
+        controller->connectAtStart(QString());
+        session().setProgram(QStringLiteral(SIGROK_ON_PTY));
+        controller->connectAtStart(QString::fromStdString(handheldMeter->device()));
+        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
+        connect(meterWindow(), &meter::MeterWindow::captureEnded, this, [this](CaptureTone tone) {
+            captures.push_back({handheldMeter->scriptElapsedMs(), tone});
+        });
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        prepareApplication();
+        // Settings of this process alone: its functions run in parallel with each other and with the
+        // other tests.
+        QCoreApplication::setApplicationName(
+            QStringLiteral("harnvik-handheld-test-%1").arg(QCoreApplication::applicationPid()));
+    }
+
+    void cleanupTestCase() { QFile::remove(QSettings().fileName()); }
+
+    void init() {
+        QSettings().clear();
+        handheldMeter = std::make_unique<handheld::Meter>();
+        QVERIFY2(!handheldMeter->port().empty(), "no pseudo-terminal");
+        program = std::make_unique<Program>();
+        guide = &program->guide();
+        controller = &program->meter();
+        program->start();
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        captures.clear();
+    }
+
+    void cleanup() {
+        program.reset();
+        handheldMeter.reset();
+        QSettings().clear();
+    }
+
+    // The real driver prints the parser table's line for each of the meter's switches: one
+    // sigrok-cli and one meter per row, all at once.
+    void printsTheLinesOfTheParsersTable() {
+        std::vector<std::unique_ptr<handheld::Meter>> meters;
+        std::vector<std::unique_ptr<QProcess>> sigroks;
+        for (const ut61e::PrintedLine& row : ut61e::printedLines) {
+            meters.push_back(std::make_unique<handheld::Meter>());
+            meters.back()->play({{0, row.value, 0, 0, row.switches}});
+            sigroks.push_back(std::make_unique<QProcess>());
+            sigroks.back()->start(QStringLiteral(SIGROK_ON_PTY),
+                                  {QStringLiteral("-d"), QString::fromStdString(meters.back()->device()),
+                                   QStringLiteral("--samples"), QStringLiteral("1"), QStringLiteral("-O"),
+                                   QStringLiteral("analog")});
+        }
+        for (std::size_t i = 0; i < sigroks.size(); ++i) {
+            QProcess& sigrok = *sigroks[i];
+            QVERIFY2(sigrok.waitForFinished(10000), ut61e::printedLines[i].name);
+            QCOMPARE(QString::fromUtf8(sigrok.readAllStandardOutput()),
+                     QString::fromUtf8(ut61e::printedLines[i].line) + QLatin1Char('\n'));
+        }
+    }
+
+    // The shim in programs of their own (stty and readlink), with and without it: a pty slave keeps
+    // 7 data bits with parity and has its entry under /sys/class/tty; anything else is left alone.
+    void theShimActsOnPtySlavesAlone() {
+        const QString pty = QString::fromStdString(handheldMeter->port());
+        const QString number = pty.section(QLatin1Char('/'), -1);
+        struct Case {
+            const char* name;
+            QStringList command;
+            bool plainSucceeds;
+            bool shimSucceeds;
+            QString shimPrints;
+        };
+        const QString sysfs = QStringLiteral("/sys/class/tty/pts/");
+        const std::vector<Case> cases{
+            {"7 data bits and odd parity read back",
+             {QStringLiteral("stty"), QStringLiteral("-F"), pty, QStringLiteral("19200"),
+              QStringLiteral("cs7"), QStringLiteral("parenb"), QStringLiteral("parodd")},
+             false,
+             true,
+             {}},
+            {"the pty's entry under /sys/class/tty",
+             {QStringLiteral("readlink"), sysfs + number},
+             false,
+             true,
+             QStringLiteral("../../devices/virtual/tty/pts%1\n").arg(number)},
+            {"a pty that does not exist",
+             {QStringLiteral("readlink"), sysfs + QString::number(number.toInt() + 4096)},
+             false,
+             false,
+             {}},
+            {"not a terminal",
+             {QStringLiteral("stty"), QStringLiteral("-F"), QStringLiteral("/dev/null")},
+             false,
+             false,
+             {}},
+        };
+        for (const Case& c : cases) {
+            for (const bool shimmed : {false, true}) {
+                QProcess process;
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                if (shimmed)
+                    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PTY_SERIAL_SHIM));
+                process.setProcessEnvironment(environment);
+                process.start(c.command.front(), c.command.mid(1));
+                QVERIFY2(process.waitForFinished(5000), c.name);
+                const bool succeeded =
+                    process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+                QVERIFY2(succeeded == (shimmed ? c.shimSucceeds : c.plainSucceeds),
+                         qPrintable(QStringLiteral("%1, %2: %3")
+                                        .arg(QLatin1StringView(c.name),
+                                             shimmed ? QStringLiteral("shim") : QStringLiteral("plain"),
+                                             QString::fromUtf8(process.readAllStandardError()))));
+                if (shimmed && !c.shimPrints.isEmpty())
+                    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), c.shimPrints);
+            }
+        }
+    }
+
+    // The probe moves from a 3.6 V pin to the selected pin at 7.31 V 50 ms before F2, and F2 comes at
+    // a given time after the meter's last packet. The packet after the key was measured, wholly or
+    // in part, on the old pin: what is entered is the new pin's value, never the old one's.
+    void theOldPinIsNeverCaptured_data() {
+        QTest::addColumn<int>("phaseMs");
+        for (const int phase : {10, 130, 250, 370, 490})
+            QTest::addRow("%dms", phase) << phase;
+    }
+
+    void theOldPinIsNeverCaptured() {
+        QFETCH(int, phaseMs);
+        QTest::mouseClick(field("IC503_8"), Qt::LeftButton);
+        handheldMeter->play({{0, 3.6, 0, handheldNoise}});
+        connectToHandheld();
+        QCOMPARE(meterSays("model"), QStringLiteral("Meter: UNI-T UT61E (UT-D02 cable)"));
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 5000);
+
+        const int period = handheldMeter->periodMs();
+        const qint64 packet = (handheldMeter->scriptElapsedMs() + 200) / period + 1;
+        const qint64 keyAt = packet * period + phaseMs;
+        handheldMeter->append({{static_cast<int>(keyAt) - 50, 7.31, 0, handheldNoise}});
+        qint64 pressedAt = -1;
+        QTimer key; // ends with the test, whatever happens
+        key.setSingleShot(true);
+        key.setTimerType(Qt::PreciseTimer);
+        connect(&key, &QTimer::timeout, this, [&] {
+            pressedAt = handheldMeter->scriptElapsedMs();
+            QTest::keyClick(guide, Qt::Key_F2);
+        });
+        key.start(static_cast<int>(keyAt - handheldMeter->scriptElapsedMs()));
+        QTRY_VERIFY_WITH_TIMEOUT(pressedAt >= 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(captures.size(), 1U, 5000);
+        const QString written = field("IC503_8")->text();
+        QVERIFY2(std::abs(valueIn("IC503_8") - 7.31) <= 0.01,
+                 qPrintable(QStringLiteral("%1 entered for F2 %2 ms after a packet")
+                                .arg(written)
+                                .arg(pressedAt - packet * period)));
+        QCOMPARE(captures[0].tone, CaptureTone::InRange);
+        QTRY_VERIFY(isGreenFace(faceOf(field("IC503_8"))));
+    }
+
+    // Each switch that makes the display something else than the DC voltage at the probe now: F2
+    // says why, and nothing is entered.
+    void everyRefusedSwitchIsSaid() {
+        QTest::mouseClick(field("IC503_7"), Qt::LeftButton);
+        connectToHandheld();
+        int refused = 0;
+        for (const ut61e::PrintedLine& row : ut61e::printedLines) {
+            const QString name = QString::fromUtf8(row.name);
+            if (!row.refusal || name.startsWith(QStringLiteral("negative overload")) ||
+                name.startsWith(QStringLiteral("open leads")))
+                continue;
+            handheldMeter->play({{0, row.value, 0, 0, row.switches}});
+            QTRY_VERIFY2_WITH_TIMEOUT(meter::captureFrom(session().latest(), true).refusal == row.refusal,
+                                      row.name, 3000);
+            QTest::keyClick(guide, Qt::Key_F2);
+            QVERIFY2(meterSays("message") == explainedRefusal(*row.refusal), row.name);
+            QCOMPARE(field("IC503_7")->text(), QString());
+            ++refused;
+        }
+        QCOMPARE(refused, 8); // HOLD, MAX, MIN, REL, diode, resistance, overload, AC
+        QCOMPARE(captures.size(), 8U);
+        for (const HandheldCapture& capture : captures)
+            QCOMPARE(capture.tone, CaptureTone::Refused);
+    }
+
+    // F2 while the probe settles on the pin: the capture waits, and enters the settled value.
+    void theKeyWhileSettlingWaitsForTheSettledValue() {
+        QTest::mouseClick(field("IC506_8"), Qt::LeftButton);
+        handheldMeter->play({{0, 0.0}});
+        connectToHandheld();
+        const qint64 climbAt = handheldMeter->scriptElapsedMs() + 300;
+        handheldMeter->append({{static_cast<int>(climbAt), 7.31, 500, handheldNoise}});
+        QTRY_VERIFY_WITH_TIMEOUT(handheldMeter->scriptElapsedMs() >= climbAt + 100, 2000);
+        QTest::keyClick(guide, Qt::Key_F2);
+        QCOMPARE(meterSays("message"), QStringLiteral("Settling… hold the probe on the pin."));
+        QTRY_VERIFY_WITH_TIMEOUT(!field("IC506_8")->text().isEmpty(), 5000);
+        QVERIFY(std::abs(valueIn("IC506_8") - 7.31) <= 0.01);
+        QCOMPARE(captures.size(), 1U);
+        QVERIFY(captures[0].atMs >= climbAt + 500);
+        QCOMPARE(captures[0].tone, CaptureTone::InRange);
+    }
+
+    // Hands-free over a probing run at the handheld's 2 readings a second: each pin gets its own
+    // settled value once.
+    void handsFreeFillsEachPinOnce() {
+        QTest::mouseClick(field("IC503_7"), Qt::LeftButton);
+        connectToHandheld();
+        meterWindow()->findChild<QCheckBox*>(QStringLiteral("handsFree"))->click();
+        const std::vector<HandheldContact> run{
+            {"IC503_7", 3.6, 300},
+            {"IC503_8", 7.31, 4700},
+            {"IC521_1", 3.6, 9100},
+        };
+        std::vector<HandheldStep> steps{{0, 0.0}};
+        for (const HandheldContact& contact : run) {
+            steps.push_back({contact.atMs, contact.volts, contact.settleMs, handheldNoise});
+            steps.push_back({contact.liftMs(), 0.0});
+        }
+        handheldMeter->play(steps);
+        QTRY_VERIFY_WITH_TIMEOUT(handheldMeter->scriptElapsedMs() >= run.back().liftMs() + 1000,
+                                 run.back().liftMs() + 3000);
+
+        QCOMPARE(captures.size(), run.size());
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const HandheldContact& contact = run[i];
+            QVERIFY2(captures[i].atMs >= contact.atMs + contact.settleMs &&
+                         captures[i].atMs <= contact.liftMs() + 600,
+                     qPrintable(QStringLiteral("%1 at %2 ms")
+                                    .arg(QLatin1StringView(contact.field))
+                                    .arg(captures[i].atMs)));
+            QVERIFY2(std::abs(valueIn(contact.field) - contact.volts) <= 0.01, contact.field);
+            QCOMPARE(captures[i].tone, CaptureTone::InRange);
+        }
+        QCOMPARE(field("IC521_2")->text(), QString());
+    }
+};
+
+QTEST_MAIN(HandheldTest)
+#include "handheld_test.moc"

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "es51922.h"
+#include "meter/capture.h"
+
+#include <array>
+#include <limits>
+#include <optional>
+
+// What sigrok-cli 0.7.2 prints for a UNI-T UT61E through its uni-t-ut61e-ser driver, for each of the
+// meter's switches: the parser's table reads these lines, and the handheld's end-to-end test shows
+// that the real driver prints them for the packets of the simulated meter.
+namespace ut61e {
+
+struct PrintedLine {
+    const char* name;
+    double value;
+    es51922::Switches switches;
+    const char* line;
+    std::optional<harnvik::meter::Refusal> refusal;
+    const char* captured; // what a capture writes, when it may
+};
+
+inline constexpr double overload = std::numeric_limits<double>::infinity();
+
+inline constexpr auto printedLines = [] {
+    using es51922::Function;
+    using enum harnvik::meter::Refusal;
+    return std::array<PrintedLine, 16>{{
+        {"DC voltage", 3.6, {}, "P1: 3.600 V DC AUTO", std::nullopt, "3.6"},
+        {"negative", -3.6, {}, "P1: -3.600 V DC AUTO", std::nullopt, "-3.6"},
+        {"below a volt in millivolts", 0.512, {}, "P1: 512.0 mV DC AUTO", std::nullopt, "0.512"},
+        {"the 220 mV range", 0.0123, {}, "P1: 12.30 mV DC AUTO", std::nullopt, "0.0123"},
+        {"zero", 0, {}, "P1: 0.00 mV DC AUTO", std::nullopt, "0"},
+        {"a low battery is not printed",
+         3.6,
+         {.lowBattery = true},
+         "P1: 3.600 V DC AUTO",
+         std::nullopt,
+         "3.6"},
+        {"HOLD", 3.6, {.hold = true}, "P1: 3.600 V DC HOLD AUTO", Held, ""},
+        {"MAX", 3.6, {.max = true}, "P1: 3.600 V DC MAX AUTO", Maximum, ""},
+        {"MIN", 3.6, {.min = true}, "P1: 3.600 V DC MIN AUTO", Minimum, ""},
+        {"REL", 0.5, {.rel = true}, "P1: 500.0 mV DC AUTO REL", Relative, ""},
+        {"diode", 0.512, {.function = Function::Diode}, "P1: 512.0 mV DC DIODE", Diode, ""},
+        {"resistance", 1200, {.function = Function::Ohms}, "P1: 1.2000 k\xE2\x84\xA6 AUTO", NotVolts, ""},
+        {"overload", overload, {}, "P1: inf V DC AUTO", Overload, ""},
+        {"negative overload is told apart by nothing", -overload, {}, "P1: inf V DC AUTO", Overload, ""},
+        {"open leads on resistance",
+         overload,
+         {.function = Function::Ohms},
+         "P1: inf M\xE2\x84\xA6 AUTO",
+         Overload,
+         ""},
+        {"AC", 230.1, {.function = Function::AcVolts}, "P1: 230.1 V AC AUTO", AlternatingCurrent, ""},
+    }};
+}();
+static_assert(printedLines.size() == 16);
+
+} // namespace ut61e
