@@ -79,7 +79,7 @@ inline constexpr SteadyRules steadyRules{
 };
 static_assert(steadyRules.keepForMs > steadyRules.steadySpanMs);
 static_assert(steadyRules.keepAtLeast > steadyRules.paceIntervals);
-static_assert(static_cast<std::int64_t>(steadyRules.keepAtMost) >= 2 * 10 * steadyRules.keepForMs,
+static_assert(static_cast<std::int64_t>(steadyRules.keepAtMost) >= steadyRules.keepForMs * 20,
               "twice the time kept at 10 readings a millisecond");
 
 // One reading of the first channel as the rules see it.
