@@ -359,6 +359,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 1000);
     }
 
+    // What a capture brings in is held to the limits, so that the file it writes is read back: a
+    // meter that names itself at length, a reading and a reference longer than their fields.
+    void whatComesInIsHeldToTheLimits() {
+        const QString longName = QStringLiteral("Agilent ") + QString(1505, u'X');
+        guide->enterReading(measurementPoints[0], QString(40000, u'3'), longName);
+        guide->setReference(std::u16string(1000, u'R'));
+        keeper->writeNow();
+        keeper->finishWriting();
+        const RecoveryRead read = readRecoveryFile(keeper->path());
+        QVERIFY2(read.recovery.has_value(), qPrintable(read.problem));
+        QCOMPARE(read.recovery->fields.front().text, QString(static_cast<qsizetype>(longestReading), u'3'));
+        QCOMPARE(read.recovery->fields.front().meter,
+                 longName.left(static_cast<qsizetype>(longestMeterName) - 1) + QChar(0x2026));
+        QCOMPARE(read.recovery->reference, QString(static_cast<qsizetype>(longestReference), u'R'));
+    }
+
     void aNormalCloseDeletesTheFile() {
         guide->show();
         QTest::keyClicks(field("IC503_1"), "3.6");
