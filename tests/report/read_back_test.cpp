@@ -259,7 +259,7 @@ private slots:
     }
 
     // The largest board the limits allow, every text at its limit and of the characters that cost the
-    // CSV most (3 bytes of UTF-8, a doubled quote), is saved and opened again whole.
+    // CSV most (3 bytes of UTF-8, a doubled quote, an apostrophe added), is written and read back whole.
     void theLargestBoardIsReadBack_data() {
         QTest::addColumn<QString>("unit");
         QTest::newRow("U+0001") << QStringLiteral("\u0001");
@@ -273,25 +273,25 @@ private slots:
         QFETCH(QString, unit);
         const auto filled = [&unit](std::size_t length) {
             QString text = unit.repeated(static_cast<qsizetype>(length) / unit.size());
-            return text + QString(static_cast<qsizetype>(length) - text.size(), u'x');
+            return (text + QString(static_cast<qsizetype>(length) - text.size(), u'x')).toStdU16String();
         };
-        const QString reading = filled(longestReading);
-        const QString meter = filled(longestMeterName);
-        guide->clearReadings();
+        const std::u16string reading = filled(longestReading);
+        const std::string meter = QString::fromStdU16String(filled(longestMeterName)).toStdString();
+        BoardRecord record;
+        record.setReference(filled(longestReference));
         for (const MeasurementPoint& point : measurementPoints)
-            guide->restoreReading(point, reading, meter.toStdString());
-        guide->record().setReference(filled(longestReference).toStdU16String());
-        const QString saved = path("largest.csv");
-        QCOMPARE(actions->save({saved, ReportFormat::Csv}), QString());
-        QVERIFY(QFileInfo(saved).size() <= static_cast<qint64>(largestWrittenReportBytes));
+            record.setCaptured(point, meter);
+        const std::string csv = reportCsv(makeReport([&reading](const MeasurementPoint&) { return reading; },
+                                                     record, "2026-12-14T10:42:07"));
+        QVERIFY(csv.size() <= largestWrittenReportBytes);
 
-        guide->clearReadings();
-        QCOMPARE(actions->openReportFile(saved), QString());
+        const CsvReadBack read = readReportCsv(csv);
+        QVERIFY2(read.board.has_value(), read.problem.c_str());
         for (const MeasurementPoint& point : measurementPoints) {
-            QVERIFY(field(point)->text() == reading);
-            QCOMPARE(guide->record().meterOf(point), meter.toStdString());
+            QVERIFY(read.board->readings[point.index()] == reading);
+            QVERIFY(read.board->meters[point.index()] == meter);
         }
-        QCOMPARE(actions->reference(), filled(longestReference));
+        QVERIFY(read.board->reference == filled(longestReference));
     }
 
     // One character over a limit is refused in words, naming the pin and the line.
