@@ -261,11 +261,14 @@ CsvReadBack readReportCsv(std::string_view bytes) {
         const std::array<HeldText, 3> kinds{HeldText::Reading, HeldText::MeterName, HeldText::Reference};
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             const TextLimit& limit = limitOf(kinds[k]);
-            const std::string whose =
-                kinds[k] == HeldText::Reference ? std::string() : " of pin " + record[1] + " of " + record[0];
-            if (texts[k].size() > limit.longest)
-                return refused("the " + std::string(limit.inWords) + whose + " is longer than " +
-                               std::to_string(limit.longest) + " characters" + line);
+            if (texts[k].size() <= limit.longest)
+                continue;
+            std::string problem = "the ";
+            problem += limit.inWords;
+            if (kinds[k] != HeldText::Reference)
+                problem += " of pin " + record[1] + " of " + record[0];
+            problem += " is longer than " + std::to_string(limit.longest) + " characters";
+            return refused(problem + line);
         }
         board.readings[point->index()] = texts[0];
         if (firstVersion)

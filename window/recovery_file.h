@@ -31,9 +31,11 @@ inline constexpr int recoveryVersion = 1;
 // The largest file the writer can write: every field, reference and meter at its limit, each of
 // its characters escaped as JSON escapes a control character ("\u0001", 6 bytes), with room for
 // the names, keys and time. The reader refuses a larger file by its size, unread.
-inline constexpr qint64 largestWrittenRecoveryBytes = static_cast<qint64>(
-    6 * (measurementPoints.size() * (longestReading + longestMeterName) + longestReference) +
-    100 * measurementPoints.size() + 200);
+inline constexpr qint64 largestWrittenRecoveryBytes =
+    6 * (static_cast<qint64>(measurementPoints.size()) *
+             static_cast<qint64>(longestReading + longestMeterName) +
+         static_cast<qint64>(longestReference)) +
+    100 * static_cast<qint64>(measurementPoints.size()) + 200;
 inline constexpr qint64 largestRecoveryBytes = qint64{16} << 20;
 static_assert(largestRecoveryBytes > largestWrittenRecoveryBytes);
 

@@ -281,8 +281,9 @@ private slots:
         record.setReference(filled(longestReference));
         for (const MeasurementPoint& point : measurementPoints)
             record.setCaptured(point, meter);
-        const std::string csv = reportCsv(makeReport([&reading](const MeasurementPoint&) { return reading; },
-                                                     record, "2026-12-14T10:42:07"));
+        const std::string csv =
+            reportCsv(makeReport([&reading](const MeasurementPoint&) { return std::u16string(reading); },
+                                 record, "2026-12-14T10:42:07"));
         QVERIFY(csv.size() <= largestWrittenReportBytes);
 
         const CsvReadBack read = readReportCsv(csv);
