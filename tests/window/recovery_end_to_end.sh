@@ -74,10 +74,21 @@ for field in kept["fields"]:
     print(field["name"] + "=" + text + "|" + field.get("meter", ""))
 EOF
 }
-# Waits up to $2 (20) s for the newest recovery file to hold $1: a loaded machine may take its time.
+# Waits up to $2 (20) s for the newest recovery file to hold $1: a loaded machine may take its time,
+# and the time is counted as such, however long each look takes.
 until_kept() {
-    for _ in $(seq $((${2:-20} * 10))); do
+    local deadline=$((SECONDS + ${2:-20}))
+    while ((SECONDS <= deadline)); do
         [[ "$(kept 2>/dev/null)" == "$1" ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Waits up to 10 s until the clipboard holds $1 bytes, so that a paste finds what xclip was given.
+until_clipboard() {
+    local deadline=$((SECONDS + 10))
+    while ((SECONDS <= deadline)); do
+        [[ "$(xclip -o -selection clipboard 2>/dev/null | wc -c)" == "$1" ]] && return 0
         sleep 0.1
     done
     return 1
@@ -90,7 +101,7 @@ guide=$(window guide)
 focus "$guide"
 python3 -c 'print("5" * 40000, end="")' | xclip -selection clipboard &
 pids+=($!)
-sleep 0.3
+until_clipboard 40000 || fail "xclip did not take the text"
 xdotool key Tab && xdotool type --delay 10 '  3,6 V ' # IC503_1: blanks around a reading
 xdotool key Tab && xdotool type --delay 10 'a,b'      # IC503_2: a comma
 xdotool key Tab                                       # IC503_3: empty among full ones
@@ -106,7 +117,7 @@ kill "${pids[-1]}" 2>/dev/null
 # xdotool types no character beyond the 16 bits: the astral one is pasted too.
 printf '🔋1' | xclip -selection clipboard &
 pids+=($!)
-sleep 0.3
+until_clipboard 5 || fail "xclip did not take the astral character"
 xdotool key Tab && xdotool key ctrl+v                 # IC503_5: an astral character
 expected=$'reference=\nIC503_1=  3,6 V |\nIC503_2=a,b|\nIC503_4=32767 x 5|\nIC503_5=🔋1|'
 until_kept "$expected" || fail "before the kill the file held: $(kept)"
@@ -149,7 +160,7 @@ sleep 0.3
 [[ "$(cat "$firstFile" 2>/dev/null)" == "$before" ]] || fail "SIGTERM did not leave the file"
 kill -9 "$pid"
 
-echo "-- a named pipe in the recovery folder, bare or behind a link, is passed over at the start"
+echo "-- a named pipe in the recovery folder, bare or behind a link, is passed over at the start; Ctrl+O refuses one"
 fresh piped
 mkdir -p "$folder"
 mkfifo "$work/pipe" "$folder/recovery-bare.json"
@@ -159,6 +170,15 @@ guide=$(window guide)
 [[ -n "$guide" ]] || fail "no window came past a named pipe in the recovery folder"
 [[ "$(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null)" == "$guide" ]] ||
     fail "a named pipe was offered or refused"
+focus "$guide"
+xdotool key ctrl+o # on a named pipe: refused in words, and the window goes on
+opened=$(another_dialog "")
+focus "$opened"
+xdotool type --delay 5 "$work/pipe" && xdotool key Return
+refusal=$(another_dialog "$opened")
+[[ -n "$refusal" ]] || fail "Open report on a named pipe said nothing"
+focus "$refusal"
+xdotool key Return
 focus "$guide"
 xdotool key Tab && xdotool type --delay 10 '3.3'
 until_kept $'reference=\nIC503_1=3.3|' || fail "the window did not take keys: $(kept)"
