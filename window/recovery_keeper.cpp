@@ -1,5 +1,6 @@
 #include "window/recovery_keeper.h"
 
+#include "guide/limits.h"
 #include "window/dialogs.h"
 #include "window/isolated.h"
 #include "window/latin1.h"
@@ -119,9 +120,11 @@ Recovery RecoveryKeeper::snapshot() const {
                       {}};
     for (const MeasurementPoint& point : measurementPoints) {
         const std::u16string text = guide_.fieldText(point);
+        // A name of broken UTF-8 may decode to more characters than it was held to: cut again.
+        const QString meter = QString::fromStdString(guide_.record().meterOf(point))
+                                  .left(static_cast<qsizetype>(longestMeterName));
         if (!text.empty())
-            recovery.fields.push_back({latin1(point.field()), exactly(text),
-                                       QString::fromStdString(guide_.record().meterOf(point))});
+            recovery.fields.push_back({latin1(point.field()), exactly(text), meter});
     }
     return recovery;
 }
