@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
@@ -57,14 +58,17 @@ bool showsLiveHarnvik(const QLockFile& lock) {
 
 // The lock of a file another Harnvik left, taken when no running Harnvik on this host holds it;
 // nothing when one does. A stale lock is removed under a lock of its own, so that two programs
-// starting at once never both take the same file.
+// starting at once never both take the same file. A lock that is no regular file (a named pipe,
+// which Qt's own check would wait on for ever to read) is stale unread.
 std::unique_ptr<QLockFile> takeLeftLock(const QString& recoveryPath) {
-    std::unique_ptr<QLockFile> lock = lockOf(recoveryPath);
-    if (lock->tryLock(0))
-        return lock;
     const QString lockPath = recoveryPath + QStringLiteral(".lock");
+    const auto readable = [&lockPath] { return !QFileInfo::exists(lockPath) || isRegularFile(lockPath); };
+    std::unique_ptr<QLockFile> lock = lockOf(recoveryPath);
+    if (readable() && lock->tryLock(0))
+        return lock;
     QLockFile removal(lockPath + QStringLiteral(".rmlock"));
-    if (showsLiveHarnvik(*lock) || !removal.tryLock(0) || showsLiveHarnvik(*lock))
+    if ((readable() && showsLiveHarnvik(*lock)) || !removal.tryLock(0) ||
+        (readable() && showsLiveHarnvik(*lock)))
         return nullptr;
     if (!QFile::remove(lockPath) && !QDir().rmdir(lockPath))
         QFile::rename(lockPath, lockPath + QStringLiteral(".stale")); // a folder that holds something

@@ -457,13 +457,15 @@ private slots:
 
     // A lock that shows no Harnvik running on this host hides nothing: the file is offered.
     void aDamagedLockHidesNothing_data() {
-        QTest::addColumn<QByteArray>("lock"); // the lock file's bytes; "folder" or "full folder": one
+        QTest::addColumn<QByteArray>("lock"); // the lock file's bytes, or what it is instead
         const QByteArray host = QSysInfo::machineHostName().toUtf8();
         const QByteArray ownPid = QByteArray::number(QCoreApplication::applicationPid());
         QTest::newRow("garbage") << QByteArray("\x89PNG garbage\n\xff\xfe");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("a folder") << QByteArray("folder");
         QTest::newRow("a folder holding a file") << QByteArray("full folder");
+        QTest::newRow("a named pipe") << QByteArray("pipe");
+        QTest::newRow("a link to a named pipe") << QByteArray("link to a pipe");
         QTest::newRow("another host") << ownPid + "\nHarnvik\nanother-" + host + "\n";
         QTest::newRow("an ended process") << QByteArray("4194303\nHarnvik\n") + host + "\n";
         QTest::newRow("no host") << ownPid + "\nHarnvik\n";
@@ -478,6 +480,11 @@ private slots:
             QVERIFY(QDir().mkdir(lockPath));
             if (lock == "full folder")
                 writeBytes(lockPath + QStringLiteral("/inside"), "x");
+        } else if (lock == "pipe") {
+            QVERIFY(makeFifo(lockPath));
+        } else if (lock == "link to a pipe") {
+            QVERIFY(makeFifo(folder.filePath(QStringLiteral("pipe"))));
+            QVERIFY(QFile::link(folder.filePath(QStringLiteral("pipe")), lockPath));
         } else {
             writeBytes(lockPath, lock);
         }
