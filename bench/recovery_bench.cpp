@@ -1,8 +1,15 @@
+// The recovery file written, synced and read; the largest board the limits allow opened from a
+// CSV report and restored after a crash, with the process's peak memory; the tick while writing.
+#include "guide/limits.h"
 #include "guide/measurement_table.h"
+#include "report/report_actions.h"
+#include "report/report_document.h"
 #include "window/application.h"
+#include "window/dialogs.h"
 #include "window/main_window.h"
 #include "window/recovery_file.h"
 #include "window/recovery_keeper.h"
+#include "window/regular_file.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,24 +24,44 @@
 #include <algorithm>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace harnvik {
 namespace {
 
-const QString megabyte = QString(1 << 20, u'7');
+// The longest reading a field holds, of the character JSON writes longest ("\u0001", 6 bytes).
+const QString longestText = QString(static_cast<qsizetype>(longestReading), QChar(1));
 
-Recovery fullBoard(bool withMegabyte) {
-    Recovery recovery{QDateTime::currentDateTime(), QStringLiteral("SN 4711"), {}};
+// 45 full fields of a few characters, or the largest board: every text at its limit.
+Recovery fullBoard(bool largest) {
+    Recovery recovery{QDateTime::currentDateTime(),
+                      largest ? QString(static_cast<qsizetype>(longestReference), QChar(1))
+                              : QStringLiteral("SN 4711"),
+                      {}};
     for (const MeasurementPoint& point : measurementPoints)
-        recovery.fields.push_back({QString::fromLatin1(point.field()), QStringLiteral("3.61"), QString()});
-    if (withMegabyte)
-        recovery.fields.front().text = megabyte;
+        recovery.fields.push_back(
+            {QString::fromLatin1(point.field()), largest ? longestText : QStringLiteral("3.61"),
+             largest ? QString(static_cast<qsizetype>(longestMeterName), QChar(1)) : QString()});
     return recovery;
 }
 
-// One write of the recovery file, atomically through QSaveFile: 45 full fields, then one of them a
-// megabyte.
+// The process's largest resident size so far, in MiB.
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// One write of the recovery file, atomically through QSaveFile, the folder synced after the
+// rename: 45 full fields, then the largest board. The folder lies beside the benchmark (a disk,
+// where /tmp may be memory), or in HARNVIK_BENCH_DIR.
+QString benchFolder() {
+    const QString chosen = qEnvironmentVariable("HARNVIK_BENCH_DIR");
+    return chosen.isEmpty() ? QDir::currentPath() : chosen;
+}
+
 void BM_RecoveryWrite(benchmark::State& state) {
-    QTemporaryDir folder;
+    QTemporaryDir folder(benchFolder() + QStringLiteral("/recovery-bench-XXXXXX"));
     const Recovery recovery = fullBoard(state.range(0) != 0);
     const QString path = folder.filePath(QStringLiteral("recovery.json"));
     for (auto _ : state)
@@ -42,7 +69,18 @@ void BM_RecoveryWrite(benchmark::State& state) {
             state.SkipWithError("the file was not written");
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
-BENCHMARK(BM_RecoveryWrite)->ArgName("megabyte")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecoveryWrite)->ArgName("largest")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What the folder's sync adds to each write above.
+void BM_RecoveryFolderSync(benchmark::State& state) {
+    QTemporaryDir folder(benchFolder() + QStringLiteral("/recovery-bench-XXXXXX"));
+    const QString path = folder.filePath(QStringLiteral("recovery.json"));
+    writeRecoveryFile(path, fullBoard(false));
+    for (auto _ : state)
+        if (!syncFolderOf(path).isEmpty())
+            state.SkipWithError("the folder was not synced");
+}
+BENCHMARK(BM_RecoveryFolderSync)->Unit(benchmark::kMicrosecond);
 
 // Reading it back, as a start after a crash does.
 void BM_RecoveryRead(benchmark::State& state) {
@@ -52,7 +90,84 @@ void BM_RecoveryRead(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(readRecoveryFile(path));
 }
-BENCHMARK(BM_RecoveryRead)->ArgName("megabyte")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecoveryRead)->ArgName("largest")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A start after a crash with the largest board left: read, asked (Restore, at once), put into the
+// fields and kept again in the program's own file. Then one key typed into a full field.
+void BM_RestoreLargestBoard(benchmark::State& state) {
+    QTemporaryDir folder(benchFolder() + QStringLiteral("/recovery-bench-XXXXXX"));
+    MainWindow window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qFatal("the window was not shown");
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.clearReadings();
+        writeRecoveryFile(folder.filePath(QStringLiteral("recovery-left.json")), fullBoard(true));
+        auto* keeper = new RecoveryKeeper(window, folder.path());
+        answerNextDialog([](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); }); // Restore
+        state.ResumeTiming();
+        keeper->offerLeftRecoveries();
+        QApplication::processEvents();
+        state.PauseTiming();
+        delete keeper;
+        if (window.filledFieldCount() != static_cast<int>(measurementPoints.size())) {
+            state.SkipWithError("the board was not restored");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["peak_MiB"] = peakMiB();
+}
+BENCHMARK(BM_RestoreLargestBoard)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Ctrl+O of a CSV report holding the largest board: read, checked and put into the fields.
+void BM_OpenLargestReport(benchmark::State& state) {
+    QTemporaryDir folder(benchFolder() + QStringLiteral("/recovery-bench-XXXXXX"));
+    MainWindow window;
+    report::ReportActions actions(window);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qFatal("the window was not shown");
+    const Recovery board = fullBoard(true);
+    for (const MeasurementPoint& point : measurementPoints)
+        window.restoreReading(point, longestText, board.fields.front().meter.toStdString());
+    window.setReference(board.reference.toStdU16String());
+    const QString path = folder.filePath(QStringLiteral("largest.csv"));
+    if (!actions.save({path, report::ReportFormat::Csv}).isEmpty())
+        state.SkipWithError("the report was not saved");
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.clearReadings();
+        state.ResumeTiming();
+        if (!actions.openReportFile(path).isEmpty())
+            state.SkipWithError("the report was not opened");
+        QApplication::processEvents();
+    }
+    state.counters["bytes"] = static_cast<double>(QFileInfo(path).size());
+    state.counters["peak_MiB"] = peakMiB();
+}
+BENCHMARK(BM_OpenLargestReport)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A key typed into a field of the largest board, with the repaint it causes.
+void BM_KeyInLargestBoard(benchmark::State& state) {
+    MainWindow window;
+    for (const MeasurementPoint& point : measurementPoints)
+        window.restoreReading(point, longestText, {});
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qFatal("the window was not shown");
+    auto* field = window.findChild<QLineEdit*>(QStringLiteral("IC503_1"));
+    field->setFocus();
+    field->setCursorPosition(0);
+    for (auto _ : state) {
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClick(field, Qt::Key_A);
+        field->repaint();
+    }
+    state.counters["peak_MiB"] = peakMiB();
+}
+BENCHMARK(BM_KeyInLargestBoard)->Unit(benchmark::kMillisecond);
 
 // What a start adds when nothing is to be offered: looking into a data folder that does not exist
 // (the first start), and into one holding the file of another running Harnvik, whose lock is live.
@@ -72,7 +187,7 @@ void BM_StartUpLooksForRecovery(benchmark::State& state) {
 BENCHMARK(BM_StartUpLooksForRecovery)->ArgName("heldFile")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The refresh tick's intervals over two seconds of the shown window while a field changes every
-// 50 ms, so that the keeper writes all the time: 45 full fields, one of them a megabyte, or, for
+// 50 ms, so that the keeper writes all the time: 45 full fields, one of them at its limit, or, for
 // comparison, no keeper at all. The tick is due every 100 ms.
 void BM_TickIntervalWhileWriting(benchmark::State& state) {
     const bool keeping = state.range(0) != 0;
@@ -82,7 +197,7 @@ void BM_TickIntervalWhileWriting(benchmark::State& state) {
         new RecoveryKeeper(window, folder.path());
     for (const MeasurementPoint& point : measurementPoints)
         window.findChild<QLineEdit*>(QString::fromLatin1(point.field()))->setText(QStringLiteral("3.61"));
-    window.findChild<QLineEdit*>(QStringLiteral("IC503_1"))->setText(megabyte);
+    window.findChild<QLineEdit*>(QStringLiteral("IC503_1"))->setText(longestText);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qFatal("the window was not shown");

@@ -1,8 +1,27 @@
 #include "guide/board_record.h"
 
+#include "guide/limits.h"
+
 #include <algorithm>
 
 namespace harnvik {
+
+void BoardRecord::setReference(std::u16string reference) {
+    if (reference.size() > longestReference) {
+        reference.resize(longestReference);
+        if (reference.back() >= 0xD800 && reference.back() <= 0xDBFF)
+            reference.pop_back(); // half of an astral character
+    }
+    reference_ = std::move(reference);
+}
+
+// A meter that names itself at length is still a meter: its name is shortened, marked by an ellipsis.
+void BoardRecord::setCaptured(const MeasurementPoint& point, std::string meterModel) {
+    if (utf8PrefixWithin(meterModel, longestMeterName) < meterModel.size())
+        meterModel = meterModel.substr(0, utf8PrefixWithin(meterModel, longestMeterName - 1)) +
+                     "\xE2\x80\xA6"; // U+2026
+    meters_[point.index()] = std::move(meterModel);
+}
 
 void BoardRecord::markSaved(const FieldText& fieldText) {
     for (const MeasurementPoint& point : measurementPoints)

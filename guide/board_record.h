@@ -18,15 +18,14 @@ public:
     using FieldText = std::function<std::u16string(const MeasurementPoint&)>;
 
     const std::u16string& reference() const { return reference_; }
-    void setReference(std::u16string reference) { reference_ = std::move(reference); }
+    // Held to the limits of guide/limits.h: a longer text is cut between characters.
+    void setReference(std::u16string reference);
 
     // The meter's model as sigrok-cli named it ("Agilent Technologies 34405A"), or empty for a
     // reading that was typed.
     const std::string& meterOf(const MeasurementPoint& point) const { return meters_[point.index()]; }
     void setTyped(const MeasurementPoint& point) { meters_[point.index()].clear(); }
-    void setCaptured(const MeasurementPoint& point, std::string meterModel) {
-        meters_[point.index()] = std::move(meterModel);
-    }
+    void setCaptured(const MeasurementPoint& point, std::string meterModel);
 
     // The fields' texts as a report has just saved them.
     void markSaved(const FieldText& fieldText);

@@ -214,7 +214,12 @@ constexpr std::size_t readingColumn = 5;
 CsvReadBack readReportCsv(std::string_view bytes) {
     const auto refused = [](std::string problem) { return CsvReadBack{std::nullopt, std::move(problem)}; };
     if (bytes.size() > largestReportBytes)
-        return refused("it is larger than 64 MiB");
+        return refused("it is larger than " + std::to_string(largestReportBytes >> 20) + " MiB");
+    if (bytes.starts_with("%PDF-"))
+        return refused("it is a PDF, not a CSV report");
+    if (bytes.find('\r') != std::string_view::npos && bytes.find('\n') == std::string_view::npos)
+        return refused("its lines end in a single carriage return, where a Harnvik report's end in a "
+                       "carriage return and a line feed");
     Records split = splitRecords(bytes);
     if (!split.problem.empty())
         return refused(std::move(split.problem));
@@ -252,6 +257,18 @@ CsvReadBack readReportCsv(std::string_view bytes) {
                 return refused("it is not UTF-8 text" + line);
             texts[k] =
                 firstVersion ? unprotectedFirstVersion(std::move(*text)) : unprotected(std::move(*text));
+        }
+        const std::array<HeldText, 3> kinds{HeldText::Reading, HeldText::MeterName, HeldText::Reference};
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            const TextLimit& limit = limitOf(kinds[k]);
+            if (texts[k].size() <= limit.longest)
+                continue;
+            std::string problem = "the ";
+            problem += limit.inWords;
+            if (kinds[k] != HeldText::Reference)
+                problem += " of pin " + record[1] + " of " + record[0];
+            problem += " is longer than " + std::to_string(limit.longest) + " characters";
+            return refused(problem + line);
         }
         board.readings[point->index()] = texts[0];
         if (firstVersion)

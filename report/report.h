@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guide/board_record.h"
+#include "guide/limits.h"
 #include "guide/measurement_table.h"
 #include "guide/reading_check.h"
 
@@ -72,9 +73,16 @@ struct CsvReadBack {
     std::optional<SavedBoard> board;
     std::string problem; // in words, when board is empty: "it names a pin Harnvik does not know (IC999_1)"
 };
-inline constexpr std::size_t largestReportBytes = std::size_t{64} << 20;
-// Reads a report of either version whole, or refuses it: another file gives a problem, never half a
-// board. Reports of the first version are read by their own rule for the apostrophe.
+// The largest report the writer can write: every reading, meter and reference at its limit, each
+// character 3 bytes of UTF-8 (or a doubled quote), with an apostrophe and quotes around it, on
+// every row with room for the table's own columns. The reader refuses a larger file by its size.
+inline constexpr std::size_t largestWrittenReportBytes =
+    measurementPoints.size() * (3 * (longestReading + longestMeterName + longestReference) + 400) + 200;
+inline constexpr std::size_t largestReportBytes = std::size_t{16} << 20;
+static_assert(largestReportBytes > largestWrittenReportBytes);
+// Reads a report of either version whole, or refuses it: another file (a PDF, one with other line
+// ends, a text over its limit) gives a problem, never half a board. Reports of the first version
+// are read by their own rule for the apostrophe.
 CsvReadBack readReportCsv(std::string_view bytes);
 
 // A reference made safe for a file name: letters, digits, '-', '_' and '.' stay, anything else

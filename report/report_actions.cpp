@@ -2,8 +2,10 @@
 
 #include "window/application.h"
 #include "window/dialogs.h"
+#include "window/isolated.h"
 #include "window/latin1.h"
 #include "window/main_window.h"
+#include "window/regular_file.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -92,6 +94,8 @@ void ReportActions::saveReport() {
     askReference.setWindowTitle(QStringLiteral("Save report"));
     askReference.setLabelText(QStringLiteral("Board or job reference (optional):"));
     askReference.setTextValue(reference());
+    if (auto* line = askReference.findChild<QLineEdit*>())
+        line->setMaxLength(static_cast<int>(longestReference));
     if (execDialog(askReference) != QDialog::Accepted)
         return;
     guide_.setReference(askReference.textValue().trimmed().toStdU16String());
@@ -114,7 +118,7 @@ void ReportActions::saveReport() {
     // The dialog asked about the name it returned; a suffix added here makes another name.
     if (target.path != dialog.selectedFiles().constFirst() && QFileInfo::exists(target.path) &&
         showMessage(&guide_, QMessageBox::Question, QStringLiteral("Save report"),
-                    QStringLiteral("%1 already exists. Replace it?").arg(target.path),
+                    QStringLiteral("%1 already exists. Replace it?").arg(isolated(target.path)),
                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const QString problem = save(target);
@@ -139,7 +143,8 @@ void ReportActions::printReport() {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         problem = writeReport(currentReport(), {printer.outputFileName(), ReportFormat::Pdf});
     else if (!paintReport(currentReport(), printer))
-        problem = QStringLiteral("The report could not be printed on %1.").arg(printer.printerName());
+        problem =
+            QStringLiteral("The report could not be printed on %1.").arg(isolated(printer.printerName()));
     if (!problem.isEmpty())
         showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Print"), problem);
 }
@@ -185,17 +190,16 @@ void ReportActions::openReport() {
 }
 
 QString ReportActions::openReportFile(const QString& path) {
-    QFile file(path);
-    if (QFileInfo(path).size() > static_cast<qint64>(largestReportBytes))
-        return QStringLiteral("%1 is not a Harnvik report: it is larger than 64 MiB.").arg(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("%1 could not be opened: %2.").arg(path, file.errorString());
-    const QByteArray bytes = file.read(static_cast<qint64>(largestReportBytes) + 1);
+    // Nothing but a regular file is opened: a named pipe would hold the window until a writer came.
+    const FileRead file = readRegularFile(path, static_cast<qint64>(largestReportBytes));
+    if (!file.bytes)
+        return QStringLiteral("%1 cannot be opened as a report: %2.").arg(isolated(path), file.problem);
+    const QByteArray& bytes = *file.bytes;
     const CsvReadBack read =
         readReportCsv(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!read.board)
         return QStringLiteral("%1 is not a Harnvik report: %2.")
-            .arg(path, QString::fromStdString(read.problem));
+            .arg(isolated(path), QString::fromStdString(read.problem));
     const SavedBoard& board = *read.board;
     for (const MeasurementPoint& point : measurementPoints)
         guide_.restoreReading(point, exactly(board.readings[point.index()]), board.meters[point.index()]);

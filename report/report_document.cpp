@@ -1,5 +1,8 @@
 #include "report/report_document.h"
 
+#include "window/isolated.h"
+#include "window/regular_file.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -207,7 +210,7 @@ QString writeReport(const Report& report, const ReportTarget& target) {
 
 QString writeWhole(const QByteArray& bytes, const QString& path) {
     const auto problem = [&path](const QString& reason) {
-        return QStringLiteral("The report could not be saved to %1: %2.").arg(path, reason);
+        return QStringLiteral("The report could not be saved to %1: %2.").arg(isolated(path), reason);
     };
     // Unbuffered, every write reaches QSaveFile's own check: a buffered one that fails only when the
     // buffer is flushed on closing would not stop commit() from putting a cut-off file in place.
@@ -221,6 +224,10 @@ QString writeWhole(const QByteArray& bytes, const QString& path) {
     }
     if (!file.commit())
         return problem(file.errorString());
+    const QString unsynced = syncFolderOf(path);
+    if (!unsynced.isEmpty())
+        return QStringLiteral("The report was saved to %1, but the disk did not confirm its name (%2).")
+            .arg(isolated(path), unsynced);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include "guide/limits.h"
 #include "guide/pin_prompt.h"
 #include "guide/reading_check.h"
 #include "guide/refresh_tick.h"
@@ -21,7 +22,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
 
 namespace harnvik {
 
@@ -186,7 +186,7 @@ void MainWindow::buildFrames() {
             auto* field = new ReadingField(frame);
             field->setObjectName(latin1(point.field()));
             field->setGeometry(pixels({columns.fieldLeft, top, columns.fieldWidth, layout::fieldHeight}));
-            field->setMaxLength(std::numeric_limits<int>::max());
+            field->setMaxLength(static_cast<int>(longestReading));
             field->setMouseTracking(true);
             connect(field, &QLineEdit::textChanged, this, [this, &point] {
                 describeReading(point);

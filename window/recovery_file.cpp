@@ -1,9 +1,9 @@
 #include "window/recovery_file.h"
 
 #include "guide/measurement_table.h"
+#include "window/isolated.h"
+#include "window/regular_file.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,11 +16,20 @@ namespace harnvik {
 namespace {
 
 constexpr auto formatName = "harnvik-recovery";
-// sigrok-cli's model names are a few dozen characters; a longer one is no meter's.
-constexpr qsizetype longestMeterName = 1000;
 
 QString problemOf(const char* words) {
     return QString::fromLatin1(words);
+}
+
+QString overLimit(HeldText kind, const QString& whose) {
+    const TextLimit& limit = limitOf(kind);
+    return QStringLiteral("the %1%2 is longer than %3 characters")
+        .arg(QLatin1StringView(limit.inWords), whose)
+        .arg(limit.longest);
+}
+
+bool isOver(const QString& text, HeldText kind) {
+    return static_cast<std::size_t>(text.size()) > limitOf(kind).longest;
 }
 
 } // namespace
@@ -48,7 +57,7 @@ QByteArray recoveryJson(const Recovery& recovery) {
 RecoveryRead readRecoveryJson(const QByteArray& bytes) {
     const auto refused = [](const QString& problem) { return RecoveryRead{std::nullopt, problem}; };
     if (bytes.size() > largestRecoveryBytes)
-        return refused(problemOf("it is larger than 64 MiB"));
+        return refused(QStringLiteral("it is larger than %1 MiB").arg(largestRecoveryBytes >> 20));
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
@@ -75,6 +84,8 @@ RecoveryRead readRecoveryJson(const QByteArray& bytes) {
     if (!reference.isString())
         return refused(problemOf("it has no reference"));
     recovery.reference = reference.toString();
+    if (isOver(recovery.reference, HeldText::Reference))
+        return refused(overLimit(HeldText::Reference, {}));
     const QJsonValue fields = top.value(QStringLiteral("fields"));
     if (!fields.isArray())
         return refused(problemOf("it has no list of fields"));
@@ -91,26 +102,25 @@ RecoveryRead readRecoveryJson(const QByteArray& bytes) {
         const MeasurementPoint* point =
             fieldName.size() > 8 ? nullptr : pointByField(fieldName.toLatin1().toStdString());
         if (point == nullptr || QString::fromLatin1(point->field()) != fieldName)
-            return refused(
-                QStringLiteral("it names a field the guide does not have (%1)").arg(fieldName.left(40)));
+            return refused(QStringLiteral("it names a field the guide does not have (%1)")
+                               .arg(isolated(fieldName.left(40))));
         if (seen[point->index()])
             return refused(QStringLiteral("it names field %1 twice").arg(fieldName));
         seen[point->index()] = true;
-        if (meter.toString().size() > longestMeterName)
-            return refused(
-                QStringLiteral("the meter of field %1 has a name too long for a meter").arg(fieldName));
+        if (isOver(text.toString(), HeldText::Reading))
+            return refused(overLimit(HeldText::Reading, QStringLiteral(" of field %1").arg(fieldName)));
+        if (isOver(meter.toString(), HeldText::MeterName))
+            return refused(overLimit(HeldText::MeterName, QStringLiteral(" of field %1").arg(fieldName)));
         recovery.fields.push_back({fieldName, text.toString(), meter.toString()});
     }
     return {std::move(recovery), {}};
 }
 
 RecoveryRead readRecoveryFile(const QString& path) {
-    QFile file(path);
-    if (QFileInfo(path).size() > largestRecoveryBytes)
-        return {std::nullopt, problemOf("it is larger than 64 MiB")};
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("it cannot be read (%1)").arg(file.errorString())};
-    return readRecoveryJson(file.read(largestRecoveryBytes + 1));
+    const FileRead file = readRegularFile(path, largestRecoveryBytes);
+    if (!file.bytes)
+        return {std::nullopt, file.problem};
+    return readRecoveryJson(*file.bytes);
 }
 
 QString writeRecoveryFile(const QString& path, const Recovery& recovery) {
@@ -130,7 +140,8 @@ QString writeRecoveryFile(const QString& path, const Recovery& recovery) {
     }
     if (!file.commit())
         return file.errorString();
-    return {};
+    const QString unsynced = syncFolderOf(path);
+    return unsynced.isEmpty() ? QString() : QStringLiteral("its folder cannot be flushed (%1)").arg(unsynced);
 }
 
 } // namespace harnvik

@@ -1,18 +1,28 @@
 #include "window/recovery_keeper.h"
 
+#include "guide/limits.h"
 #include "window/dialogs.h"
+#include "window/isolated.h"
 #include "window/latin1.h"
 #include "window/main_window.h"
+#include "window/regular_file.h"
 
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTimer>
 #include <QUuid>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
 
 #include <algorithm>
 
@@ -31,6 +41,40 @@ std::unique_ptr<QLockFile> lockOf(const QString& recoveryPath) {
     return lock;
 }
 
+// Whether a lock file shows a Harnvik that runs now on this host: a lock that says less (garbage,
+// empty, a folder, another host's, a process that has ended) belongs to no one.
+bool showsLiveHarnvik(const QLockFile& lock) {
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0 || host != QSysInfo::machineHostName())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#else
+    return true;
+#endif
+}
+
+// The lock of a file another Harnvik left, taken when no running Harnvik on this host holds it;
+// nothing when one does. A stale lock is removed under a lock of its own, so that two programs
+// starting at once never both take the same file. A lock that is no regular file (a named pipe,
+// which Qt's own check would wait on for ever to read) is stale unread.
+std::unique_ptr<QLockFile> takeLeftLock(const QString& recoveryPath) {
+    const QString lockPath = recoveryPath + QStringLiteral(".lock");
+    const auto readable = [&lockPath] { return !QFileInfo::exists(lockPath) || isRegularFile(lockPath); };
+    std::unique_ptr<QLockFile> lock = lockOf(recoveryPath);
+    if (readable() && lock->tryLock(0))
+        return lock;
+    QLockFile removal(lockPath + QStringLiteral(".rmlock"));
+    if ((readable() && showsLiveHarnvik(*lock)) || !removal.tryLock(0) ||
+        (readable() && showsLiveHarnvik(*lock)))
+        return nullptr;
+    if (!QFile::remove(lockPath) && !QDir().rmdir(lockPath))
+        QFile::rename(lockPath, lockPath + QStringLiteral(".stale")); // a folder that holds something
+    return lock->tryLock(0) ? std::move(lock) : nullptr;
+}
+
 QString question(const Recovery& recovery) {
     const auto count = static_cast<int>(recovery.fields.size());
     QString reference = recovery.reference;
@@ -38,7 +82,7 @@ QString question(const Recovery& recovery) {
         reference = reference.left(longestReferenceAsked) + QChar(0x2026);
     return QStringLiteral("Harnvik did not close normally. Restore %1%2 from %3?")
         .arg(count == 1 ? QStringLiteral("the 1 reading") : QStringLiteral("the %1 readings").arg(count),
-             reference.isEmpty() ? QString() : QStringLiteral(" of board ") + reference,
+             reference.isEmpty() ? QString() : QStringLiteral(" of board ") + isolated(reference),
              QLocale::c().toString(recovery.lastChange.toLocalTime(), QStringLiteral("d MMM yyyy HH:mm")));
 }
 
@@ -80,9 +124,11 @@ Recovery RecoveryKeeper::snapshot() const {
                       {}};
     for (const MeasurementPoint& point : measurementPoints) {
         const std::u16string text = guide_.fieldText(point);
+        // A name of broken UTF-8 may decode to more characters than it was held to: cut again.
+        const QString meter = QString::fromStdString(guide_.record().meterOf(point))
+                                  .left(static_cast<qsizetype>(longestMeterName));
         if (!text.empty())
-            recovery.fields.push_back({latin1(point.field()), exactly(text),
-                                       QString::fromStdString(guide_.record().meterOf(point))});
+            recovery.fields.push_back({latin1(point.field()), exactly(text), meter});
     }
     return recovery;
 }
@@ -133,7 +179,7 @@ void RecoveryKeeper::sayProblem(const QString& problem) {
     auto* message = new QMessageBox(QMessageBox::Warning, QStringLiteral("Harnvik"),
                                     QStringLiteral("The readings cannot be kept for after a crash in %1: %2. "
                                                    "The guide works on; a saved report keeps them.")
-                                        .arg(QDir::toNativeSeparators(folder_), problem),
+                                        .arg(isolated(QDir::toNativeSeparators(folder_)), problem),
                                     QMessageBox::Ok, &guide_);
     message->setObjectName(QStringLiteral("recoveryProblem"));
     message->setTextFormat(Qt::PlainText);
@@ -163,10 +209,11 @@ void RecoveryKeeper::offerLeftRecoveries() {
     QStringList names = folder.entryList({QLatin1StringView(filePattern)}, QDir::Files, QDir::Time);
     for (const QString& name : names) {
         const QString path = folder.filePath(name);
-        if (path == path_)
+        // A named pipe, a folder or a device of that name, or a link to one, is none of ours.
+        if (path == path_ || !isRegularFile(path))
             continue;
-        const std::unique_ptr<QLockFile> lock = lockOf(path);
-        if (!lock->tryLock(0))
+        const std::unique_ptr<QLockFile> lock = takeLeftLock(path);
+        if (lock == nullptr)
             continue; // a running Harnvik's own
         const RecoveryRead read = readRecoveryFile(path);
         if (!read.recovery) {
@@ -177,7 +224,7 @@ void RecoveryKeeper::offerLeftRecoveries() {
                 QMessageBox::Warning, QStringLiteral("Harnvik"),
                 QStringLiteral("Harnvik did not close normally, but the readings it kept cannot "
                                "be restored: %1. The file is set aside as %2.")
-                    .arg(read.problem, QDir::toNativeSeparators(aside)));
+                    .arg(read.problem, isolated(QDir::toNativeSeparators(aside))));
             refusal.setObjectName(QStringLiteral("recoveryRefused"));
             refusal.setTextFormat(Qt::PlainText);
             execDialog(refusal);

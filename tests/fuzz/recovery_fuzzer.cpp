@@ -1,5 +1,7 @@
 // Arbitrary bytes as a recovery file: the reader must refuse them in words or give a recovery of
-// known fields, each once, that the writer writes and the reader reads back the same.
+// known fields, each once, every text within its limit, that the writer writes and the reader reads
+// back the same.
+#include "guide/limits.h"
 #include "guide/measurement_table.h"
 #include "window/recovery_file.h"
 
@@ -15,9 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
+    const auto within = [](const QString& text, std::size_t limit) {
+        return static_cast<std::size_t>(text.size()) <= limit;
+    };
+    if (!within(read.recovery->reference, harnvik::longestReference))
+        std::abort();
     std::set<QString> names;
     for (const harnvik::RecoveredField& field : read.recovery->fields) {
-        if (harnvik::pointByField(field.name.toStdString()) == nullptr || !names.insert(field.name).second)
+        if (harnvik::pointByField(field.name.toStdString()) == nullptr || !names.insert(field.name).second ||
+            !within(field.text, harnvik::longestReading) || !within(field.meter, harnvik::longestMeterName))
             std::abort();
     }
     const harnvik::RecoveryRead again = harnvik::readRecoveryJson(harnvik::recoveryJson(*read.recovery));

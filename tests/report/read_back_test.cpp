@@ -4,6 +4,7 @@
 #include "report/report_document.h"
 #include "window/application.h"
 #include "window/dialogs.h"
+#include "window/isolated.h"
 #include "window/main_window.h"
 
 #include <QBuffer>
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace harnvik;
 using namespace harnvik::report;
@@ -117,7 +120,7 @@ private slots:
         QTest::newRow("byte order mark first") << QStringLiteral("\uFEFF3.6");
         QTest::newRow("the word typed") << QStringLiteral("typed");
         QTest::newRow("blanks only") << QStringLiteral("   ");
-        QTest::newRow("megabyte") << QString(1 << 20, u'9');
+        QTest::newRow("a reading at its limit") << QString(static_cast<qsizetype>(longestReading), u'9');
     }
 
     void theRoundTripIsExact() {
@@ -127,7 +130,8 @@ private slots:
         field(measurementPoints[0])->setText(text);
         guide->enterReading(measurementPoints[20], text, QStringLiteral("Agilent Technologies 34405A"));
         field(measurementPoints[44])->setText(QStringLiteral("0.1"));
-        guide->record().setReference(text.toStdU16String());
+        const QString reference = text.left(static_cast<qsizetype>(longestReference));
+        guide->record().setReference(reference.toStdU16String());
         const QString saved = path("round-trip.csv");
         QCOMPARE(actions->save({saved, ReportFormat::Csv}), QString());
 
@@ -140,7 +144,7 @@ private slots:
         QCOMPARE(guide->record().meterOf(measurementPoints[0]), std::string());
         QCOMPARE(guide->record().meterOf(measurementPoints[20]),
                  text.isEmpty() ? std::string() : std::string("Agilent Technologies 34405A"));
-        QCOMPARE(actions->reference(), text);
+        QCOMPARE(actions->reference(), reference);
         // What was opened is saved: Clear would not count it as unsaved.
         QCOMPARE(
             guide->record().unsavedCount([this](const MeasurementPoint& p) { return guide->fieldText(p); }),
@@ -173,7 +177,12 @@ private slots:
 
         QTest::newRow("another CSV") << QByteArray("name,value\r\na,1\r\n")
                                      << "the header of a Harnvik report";
-        QTest::newRow("a PDF") << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n") << "the header";
+        QTest::newRow("a PDF") << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n")
+                               << "it is a PDF, not a CSV report.";
+        QTest::newRow("carriage returns alone")
+            << QByteArray(csv).replace("\r\n", "\r")
+            << "its lines end in a single carriage return, where a Harnvik report's end in a carriage "
+               "return and a line feed.";
         QTest::newRow("empty") << QByteArray() << "it is empty";
         QTest::newRow("the header alone") << lines[0] + '\n' << "it lacks pin 1 of IC503";
         QTest::newRow("an unknown pin") << unknownPin << "a pin Harnvik does not know (line 2)";
@@ -198,25 +207,118 @@ private slots:
         field(measurementPoints[5])->setText(QStringLiteral("kept"));
         guide->record().setReference(u"kept");
         const QString said = actions->openReportFile(file);
-        QVERIFY2(said.startsWith(file + QStringLiteral(" is not a Harnvik report: ")), qPrintable(said));
+        QVERIFY2(said.startsWith(isolated(file) + QStringLiteral(" is not a Harnvik report: ")),
+                 qPrintable(said));
         QVERIFY2(said.contains(problem), qPrintable(said));
         QCOMPARE(guide->filledFieldCount(), 1);
         QCOMPARE(field(measurementPoints[5])->text(), QStringLiteral("kept"));
         QCOMPARE(actions->reference(), QStringLiteral("kept"));
     }
 
-    // A file over 64 MiB is refused by its size, unread: here a sparse one, which costs no disk.
+    // A file over the limit is refused by its size, unread: here a sparse one, which costs no disk.
     void aHugeFileIsRefusedUnread() {
         const QString file = path("huge.csv");
         {
             QFile huge(file);
             QVERIFY(huge.open(QIODevice::WriteOnly));
-            QVERIFY(huge.resize((qint64{64} << 20) + 1));
+            QVERIFY(huge.resize(static_cast<qint64>(largestReportBytes) + 1));
         }
         QCOMPARE(actions->openReportFile(file),
-                 file + QStringLiteral(" is not a Harnvik report: it is larger than 64 MiB."));
-        QCOMPARE(readReportCsv(std::string((std::size_t{64} << 20) + 1, 'x')).problem,
-                 "it is larger than 64 MiB");
+                 isolated(file) + QStringLiteral(" cannot be opened as a report: it is larger than 16 MiB."));
+        QCOMPARE(readReportCsv(std::string(largestReportBytes + 1, 'x')).problem, "it is larger than 16 MiB");
+    }
+
+    // Ctrl+O on a named pipe: refused in words at once, and the window goes on; a link to one too.
+    void aNamedPipeIsRefusedUnread() {
+        const QString pipe = path("pipe.csv");
+        const QString link = path("link.csv");
+        QFile::remove(pipe);
+        QFile::remove(link);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, link));
+        guide->clearReadings();
+        answerNextDialog([&pipe](QDialog& dialog) {
+            auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(fileName != nullptr);
+            fileName->setText(pipe);
+            QTest::keyClick(fileName, Qt::Key_Return);
+        });
+        QString said;
+        answerNextDialog([&said](QDialog& dialog) {
+            said = qobject_cast<QMessageBox*>(&dialog)->text();
+            dialog.accept();
+        });
+        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_O)); // a blocking open never returns
+        const QString problem =
+            QStringLiteral(" cannot be opened as a report: it is a named pipe (FIFO), not a file.");
+        QCOMPARE(said, isolated(pipe) + problem);
+        QCOMPARE(actions->openReportFile(link), isolated(link) + problem);
+        QCOMPARE(guide->filledFieldCount(), 0);
+        QTest::keyClicks(field(measurementPoints[0]), "3.6"); // the window takes input still
+        QCOMPARE(guide->filledFieldCount(), 1);
+    }
+
+    // The largest board the limits allow, every text at its limit and of the characters that cost the
+    // CSV most (3 bytes of UTF-8, a doubled quote, an apostrophe added), is written and read back whole.
+    void theLargestBoardIsReadBack_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("U+0001") << QStringLiteral("\u0001");
+        QTest::newRow("quotes") << QStringLiteral("\"");
+        QTest::newRow("three bytes of UTF-8") << QStringLiteral("\u20AC");
+        QTest::newRow("astral") << QString::fromUtf16(u"\U0001F50B");
+        QTest::newRow("apostrophes") << QStringLiteral("'");
+    }
+
+    void theLargestBoardIsReadBack() {
+        QFETCH(QString, unit);
+        const auto filled = [&unit](std::size_t length) {
+            QString text = unit.repeated(static_cast<qsizetype>(length) / unit.size());
+            return (text + QString(static_cast<qsizetype>(length) - text.size(), u'x')).toStdU16String();
+        };
+        const std::u16string reading = filled(longestReading);
+        const std::string meter = QString::fromStdU16String(filled(longestMeterName)).toStdString();
+        BoardRecord record;
+        record.setReference(filled(longestReference));
+        for (const MeasurementPoint& point : measurementPoints)
+            record.setCaptured(point, meter);
+        const std::string csv =
+            reportCsv(makeReport([&reading](const MeasurementPoint&) { return std::u16string(reading); },
+                                 record, "2026-12-14T10:42:07"));
+        QVERIFY(csv.size() <= largestWrittenReportBytes);
+
+        const CsvReadBack read = readReportCsv(csv);
+        QVERIFY2(read.board.has_value(), read.problem.c_str());
+        for (const MeasurementPoint& point : measurementPoints) {
+            QVERIFY(read.board->readings[point.index()] == reading);
+            QVERIFY(read.board->meters[point.index()] == meter);
+        }
+        QVERIFY(read.board->reference == filled(longestReference));
+    }
+
+    // One character over a limit is refused in words, naming the pin and the line.
+    void aTextOverItsLimitIsRefused_data() {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("a reading")
+            << QByteArray("3.6,in range") << QByteArray(longestReading + 1, '3') + ",out of range"
+            << "the reading of pin 1 of IC503 is longer than 32767 characters (line 2)";
+        QTest::newRow("a meter")
+            << QByteArray("Fluke 287") << QByteArray(longestMeterName + 1, 'F')
+            << "the meter's name of pin 1 of IC503 is longer than 200 characters (line 2)";
+        QTest::newRow("a reference") << QByteArray("SN 4711") << QByteArray(longestReference + 1, 'S')
+                                     << "the reference is longer than 200 characters (line 2)";
+    }
+
+    void aTextOverItsLimitIsRefused() {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, problem);
+        const QByteArray bytes = savedCsv().replace(from, to);
+        const CsvReadBack read =
+            readReportCsv(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        QVERIFY(!read.board.has_value());
+        QCOMPARE(QString::fromStdString(read.problem), problem);
     }
 
     // A report of the first version, seven columns, had an apostrophe only before a non-reading that
@@ -330,7 +432,7 @@ private slots:
         } else {
             said = actions->save({target, csv ? ReportFormat::Csv : ReportFormat::Pdf});
         }
-        QVERIFY2(said.startsWith(QStringLiteral("The report could not be saved to ") + target +
+        QVERIFY2(said.startsWith(QStringLiteral("The report could not be saved to ") + isolated(target) +
                                  QStringLiteral(": ")),
                  qPrintable(said));
         QVERIFY2(said.contains(QStringLiteral("No space left on device")), qPrintable(said));

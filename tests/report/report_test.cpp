@@ -3,6 +3,7 @@
 #include "report/report_document.h"
 #include "window/application.h"
 #include "window/dialogs.h"
+#include "window/isolated.h"
 #include "window/main_window.h"
 #include "window/program.h"
 
@@ -25,7 +26,7 @@ using namespace harnvik::report;
 namespace {
 
 // Texts a field can hold that a report must survive whole.
-const QString megabyte = QString(1 << 20, u'7');
+const QString longest = QString(static_cast<qsizetype>(longestReading), u'7');
 const QString hostile = QStringLiteral("a,b\"c\nd\u0001\u007F") + QString::fromUtf16(u"\U0001F50B");
 
 // RFC 4180: fields separated by commas, records by CRLF, quotes doubled inside quoted fields.
@@ -103,7 +104,7 @@ private slots:
         field("IC521_2")->setText(QStringLiteral("@SUM(A1)"));
         field("IC521_3")->setText(QStringLiteral("\t3"));
         field("IC521_5")->setText(QStringLiteral("+4"));
-        field("IC506_1")->setText(megabyte);
+        field("IC506_1")->setText(longest);
         field("IC506_2")->setText(hostile);
         field("IC302_3")->setText(QStringLiteral("5,1 V"));
         guide->enterReading(measurementPoints[1], QStringLiteral("3.7"),
@@ -140,7 +141,7 @@ private slots:
         QCOMPARE(byField["IC521_2"][5], QStringLiteral("'@SUM(A1)"));
         QCOMPARE(byField["IC521_3"][5], QStringLiteral("\t3")); // a reading: blanks around it are allowed
         QCOMPARE(byField["IC521_5"][5], QStringLiteral("+4"));
-        QCOMPARE(byField["IC506_1"][5], megabyte);
+        QCOMPARE(byField["IC506_1"][5], longest);
         QCOMPARE(byField["IC506_2"][5], hostile);
         QCOMPARE(byField["IC302_3"].mid(5), (QStringList{"5,1 V", "in range", "typed"}));
     }
@@ -157,16 +158,15 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("between 2.8 V and 4.3 V")));
         QVERIFY(text.contains(QStringLiteral("5,1 V")));
         QVERIFY(text.contains(QStringLiteral("out of range")));
-        QVERIFY(text.contains(QStringLiteral("7777777\u2026"))); // the megabyte, shortened
+        QVERIFY(text.contains(QStringLiteral("7777777\u2026"))); // the longest reading, shortened
         QVERIFY(text.contains(QStringLiteral("11 measured: 6 in range, 5 out of range; 34 not measured")));
         QVERIFY(text.contains(QStringLiteral("Agilent Technologies 34405A")));
         QCOMPARE(text.count(QStringLiteral("typed")), 10);
     }
 
-    // A reference of 10,000 characters is shortened in the heading, where the date stays; the CSV
-    // keeps it whole.
+    // The longest reference is shortened in the heading, where the date stays; the CSV keeps it whole.
     void aLongReferenceLeavesTheDateOnThePage() {
-        const QString reference = QString(10000, u'R');
+        const QString reference = QString(static_cast<qsizetype>(longestReference), u'R');
         guide->record().setReference(reference.toStdU16String());
         const Report report = actions->currentReport();
         const QString pdf = folder.filePath(QStringLiteral("long.pdf"));
@@ -201,7 +201,7 @@ private slots:
             QFileInfo(readOnly.path()).isWritable() ? QStringLiteral("/proc") : readOnly.path();
         const QString path = folderPath + QStringLiteral("/report.pdf");
         const QString problem = writeReport(actions->currentReport(), {path, ReportFormat::Pdf});
-        QVERIFY(problem.startsWith(QStringLiteral("The report could not be saved to ") + path));
+        QVERIFY(problem.startsWith(QStringLiteral("The report could not be saved to ") + isolated(path)));
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(QDir(folderPath).entryList({QStringLiteral("report*")}), QStringList());
     }
@@ -245,6 +245,7 @@ private slots:
         bool nameFieldFocused = false;
         answerNextDialog([](QDialog& dialog) {
             QVERIFY(qobject_cast<QInputDialog*>(&dialog) != nullptr);
+            QCOMPARE(dialog.findChild<QLineEdit*>()->maxLength(), static_cast<int>(longestReference));
             QTest::keyClicks(dialog.findChild<QLineEdit*>(), "SN 7");
             QTest::keyClick(&dialog, Qt::Key_Return);
         });

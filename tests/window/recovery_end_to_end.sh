@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on an X server, driven as a technician drives it (xdotool types, xclip holds a
-# pasted megabyte): readings back after SIGKILL, a second program that leaves the first's alone,
-# and a report opened after it was saved. What a program holds is read from the recovery file it
+# pasted text longer than a field takes): readings back after SIGKILL, a second program that leaves
+# the first's alone, a start past a named pipe in the recovery folder, and a report opened after it
+# was saved. What a program holds is read from the recovery file it
 # writes. Run under xvfb-run: recovery_end_to_end.sh HARNVIK
 set -uo pipefail
 harnvik=$1
@@ -62,7 +63,8 @@ focus() {
 kept() { # the fields the newest recovery file holds, as "name=text|meter" lines, and its reference
     python3 - "$folder" <<'EOF'
 import glob, json, os, sys
-files = sorted(glob.glob(os.path.join(sys.argv[1], "recovery-*.json")), key=os.path.getmtime)
+files = sorted(filter(os.path.isfile, glob.glob(os.path.join(sys.argv[1], "recovery-*.json"))),
+               key=os.path.getmtime)
 if not files:
     sys.exit(1)
 kept = json.load(open(files[-1], encoding="utf-8"))
@@ -72,10 +74,21 @@ for field in kept["fields"]:
     print(field["name"] + "=" + text + "|" + field.get("meter", ""))
 EOF
 }
-# Waits up to $2 (20) s for the newest recovery file to hold $1: a loaded machine may take its time.
+# Waits up to $2 (20) s for the newest recovery file to hold $1: a loaded machine may take its time,
+# and the time is counted as such, however long each look takes.
 until_kept() {
-    for _ in $(seq $((${2:-20} * 10))); do
+    local deadline=$((SECONDS + ${2:-20}))
+    while ((SECONDS <= deadline)); do
         [[ "$(kept 2>/dev/null)" == "$1" ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Waits up to 10 s until the clipboard holds $1 bytes, so that a paste finds what xclip was given.
+until_clipboard() {
+    local deadline=$((SECONDS + 10))
+    while ((SECONDS <= deadline)); do
+        [[ "$(xclip -o -selection clipboard 2>/dev/null | wc -c)" == "$1" ]] && return 0
         sleep 0.1
     done
     return 1
@@ -86,27 +99,27 @@ fresh killed
 start
 guide=$(window guide)
 focus "$guide"
-python3 -c 'print("5" * (1 << 20), end="")' | xclip -selection clipboard &
+python3 -c 'print("5" * 40000, end="")' | xclip -selection clipboard &
 pids+=($!)
-sleep 0.3
+until_clipboard 40000 || fail "xclip did not take the text"
 xdotool key Tab && xdotool type --delay 10 '  3,6 V ' # IC503_1: blanks around a reading
 xdotool key Tab && xdotool type --delay 10 'a,b'      # IC503_2: a comma
 xdotool key Tab                                       # IC503_3: empty among full ones
-xdotool key Tab                                       # IC503_4: a megabyte, pasted
-# A megabyte crosses the X server in many pieces, which Qt gives up on when a busy machine keeps the
-# clipboard's owner waiting: the paste is tried again, over whatever the last try left.
+xdotool key Tab                                       # IC503_4: 40000 characters, pasted
+# A busy machine can keep the clipboard's owner waiting until Qt gives the paste up: it is tried
+# again, over whatever the last try left. A field holds the first 32767 characters.
 for _ in 1 2 3; do
     xdotool key ctrl+a ctrl+v
-    until_kept $'reference=\nIC503_1=  3,6 V |\nIC503_2=a,b|\nIC503_4=1048576 x 5|' 10 && break
+    until_kept $'reference=\nIC503_1=  3,6 V |\nIC503_2=a,b|\nIC503_4=32767 x 5|' 10 && break
 done
-[[ "$(kept)" == *"IC503_4=1048576 x 5|"* ]] || fail "the megabyte was not kept: $(kept)"
+[[ "$(kept)" == *"IC503_4=32767 x 5|"* ]] || fail "the paste was not kept at the field's limit: $(kept)"
 kill "${pids[-1]}" 2>/dev/null
 # xdotool types no character beyond the 16 bits: the astral one is pasted too.
 printf '🔋1' | xclip -selection clipboard &
 pids+=($!)
-sleep 0.3
+until_clipboard 5 || fail "xclip did not take the astral character"
 xdotool key Tab && xdotool key ctrl+v                 # IC503_5: an astral character
-expected=$'reference=\nIC503_1=  3,6 V |\nIC503_2=a,b|\nIC503_4=1048576 x 5|\nIC503_5=🔋1|'
+expected=$'reference=\nIC503_1=  3,6 V |\nIC503_2=a,b|\nIC503_4=32767 x 5|\nIC503_5=🔋1|'
 until_kept "$expected" || fail "before the kill the file held: $(kept)"
 kill -9 "$pid"
 start
@@ -146,6 +159,30 @@ kill -TERM "$first"
 sleep 0.3
 [[ "$(cat "$firstFile" 2>/dev/null)" == "$before" ]] || fail "SIGTERM did not leave the file"
 kill -9 "$pid"
+
+echo "-- a named pipe in the recovery folder, bare or behind a link, is passed over at the start; Ctrl+O refuses one"
+fresh piped
+mkdir -p "$folder"
+mkfifo "$work/pipe" "$folder/recovery-bare.json"
+ln -s "$work/pipe" "$folder/recovery-linked.json"
+start
+guide=$(window guide)
+[[ -n "$guide" ]] || fail "no window came past a named pipe in the recovery folder"
+[[ "$(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null)" == "$guide" ]] ||
+    fail "a named pipe was offered or refused"
+focus "$guide"
+xdotool key ctrl+o # on a named pipe: refused in words, and the window goes on
+opened=$(another_dialog "")
+focus "$opened"
+xdotool type --delay 5 "$work/pipe" && xdotool key Return
+refusal=$(another_dialog "$opened")
+[[ -n "$refusal" ]] || fail "Open report on a named pipe said nothing"
+focus "$refusal"
+xdotool key Return
+focus "$guide"
+xdotool key Tab && xdotool type --delay 10 '3.3'
+until_kept $'reference=\nIC503_1=3.3|' || fail "the window did not take keys: $(kept)"
+kill "$pid"
 
 echo "-- Ctrl+O after Ctrl+S brings the saved board back"
 fresh reopened

@@ -1,11 +1,13 @@
 // The recovery file's reader and writer over tables of texts and broken files, and the keeper in
 // the real window: when it writes, when it deletes, what a start offers back.
+#include "guide/limits.h"
 #include "guide/measurement_table.h"
 #include "window/application.h"
 #include "window/dialogs.h"
 #include "window/main_window.h"
 #include "window/recovery_file.h"
 #include "window/recovery_keeper.h"
+#include "window/regular_file.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,10 +16,16 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace harnvik;
 
@@ -37,6 +45,26 @@ Recovery sample(const QString& text = QStringLiteral("3.6"),
 
 QByteArray sampleJson() {
     return recoveryJson(sample());
+}
+
+// A text of `length` UTF-16 code units made of `unit` repeated; an astral unit counts two.
+QString repeated(const QString& unit, std::size_t length) {
+    QString text = unit.repeated(static_cast<qsizetype>(length) / unit.size());
+    return text + QString(static_cast<qsizetype>(length) - text.size(), u'x');
+}
+
+// The largest board the limits allow: every field, its meter and the reference at their limits.
+Recovery largestBoard(const QString& unit) {
+    Recovery board{someTime, repeated(unit, longestReference), {}};
+    for (const MeasurementPoint& point : measurementPoints)
+        board.fields.push_back({QString::fromLatin1(point.field()), repeated(unit, longestReading),
+                                repeated(unit, longestMeterName)});
+    return board;
+}
+
+// A named pipe at `path`: opening it to read would wait for a writer for ever.
+bool makeFifo(const QString& path) {
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
 }
 
 QByteArray replaced(QByteArray bytes, const QByteArray& from, const QByteArray& to) {
@@ -89,8 +117,10 @@ private slots:
 
     void init() {
         QVERIFY(folder.isValid());
-        for (const QString& name : files())
-            QFile::remove(folder.filePath(name));
+        for (const QString& name :
+             QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (!QFile::remove(folder.filePath(name)))
+                QDir(folder.filePath(name)).removeRecursively();
         newGuide();
     }
 
@@ -105,16 +135,77 @@ private slots:
         QTest::newRow("a lone surrogate") << QString(QChar(0xD800));
         QTest::newRow("byte order mark") << QStringLiteral("\uFEFF1");
         QTest::newRow("a NUL") << QString(QChar(0)) + QStringLiteral("x");
-        QTest::newRow("a megabyte") << QString(1 << 20, u'7');
+        QTest::newRow("a reading at its limit") << QString(static_cast<qsizetype>(longestReading), u'7');
     }
 
     void whatIsWrittenIsReadBackExactly() {
         QFETCH(QString, text);
         const QString path = folder.filePath(QStringLiteral("r.json"));
-        QCOMPARE(writeRecoveryFile(path, sample(text, text)), QString());
+        const QString reference = text.left(static_cast<qsizetype>(longestReference));
+        QCOMPARE(writeRecoveryFile(path, sample(text, reference)), QString());
         const RecoveryRead read = readRecoveryFile(path);
         QVERIFY2(read.recovery.has_value(), qPrintable(read.problem));
-        QCOMPARE(*read.recovery, sample(text, text));
+        QCOMPARE(*read.recovery, sample(text, reference));
+    }
+
+    // The writer's worst: each character as JSON escapes it longest (a control character, 6 bytes),
+    // a quote, an astral character; every text at its limit. The reader takes all of it.
+    void theLargestBoardIsReadBack_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("U+0001, written \\u0001") << QStringLiteral("\u0001");
+        QTest::newRow("quotes") << QStringLiteral("\"");
+        QTest::newRow("backslashes") << QStringLiteral("\\");
+        QTest::newRow("astral") << QString::fromUtf16(u"\U0001F50B");
+        QTest::newRow("three bytes of UTF-8") << QStringLiteral("\u20AC");
+    }
+
+    void theLargestBoardIsReadBack() {
+        QFETCH(QString, unit);
+        const Recovery board = largestBoard(unit);
+        const QString path = folder.filePath(QStringLiteral("largest.json"));
+        QCOMPARE(writeRecoveryFile(path, board), QString());
+        QVERIFY(QFileInfo(path).size() <= largestWrittenRecoveryBytes);
+        const RecoveryRead read = readRecoveryFile(path);
+        QVERIFY2(read.recovery.has_value(), qPrintable(read.problem));
+        QVERIFY(*read.recovery == board);
+    }
+
+    // A text at its limit in a file is read; one character more is refused in words.
+    void aTextOverItsLimitIsRefused_data() {
+        QTest::addColumn<QByteArray>("from"); // in the sample's JSON
+        QTest::addColumn<QByteArray>("key");  // written before the text, when `from` holds it
+        QTest::addColumn<QByteArray>("unit"); // one character as JSON writes it
+        QTest::addColumn<qsizetype>("limit");
+        QTest::addColumn<QString>("problem");
+        const auto reading = static_cast<qsizetype>(longestReading);
+        QTest::newRow("a reading") << QByteArray("\"text\":\"0.1\"") << QByteArray("\"text\":\"")
+                                   << QByteArray("1") << reading
+                                   << "the reading of field IC503_3 is longer than 32767 characters";
+        QTest::newRow("a reading of escapes")
+            << QByteArray("\"text\":\"0.1\"") << QByteArray("\"text\":\"") << QByteArray("\\u0001") << reading
+            << "the reading of field IC503_3 is longer than 32767 characters";
+        QTest::newRow("a reference") << QByteArray("SN 4711") << QByteArray() << QByteArray("S")
+                                     << static_cast<qsizetype>(longestReference)
+                                     << "the reference is longer than 200 characters";
+        QTest::newRow("a meter") << QByteArray("Agilent Technologies 34405A") << QByteArray()
+                                 << QByteArray("\\\"") << static_cast<qsizetype>(longestMeterName)
+                                 << "the meter's name of field IC503_3 is longer than 200 characters";
+    }
+
+    void aTextOverItsLimitIsRefused() {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, unit);
+        QFETCH(qsizetype, limit);
+        QFETCH(QString, problem);
+        const auto withLength = [&](qsizetype length) {
+            return replaced(sampleJson(), from, key + unit.repeated(length) + (key.isEmpty() ? "" : "\""));
+        };
+        const RecoveryRead atLimit = readRecoveryJson(withLength(limit));
+        QVERIFY2(atLimit.recovery.has_value(), qPrintable(atLimit.problem));
+        const RecoveryRead over = readRecoveryJson(withLength(limit + 1));
+        QVERIFY(!over.recovery.has_value());
+        QCOMPARE(over.problem, problem);
     }
 
     // Refused whole, in words: nothing of such a file is restored.
@@ -130,6 +221,10 @@ private slots:
         QTest::newRow("another JSON") << QByteArray("{\"a\":1}") << "not a Harnvik recovery file";
         QTest::newRow("a JSON array") << QByteArray("[1,2]") << "not a Harnvik recovery file";
         QTest::newRow("a PDF") << QByteArray("%PDF-1.4\n") << "damaged or cut short";
+        QTest::newRow("a field's name with a direction mark") << replaced(json, "IC503_3",
+                                                                          "\xE2\x80\xAE"
+                                                                          "IC503_3")
+                                                              << "does not have (\u2068\u202EIC503_3\u2069)";
         QTest::newRow("a later version")
             << replaced(json, "\"version\":1", "\"version\":2") << "later Harnvik (version 2)";
         QTest::newRow("a fractional version")
@@ -146,14 +241,14 @@ private slots:
         QTest::newRow("a number for a text")
             << replaced(json, "\"text\":\"0.1\"", "\"text\":0.1") << "not a name with a text";
         QTest::newRow("an unknown field")
-            << replaced(json, "IC503_3", "IC503_9") << "does not have (IC503_9)";
+            << replaced(json, "IC503_3", "IC503_9") << "does not have (\u2068IC503_9\u2069)";
         QTest::newRow("a picture's name")
-            << replaced(json, "IC503_3", "Picture1") << "does not have (Picture1)";
+            << replaced(json, "IC503_3", "Picture1") << "does not have (\u2068Picture1\u2069)";
         QTest::newRow("a name of a megabyte")
             << replaced(json, "IC503_3", QByteArray(1 << 20, 'I')) << "does not have";
         QTest::newRow("a meter of a megabyte")
             << replaced(json, "Agilent Technologies 34405A", QByteArray(1 << 20, 'A'))
-            << "too long for a meter";
+            << "the meter's name of field IC503_3 is longer than 200 characters";
         QTest::newRow("the same field twice")
             << replaced(json, "\"fields\":[", "\"fields\":[" + field + ',') << "names field IC503_1 twice";
     }
@@ -166,14 +261,84 @@ private slots:
         QVERIFY2(read.problem.contains(problem), qPrintable(read.problem));
     }
 
-    void aFileOver64MiBIsRefusedUnread() {
+    void aFileOverTheLimitIsRefusedUnread() {
         const QString path = folder.filePath(QStringLiteral("huge.json"));
         {
             QFile huge(path);
             QVERIFY(huge.open(QIODevice::WriteOnly));
             QVERIFY(huge.resize(largestRecoveryBytes + 1));
         }
-        QCOMPARE(readRecoveryFile(path).problem, QStringLiteral("it is larger than 64 MiB"));
+        QCOMPARE(readRecoveryFile(path).problem, QStringLiteral("it is larger than 16 MiB"));
+    }
+
+    // Only a regular file, after following links, is opened; a pipe would block the start for good.
+    void whatIsNoFileIsRefusedUnread_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("problem"); // empty: read
+        QTest::newRow("a named pipe") << "fifo"
+                                      << "it is a named pipe (FIFO), not a file";
+        QTest::newRow("a link to a named pipe") << "link-to-fifo"
+                                                << "it is a named pipe (FIFO), not a file";
+        QTest::newRow("a folder") << "folder"
+                                  << "it is a folder, not a file";
+        QTest::newRow("a link to a folder") << "link-to-folder"
+                                            << "it is a folder, not a file";
+        QTest::newRow("a socket") << "socket"
+                                  << "it is a socket, not a file";
+        QTest::newRow("a link to a device") << "link-to-device"
+                                            << "it is a device, not a file";
+        QTest::newRow("a dangling link") << "dangling"
+                                         << "it cannot be read (No such file or directory)";
+        QTest::newRow("a link to a file") << "link-to-file" << QString();
+    }
+
+    void whatIsNoFileIsRefusedUnread() {
+        QFETCH(QString, name);
+        QFETCH(QString, problem);
+        const auto at = [this](const char* entry) { return folder.filePath(QLatin1StringView(entry)); };
+        QVERIFY(makeFifo(at("fifo")));
+        QVERIFY(QDir().mkdir(at("folder")));
+        writeBytes(at("file"), sampleJson());
+        QVERIFY(QFile::link(at("fifo"), at("link-to-fifo")));
+        QVERIFY(QFile::link(at("folder"), at("link-to-folder")));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), at("link-to-device")));
+        QVERIFY(QFile::link(at("nothing"), at("dangling")));
+        QVERIFY(QFile::link(at("file"), at("link-to-file")));
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray socketPath = QFile::encodeName(at("socket"));
+        std::copy_n(socketPath.constData(),
+                    std::min<qsizetype>(socketPath.size(), sizeof address.sun_path - 1), address.sun_path);
+        QCOMPARE(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+        const FileRead read = readRegularFile(folder.filePath(name), largestRecoveryBytes);
+        ::close(listening);
+        QDir(at("folder")).removeRecursively();
+        QCOMPARE(read.problem, problem);
+        QCOMPARE(read.bytes.has_value(), problem.isEmpty());
+        if (read.bytes)
+            QCOMPARE(*read.bytes, sampleJson());
+    }
+
+    // A pipe, a folder or a link to either among the left files is passed over without a word, and
+    // the real file beside them is offered.
+    void leftEntriesThatAreNoFilesAreSkipped() {
+        const auto at = [this](const char* entry) { return folder.filePath(QLatin1StringView(entry)); };
+        QVERIFY(makeFifo(at("recovery-fifo.json")));
+        QVERIFY(QFile::link(at("recovery-fifo.json"), at("recovery-link-to-fifo.json")));
+        QVERIFY(QDir().mkdir(at("recovery-folder.json")));
+        QVERIFY(QFile::link(at("recovery-folder.json"), at("recovery-link-to-folder.json")));
+        QCOMPARE(writeRecoveryFile(at("recovery-left.json"), sample()), QString());
+        DialogAnswer asked;
+        answerNextBox(asked, Qt::Key_Return);
+        keeper->offerLeftRecoveries(); // a pipe opened to read would block here
+        QCOMPARE(asked.name, QStringLiteral("recoveryQuestion"));
+        QCOMPARE(guide->filledFieldCount(), 3);
+        QVERIFY(QFileInfo(at("recovery-fifo.json")).exists());
+        QVERIFY(QFileInfo(at("recovery-link-to-fifo.json")).isSymLink());
+        QVERIFY(!QFileInfo::exists(at("recovery-fifo.json.refused")));
+        QDir(at("recovery-folder.json")).removeRecursively();
     }
 
     // Typing, a capture, Ctrl+Z and Clear are each kept within a second; Clear deletes the file.
@@ -192,6 +357,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{1}, 1000);
         guide->clearReadings();
         QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 1000);
+    }
+
+    // What a capture brings in is held to the limits, so that the file it writes is read back: a
+    // meter that names itself at length, a reading and a reference longer than their fields.
+    void whatComesInIsHeldToTheLimits() {
+        const QString longName = QStringLiteral("Agilent ") + QString(1505, u'X');
+        guide->enterReading(measurementPoints[0], QString(40000, u'3'), longName);
+        guide->setReference(std::u16string(1000, u'R'));
+        keeper->writeNow();
+        keeper->finishWriting();
+        const RecoveryRead read = readRecoveryFile(keeper->path());
+        QVERIFY2(read.recovery.has_value(), qPrintable(read.problem));
+        QCOMPARE(read.recovery->fields.front().text, QString(static_cast<qsizetype>(longestReading), u'3'));
+        QCOMPARE(read.recovery->fields.front().meter,
+                 longName.left(static_cast<qsizetype>(longestMeterName) - 1) + QChar(0x2026));
+        QCOMPARE(read.recovery->reference, QString(static_cast<qsizetype>(longestReference), u'R'));
     }
 
     void aNormalCloseDeletesTheFile() {
@@ -239,9 +420,8 @@ private slots:
         answerNextBox(asked, Qt::Key_Return, button);
         keeper->offerLeftRecoveries();
         QCOMPARE(asked.name, QStringLiteral("recoveryQuestion"));
-        QCOMPARE(asked.text,
-                 QStringLiteral("Harnvik did not close normally. Restore the 3 readings of board SN 4711 "
-                                "from 14 Dec 2026 10:42?"));
+        QCOMPARE(asked.text, QStringLiteral("Harnvik did not close normally. Restore the 3 readings of board "
+                                            "\u2068SN 4711\u2069 from 14 Dec 2026 10:42?"));
         QVERIFY(!QFileInfo::exists(left));
         QCOMPARE(field("IC503_1")->text(), restored ? QStringLiteral(" 3,6 ") : QString());
         QCOMPARE(field("Q304_3")->text(), restored ? QStringLiteral(" 3,6 ") : QString());
@@ -273,6 +453,61 @@ private slots:
         QCOMPARE(file.readAll(), before);
         QCOMPARE(guide->filledFieldCount(), 1);
         QVERIFY(keeper->path() != held);
+    }
+
+    // A lock that shows no Harnvik running on this host hides nothing: the file is offered.
+    void aDamagedLockHidesNothing_data() {
+        QTest::addColumn<QByteArray>("lock"); // the lock file's bytes, or what it is instead
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        const QByteArray ownPid = QByteArray::number(QCoreApplication::applicationPid());
+        QTest::newRow("garbage") << QByteArray("\x89PNG garbage\n\xff\xfe");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("a folder") << QByteArray("folder");
+        QTest::newRow("a folder holding a file") << QByteArray("full folder");
+        QTest::newRow("a named pipe") << QByteArray("pipe");
+        QTest::newRow("a link to a named pipe") << QByteArray("link to a pipe");
+        QTest::newRow("another host") << ownPid + "\nHarnvik\nanother-" + host + "\n";
+        QTest::newRow("an ended process") << QByteArray("4194303\nHarnvik\n") + host + "\n";
+        QTest::newRow("no host") << ownPid + "\nHarnvik\n";
+    }
+
+    void aDamagedLockHidesNothing() {
+        QFETCH(QByteArray, lock);
+        const QString left = folder.filePath(QStringLiteral("recovery-left.json"));
+        const QString lockPath = left + QStringLiteral(".lock");
+        QCOMPARE(writeRecoveryFile(left, sample()), QString());
+        if (lock.endsWith("folder")) {
+            QVERIFY(QDir().mkdir(lockPath));
+            if (lock == "full folder")
+                writeBytes(lockPath + QStringLiteral("/inside"), "x");
+        } else if (lock == "pipe") {
+            QVERIFY(makeFifo(lockPath));
+        } else if (lock == "link to a pipe") {
+            QVERIFY(makeFifo(folder.filePath(QStringLiteral("pipe"))));
+            QVERIFY(QFile::link(folder.filePath(QStringLiteral("pipe")), lockPath));
+        } else {
+            writeBytes(lockPath, lock);
+        }
+        DialogAnswer asked;
+        answerNextBox(asked, Qt::Key_Return);
+        keeper->offerLeftRecoveries();
+        QCOMPARE(asked.name, QStringLiteral("recoveryQuestion"));
+        QCOMPARE(guide->filledFieldCount(), 3);
+        QVERIFY(!QFileInfo::exists(left));
+        QVERIFY(!QFileInfo::exists(lockPath));
+        QDir(lockPath + QStringLiteral(".stale")).removeRecursively();
+    }
+
+    // A reference's own direction marks stay inside it: the date after it reads as written.
+    void theQuestionIsolatesTheReference() {
+        const QString left = folder.filePath(QStringLiteral("recovery-left.json"));
+        QCOMPARE(writeRecoveryFile(left, sample(QStringLiteral("3.6"), QStringLiteral("\u202E1174 NS"))),
+                 QString());
+        DialogAnswer asked;
+        answerNextBox(asked, Qt::Key_Return);
+        keeper->offerLeftRecoveries();
+        QCOMPARE(asked.text, QStringLiteral("Harnvik did not close normally. Restore the 3 readings of board "
+                                            "\u2068\u202E1174 NS\u2069 from 14 Dec 2026 10:42?"));
     }
 
     void aBrokenFileIsRefusedAndSetAside() {
