@@ -35,6 +35,8 @@ QMessageBox::StandardButton showMessage(QWidget* parent, QMessageBox::Icon icon,
                                         const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) {
     QMessageBox box(icon, title, text, buttons, parent);
+    // File names and references are the user's: "<b>" in one is text, not markup.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     execDialog(box);
     return box.standardButton(box.clickedButton());

@@ -229,8 +229,9 @@ private slots:
     }
 
     // Ctrl+O on a named pipe: refused in words at once, and the window goes on; a link to one too.
+    // The name's markup is shown as the text it is.
     void aNamedPipeIsRefusedUnread() {
-        const QString pipe = path("pipe.csv");
+        const QString pipe = path("<b>pipe&lt;.csv");
         const QString link = path("link.csv");
         QFile::remove(pipe);
         QFile::remove(link);
@@ -244,11 +245,14 @@ private slots:
             QTest::keyClick(fileName, Qt::Key_Return);
         });
         QString said;
-        answerNextDialog([&said](QDialog& dialog) {
+        Qt::TextFormat format = Qt::AutoText;
+        answerNextDialog([&said, &format](QDialog& dialog) {
             said = qobject_cast<QMessageBox*>(&dialog)->text();
+            format = qobject_cast<QMessageBox*>(&dialog)->textFormat();
             dialog.accept();
         });
         QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_O)); // a blocking open never returns
+        QCOMPARE(format, Qt::PlainText);
         const QString problem =
             QStringLiteral(" cannot be opened as a report: it is a named pipe (FIFO), not a file.");
         QCOMPARE(said, isolated(pipe) + problem);
