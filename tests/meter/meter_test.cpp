@@ -396,7 +396,8 @@ private slots:
         session().setProgram(script);
         QTRY_VERIFY_WITH_TIMEOUT(meterSays("message").contains(QStringLiteral("list of drivers went beyond")),
                                  5000);
-        QCOMPARE(meterControl<QListWidget>("drivers")->count(), 9999); // the heading is a line too
+        // The heading is a line too; the practice meter stands above sigrok's drivers.
+        QCOMPARE(meterControl<QListWidget>("drivers")->count(), 1 + 9999);
         QTRY_VERIFY(meterWindow()->findChildren<QProcess*>(Qt::FindDirectChildrenOnly).isEmpty());
     }
 #endif
