@@ -24,8 +24,6 @@ void FittedLabel::keepHeight() {
 }
 
 void FittedLabel::setFullText(const QString& text) {
-    if (text == fullText_ && !text.isEmpty())
-        return;
     fullText_ = text;
     fit();
 }
