@@ -117,6 +117,8 @@ void MeterWindow::buildControls() {
     drivers_ = new QListWidget(this);
     named(drivers_, "drivers");
     drivers_->setMinimumHeight(90);
+    // Filtering never changes the list's width.
+    drivers_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connection_ = new QComboBox(this);
     named(connection_, "connection");
     connection_->setEditable(true);

@@ -520,9 +520,8 @@ private slots:
         QCOMPARE(rememberedDevice(), QString());
         guide->activateWindow(); // the meter window leaves the keyboard with the guide
         QVERIFY(QTest::qWaitForWindowActive(guide));
-        QTest::mouseMove(field("IC503_1"));
-        QTest::mouseClick(field("IC503_1"), Qt::LeftButton);
-        QCOMPARE(prompt(), QStringLiteral("Measure Pin 1 on IC503"));
+        QTest::mouseMove(field("IC503_2"), QPoint(6, 6));
+        QCOMPARE(prompt(), QStringLiteral("Measure Pin 2 on IC503"));
         QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
         QCOMPARE(meterSays("model"), QStringLiteral("Meter: practice meter"));
         QVERIFY2(meterSays("status").startsWith(QStringLiteral("A practice meter, not an instrument")),
@@ -537,15 +536,15 @@ private slots:
         };
         QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 5000);
         QTest::keyClick(guide, Qt::Key_F2);
-        captured("IC503_1", 3.6, 0.002, QColor(Qt::green));
+        captured("IC503_2", 3.6, 0.002, QColor(Qt::green));
         if (QTest::currentTestFailed())
             return;
         // The key the moment another pin is chosen: the probe moves first, and the old pin's
         // value is never taken.
-        QTest::mouseClick(field("IC503_8"), Qt::LeftButton);
+        QTest::mouseMove(field("IC503_8"), QPoint(6, 6));
         QTest::keyClick(guide, Qt::Key_F2);
         captured("IC503_8", 5.12, 0.002, QColor(Qt::red));
-        QTest::mouseClick(field("IC521_4"), Qt::LeftButton);
+        QTest::mouseMove(field("IC521_4"), QPoint(6, 6));
         QTest::keyClick(guide, Qt::Key_F2);
         captured("IC521_4", 0.0035, 0.002, QColor(Qt::green)); // a ground pin reads a few mV
 
@@ -561,6 +560,7 @@ private slots:
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
         QVERIFY(QTest::qWaitForWindowExposed(meterWindow()));
         QTRY_VERIFY_WITH_TIMEOUT(driverList()->count() > 1, 5000);
+        QCoreApplication::processEvents();
         const auto first = meterLayout();
         const auto unmoved = [&](const char* after) {
             QCoreApplication::processEvents();
@@ -592,7 +592,8 @@ private slots:
 
         guide->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(guide));
-        QTest::mouseMove(field("IC503_1"));
+        QTest::mouseMove(field("IC521_1"), QPoint(7, 7));
+        QCOMPARE(prompt(), QStringLiteral("Measure Pin 1 on IC521"));
         meterWindow()->connectTo(QStringLiteral("practice"));
         QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
         unmoved("practice");
@@ -600,7 +601,7 @@ private slots:
         QTest::keyClick(guide, Qt::Key_F2);
         QTRY_COMPARE(meterSays("message"), QStringLiteral("Settling\u2026 hold the probe on the pin."));
         unmoved("settling");
-        QTRY_VERIFY_WITH_TIMEOUT(meterSays("message").contains(QStringLiteral("entered for IC503 pin 1")), 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("message").contains(QStringLiteral("entered for IC521 pin 1")), 6000);
         unmoved("a capture");
         meterWindow()->findChild<QPushButton*>(QStringLiteral("disconnect"))->click();
         QCOMPARE(meterSays("age"), QStringLiteral("no reading yet"));
