@@ -103,6 +103,24 @@ TEST(PracticeProbe, settledItStaysSteadyWithAFewCountsOfNoise) {
     EXPECT_EQ(shown, (std::set<std::string>{"3.599", "3.6", "3.601"}));
 }
 
+// Hands-free capture takes each pin once: the lift between pins is the probe leaving its contact.
+TEST(PracticeProbe, handsFreeFillsEachPinOnce) {
+    Bench bench;
+    for (const double volts : {3.6, 3.6, 7.3, 0.41, 5.0}) {
+        bench.probe.moveTo(volts);
+        int captures = 0;
+        for (int i = 0; i < 20; ++i) {
+            bench.read();
+            if (const std::optional<SteadyRun> run = bench.history.handsFreeRun(bench.nowMs + 1, false)) {
+                EXPECT_NEAR(run->volts, volts, 0.005 * volts);
+                bench.history.capturedThrough(run->lastSequence);
+                ++captures;
+            }
+        }
+        EXPECT_EQ(captures, 1) << volts << " V";
+    }
+}
+
 TEST(PracticeProbe, withoutAPinItStaysInTheAir) {
     Bench bench;
     bench.probe.moveTo(std::nullopt);
