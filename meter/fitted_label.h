@@ -16,6 +16,8 @@ public:
     const QString& fullText() const { return fullText_; }
     // The height its lines take, for a label whose font was changed after it was made.
     void keepHeight();
+    // Its height is its lines', whatever its width.
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
