@@ -366,7 +366,7 @@ void MeterWindow::listDrivers() {
             }
             showDrivers();
             showDriverOf(session_->state() != MeterSession::State::Disconnected ? session_->device()
-                                                                                 : device_->text());
+                                                                                : device_->text());
             listSerialPorts();
         });
 }
@@ -383,8 +383,9 @@ void MeterWindow::listSerialPorts() {
 
 // The practice meter first, above sigrok's drivers: it needs no instrument.
 void MeterWindow::addPracticeDriver() {
-    auto* item = new QListWidgetItem(
-        QStringLiteral("%1  Practice meter: no instrument, a probe on the selected pin").arg(practice_->device()));
+    auto* item =
+        new QListWidgetItem(QStringLiteral("%1  Practice meter: no instrument, a probe on the selected pin")
+                                .arg(practice_->device()));
     item->setData(Qt::UserRole, practice_->device());
     drivers_->insertItem(0, item);
 }
@@ -431,8 +432,8 @@ void MeterWindow::composeDevice() {
 void MeterWindow::showStatus() {
     const MeterSession& session = *session_;
     model_->setFullText(session.model().isEmpty() ? QString() : QStringLiteral("Meter: ") + session.model());
-    const bool practising = session.state() != MeterSession::State::Disconnected &&
-                            session.device() == practice_->device();
+    const bool practising =
+        session.state() != MeterSession::State::Disconnected && session.device() == practice_->device();
     QString status;
     switch (session.state()) {
     case MeterSession::State::Disconnected:

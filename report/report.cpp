@@ -82,10 +82,9 @@ std::string summaryLine(const Report& report) {
         report.fromPracticeMeter == 0
             ? std::string()
             : ", " + std::to_string(report.fromPracticeMeter) + " from the practice meter";
-    return std::to_string(report.inRange + report.outOfRange) + " measured" + practice +
-           ": " + std::to_string(report.inRange) + " in range, " +
-           std::to_string(report.outOfRange) + " out of range; " + std::to_string(report.notMeasured) +
-           " not measured";
+    return std::to_string(report.inRange + report.outOfRange) + " measured" + practice + ": " +
+           std::to_string(report.inRange) + " in range, " + std::to_string(report.outOfRange) +
+           " out of range; " + std::to_string(report.notMeasured) + " not measured";
 }
 
 std::string toUtf8(std::u16string_view text) {

@@ -97,7 +97,9 @@ class MeterTest : public QObject {
     QString meterSays(const char* label) const {
         return meterWindow()->findChild<meter::FittedLabel*>(QLatin1StringView(label))->fullText();
     }
-    QString rememberedDevice() const { return QSettings().value(QStringLiteral("meter/lastDevice")).toString(); }
+    QString rememberedDevice() const {
+        return QSettings().value(QStringLiteral("meter/lastDevice")).toString();
+    }
     // Every control of the meter window where it lies in the window, and the window's size.
     QList<std::pair<QString, QRect>> meterLayout() const {
         QList<std::pair<QString, QRect>> places{{QStringLiteral("the window"), meterWindow()->rect()}};
@@ -114,8 +116,9 @@ class MeterTest : public QObject {
         return nullptr;
     }
     QString highlightedDriver() const {
-        return driverList()->currentItem() != nullptr ? driverList()->currentItem()->data(Qt::UserRole).toString()
-                                                      : QString();
+        return driverList()->currentItem() != nullptr
+                   ? driverList()->currentItem()->data(Qt::UserRole).toString()
+                   : QString();
     }
     QColor faceOf(QLineEdit* edit) const {
         return edit->grab().toImage().pixelColor(edit->width() - 5, edit->height() / 2);
@@ -531,7 +534,8 @@ private slots:
 
         const auto captured = [this](const char* name, double volts, double tolerance, const QColor& face) {
             QTRY_VERIFY2_WITH_TIMEOUT(!field(name)->text().isEmpty(), qPrintable(meterSays("message")), 6000);
-            QVERIFY2(qAbs(field(name)->text().toDouble() - volts) <= tolerance, qPrintable(field(name)->text()));
+            QVERIFY2(qAbs(field(name)->text().toDouble() - volts) <= tolerance,
+                     qPrintable(field(name)->text()));
             QTRY_COMPARE(faceOf(field(name)), face);
         };
         QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 5000);
@@ -550,7 +554,8 @@ private slots:
 
         const report::Report report = program->report().currentReport();
         QCOMPARE(report::summaryLine(report),
-                 std::string("3 measured, 3 from the practice meter: 2 in range, 1 out of range; 42 not measured"));
+                 std::string(
+                     "3 measured, 3 from the practice meter: 2 in range, 1 out of range; 42 not measured"));
         QCOMPARE(guide->record().meterOf(measurementPoints[7]), std::string("practice meter"));
     }
 
@@ -587,7 +592,8 @@ private slots:
         auto* status = meterControl<QLabel>("status");
         QVERIFY(meterSays("status").startsWith(QStringLiteral("Connecting to scpi-dmm")));
         unmoved("a long status");
-        QVERIFY2(status->text().endsWith(u'\u2026') && status->text().size() < 200, qPrintable(status->text()));
+        QVERIFY2(status->text().endsWith(u'\u2026') && status->text().size() < 200,
+                 qPrintable(status->text()));
         QCOMPARE(status->toolTip(), meterSays("status"));
 
         guide->activateWindow();
@@ -601,7 +607,8 @@ private slots:
         QTest::keyClick(guide, Qt::Key_F2);
         QTRY_COMPARE(meterSays("message"), QStringLiteral("Settling\u2026 hold the probe on the pin."));
         unmoved("settling");
-        QTRY_VERIFY_WITH_TIMEOUT(meterSays("message").contains(QStringLiteral("entered for IC521 pin 1")), 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("message").contains(QStringLiteral("entered for IC521 pin 1")),
+                                 6000);
         unmoved("a capture");
         meterWindow()->findChild<QPushButton*>(QStringLiteral("disconnect"))->click();
         QCOMPARE(meterSays("age"), QStringLiteral("no reading yet"));
@@ -652,8 +659,8 @@ private slots:
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
         QTRY_VERIFY_WITH_TIMEOUT(driverItem(QStringLiteral("scpi-dmm")) != nullptr, 5000);
         QCOMPARE(driverList()->item(0)->data(Qt::UserRole).toString(), QStringLiteral("practice"));
-        const QStringList multimeters{"practice", "scpi-dmm", "uni-t-ut61e-ser", "uni-t-ut61e", "fluke-dmm",
-                                      "agilent-dmm", "brymen-bm857", "voltcraft-vc830-ser"};
+        const QStringList multimeters{"practice",  "scpi-dmm",    "uni-t-ut61e-ser", "uni-t-ut61e",
+                                      "fluke-dmm", "agilent-dmm", "brymen-bm857",    "voltcraft-vc830-ser"};
         const QStringList others{"demo", "beaglelogic", "asix-sigma", "atten-pps3203", "fx2lafw", "rigol-ds"};
         for (const QString& name : multimeters + others)
             QVERIFY2(driverItem(name) != nullptr, qPrintable(name)); // in sigrok-cli's own list

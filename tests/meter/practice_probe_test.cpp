@@ -81,8 +81,7 @@ TEST_P(PracticeProbeMoves, aCaptureRightAfterTheMoveReadsTheNewPin) {
 
 INSTANTIATE_TEST_SUITE_P(Pins, PracticeProbeMoves,
                          ::testing::Values(Move{"to the next 3.6 V pin", 3.6, 3.6},
-                                           Move{"up to 7.3 V", 3.6, 7.3},
-                                           Move{"down to ground", 7.3, 0.003},
+                                           Move{"up to 7.3 V", 3.6, 7.3}, Move{"down to ground", 7.3, 0.003},
                                            Move{"to a dead output", 3.98, 0.41},
                                            Move{"to the 11.5 V input", 0.004, 11.5},
                                            Move{"from ground to 5 V", 0.002, 5.0}),
@@ -141,16 +140,14 @@ TEST_P(HandheldDisplay, showsTheDigitsOfA6000CountMeter) {
     EXPECT_EQ(handheldDisplay(GetParam().volts, GetParam().countsOffset), GetParam().display);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, HandheldDisplay,
-                         ::testing::Values(Shown{"ground", 0.003, 0, "3.0 mV"},
-                                           Shown{"air below zero", 0.0, -1, "-0.1 mV"},
-                                           Shown{"under the volt range", 0.5999, 0, "599.9 mV"},
-                                           Shown{"volts", 3.6, 1, "3.601 V"},
-                                           Shown{"rounded up into the next range", 5.99996, 0, "6.000 V"},
-                                           Shown{"tens of volts", 7.3, -1, "7.29 V"},
-                                           Shown{"input", 11.5, 0, "11.50 V"},
-                                           Shown{"hundreds", 230.0, 0, "230.0 V"}),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Values, HandheldDisplay,
+    ::testing::Values(Shown{"ground", 0.003, 0, "3.0 mV"}, Shown{"air below zero", 0.0, -1, "-0.1 mV"},
+                      Shown{"under the volt range", 0.5999, 0, "599.9 mV"}, Shown{"volts", 3.6, 1, "3.601 V"},
+                      Shown{"rounded up into the next range", 5.99996, 0, "6.000 V"},
+                      Shown{"tens of volts", 7.3, -1, "7.29 V"}, Shown{"input", 11.5, 0, "11.50 V"},
+                      Shown{"hundreds", 230.0, 0, "230.0 V"}),
+    testing::CaseName());
 
 } // namespace
 } // namespace harnvik::meter

@@ -167,13 +167,13 @@ private slots:
     // in the PDF as in the CSV; a reading typed over one is typed.
     void practiceReadingsAreNeverPassedOffAsMeasured() {
         const QString practice = QStringLiteral("practice meter");
-        guide->enterReading(measurementPoints[9], QStringLiteral("3.601"), practice);   // IC521_2
-        guide->enterReading(measurementPoints[15], QStringLiteral("5.12"), practice);   // IC521_8
-        guide->enterReading(measurementPoints[24], QStringLiteral("3.98"), practice);   // IC507_1
+        guide->enterReading(measurementPoints[9], QStringLiteral("3.601"), practice); // IC521_2
+        guide->enterReading(measurementPoints[15], QStringLiteral("5.12"), practice); // IC521_8
+        guide->enterReading(measurementPoints[24], QStringLiteral("3.98"), practice); // IC507_1
         field("IC507_1")->selectAll();
         QTest::keyClicks(field("IC507_1"), "3.9");
-        const QString summary =
-            QStringLiteral("13 measured, 2 from the practice meter: 8 in range, 5 out of range; 32 not measured");
+        const QString summary = QStringLiteral(
+            "13 measured, 2 from the practice meter: 8 in range, 5 out of range; 32 not measured");
         QCOMPARE(QString::fromStdString(summaryLine(actions->currentReport())), summary);
 
         const QString csvPath = folder.filePath(QStringLiteral("practice.csv"));
