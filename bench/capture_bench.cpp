@@ -2,7 +2,9 @@
 // - from the simulated meter's value settling to hands-free capture writing it, through the real
 //   sigrok-cli (the steady rule's own window is 0.4 s);
 // - from a line leaving sigrok-cli to the meter window showing it, with a stand-in sigrok-cli that
-//   echoes what it is given.
+//   echoes what it is given;
+// - from the capture key to the capture, with the same stand-in playing a meter that measures as it
+//   sends, at 2 and 20 readings/s, for a probe steady on the pin and one moved 50 ms before the key.
 #include "fake_meter.h"
 #include "meter/capture.h"
 #include "meter/meter_session.h"
@@ -26,7 +28,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QTimer>
+
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -166,6 +172,92 @@ void BM_OutputLineToMeterWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OutputLineToMeterWindow)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// Arguments: the meter's interval in ms, and whether the probe moved 50 ms before the key (from the
+// previous pin's 3.6118 V to this pin's 0.512 V) or was on this pin all along.
+void BM_KeyToCapture(benchmark::State& state) {
+    const int intervalMs = static_cast<int>(state.range(0));
+    const bool moved = state.range(1) != 0;
+    constexpr int movedBeforeKeyMs = 50;
+    const QTemporaryDir dir;
+    Program program;
+    program.start();
+    MainWindow& guide = program.guide();
+    auto* pin = guide.findChild<QLineEdit*>(QStringLiteral("IC506_1"));
+    if (!QTest::qWaitForWindowExposed(&guide)) {
+        state.SkipWithError("the guide was not shown");
+        return;
+    }
+    program.meter().connectAtStart(QString());
+    meter::MeterWindow& window = *program.meter().meterWindow();
+    meter::MeterSession& session = window.session();
+    session.setProgram(writeStandIn(dir));
+    session.connectTo(QStringLiteral("scpi-dmm:conn=tcp-raw/127.0.0.1/1"));
+    QProcess* acquisition = nullptr;
+    const bool started = waitFor(
+        [&] {
+            for (QProcess* process : session.findChildren<QProcess*>())
+                if (process->state() == QProcess::Running &&
+                    process->arguments().contains(QStringLiteral("--continuous")))
+                    acquisition = process;
+            return acquisition != nullptr;
+        },
+        firstReadingMs);
+    if (!started) {
+        state.SkipWithError("the stand-in did not start");
+        return;
+    }
+    // The meter: a line at its pace with the probe's value as the line leaves it.
+    QByteArray probeVolts = "0.512";
+    QTimer meterClock;
+    meterClock.setTimerType(Qt::PreciseTimer);
+    meterClock.setInterval(intervalMs);
+    QObject::connect(&meterClock, &QTimer::timeout,
+                     [&] { acquisition->write("P1: " + probeVolts + " V DC\n"); });
+    meterClock.start();
+    bool captured = false;
+    QObject::connect(&window, &meter::MeterWindow::captureEnded,
+                     [&](meter::CaptureTone) { captured = true; });
+
+    std::vector<double> keyToCaptureMs;
+    int round = 0;
+    for (auto _ : state) {
+        QApplication::setActiveWindow(&guide);
+        QTest::mouseClick(pin, Qt::LeftButton);
+        probeVolts = moved ? "3.6118" : "0.512";
+        // Steady before the key, and the key at another phase of the meter's period each round.
+        const int phaseMs = intervalMs * ((round++ * 37) % 100) / 100;
+        QTest::qWait(std::max(800, 4 * intervalMs) + phaseMs - (moved ? movedBeforeKeyMs : 0));
+        if (moved) {
+            probeVolts = "0.512";
+            QTest::qWait(movedBeforeKeyMs);
+        }
+        captured = false;
+        const auto key = std::chrono::steady_clock::now();
+        QTest::keyClick(&guide, Qt::Key_F2);
+        if (!waitFor([&] { return captured; }, 20 * intervalMs + 3000)) {
+            state.SkipWithError("nothing was captured");
+            return;
+        }
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - key).count();
+        if (pin->text() != QStringLiteral("0.512")) {
+            state.SkipWithError("the previous pin's value was captured");
+            return;
+        }
+        state.SetIterationTime(elapsed);
+        keyToCaptureMs.push_back(elapsed * 1000);
+    }
+    std::ranges::sort(keyToCaptureMs);
+    state.counters["median_ms"] = keyToCaptureMs[keyToCaptureMs.size() / 2];
+    state.counters["max_ms"] = keyToCaptureMs.back();
+    state.counters["goal_ms"] = 2.0 * intervalMs + 100;
+}
+BENCHMARK(BM_KeyToCapture)
+    ->ArgsProduct({{500, 50}, {0, 1}})
+    ->ArgNames({"interval_ms", "moved"})
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,12 @@
 #include "meter/capture_flow.h"
 
 #include "guide/reading_check.h"
+#include "meter/latest_value_meters.h"
 #include "meter/meter_session.h"
 #include "window/latin1.h"
 #include "window/main_window.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace harnvik::meter {
@@ -38,6 +40,7 @@ CaptureFlow::CaptureFlow(MainWindow& guide, MeterSession& session, QObject* pare
         connect(field, &ReadingField::pinSelected, this, &CaptureFlow::pinSelected);
         connect(field, &QLineEdit::textEdited, this, &CaptureFlow::cancel);
     }
+    selected_ = guide_.selectedPoint();
 }
 
 void CaptureFlow::captureKeyPressed() {
@@ -51,13 +54,20 @@ void CaptureFlow::captureKeyPressed() {
         refuse(Refusal::NoMeter);
         return;
     }
+    // What sigrok-cli wrote before the key arrived before it, however busy the event loop was.
+    {
+        const QScopedValueRollback dating(datingKey_, true);
+        session_.readWaitingOutput();
+    }
+    const std::int64_t keyAtMs = session_.nowMs();
     const CaptureResult now = captureFrom(session_.latest(), session_.hasFreshReading());
     // A meter still moving is waited for; anything else the technician must change at the meter.
     if (now.refusal && now.refusal != Refusal::Unstable) {
         refuse(*now.refusal);
         return;
     }
-    wait_.emplace(session_.nowMs());
+    wait_.emplace(keyAtMs,
+                  latestValueWaitMs(session_.device().toStdString(), session_.model().toStdString()));
     waitingPin_ = point;
     waitTimer_->start();
     emit said(QStringLiteral("Settling… hold the probe on the pin."));
@@ -81,8 +91,20 @@ void CaptureFlow::stopWaiting() {
 }
 
 void CaptureFlow::pinSelected() {
+    noteSelection();
     if (isWaiting() && guide_.selectedPoint() != waitingPin_)
         cancel();
+}
+
+// Another pin than the one last seen, and not by a capture: the pin was chosen by hand. The prompt
+// written again for the same pin, as every pointer movement over a field does, is no choice.
+void CaptureFlow::noteSelection() {
+    const MeasurementPoint* point = guide_.selectedPoint();
+    if (point == selected_)
+        return;
+    selected_ = point;
+    if (!entering_)
+        session_.history().pinChosenByHand();
 }
 
 void CaptureFlow::setHandsFree(bool on) {
@@ -91,6 +113,9 @@ void CaptureFlow::setHandsFree(bool on) {
 }
 
 void CaptureFlow::evaluate() {
+    if (datingKey_)
+        return;
+    noteSelection();
     if (isWaiting()) {
         if (guide_.selectedPoint() != waitingPin_) {
             cancel();
@@ -123,7 +148,11 @@ void CaptureFlow::evaluate() {
 void CaptureFlow::write(const MeasurementPoint& point, const SteadyRun& run) {
     session_.history().capturedThrough(run.lastSequence);
     const QString text = QString::fromStdString(run.text);
-    guide_.enterReading(point, text, session_.model());
+    {
+        const QScopedValueRollback entering(entering_, true); // the next pin is chosen by the capture
+        guide_.enterReading(point, text, session_.model());
+        noteSelection();
+    }
     emit said(QStringLiteral("%1 V entered for %2 pin %3.")
                   .arg(text, latin1(point.group().designator))
                   .arg(point.pin));

@@ -24,7 +24,8 @@ class MeterSession;
 bool expectsGround(const MeasurementPoint& point);
 
 // Capturing readings into the guide's fields: the capture key waits for a steady reading made after
-// it, and hands-free capture takes steady readings by itself. Every attempt ends in captureEnded.
+// it, and hands-free capture takes steady readings by itself, once the probe has left the contact of
+// the last capture or of a pin chosen by hand. Every attempt ends in captureEnded.
 class CaptureFlow : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +56,7 @@ private:
     void refuse(Refusal refusal);
     void stopWaiting();
     void pinSelected();
+    void noteSelection();
 
     MainWindow& guide_;
     MeterSession& session_;
@@ -62,6 +64,9 @@ private:
     std::optional<CaptureWait> wait_;
     const MeasurementPoint* waitingPin_ = nullptr;
     bool handsFree_ = false;
+    const MeasurementPoint* selected_ = nullptr; // as last seen: another one is a pin chosen by hand
+    bool datingKey_ = false;                     // readings read for the key wait for it
+    bool entering_ = false;                      // a capture moves the selection on
 };
 
 } // namespace harnvik::meter

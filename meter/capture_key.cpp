@@ -30,16 +30,57 @@ constexpr std::array<QKeySequence::StandardKey, 8> fieldShortcuts{
 };
 static_assert(fieldShortcuts.size() == 8);
 
+// The longest key combination's name is about 40 characters ("Ctrl+Alt+Shift+Meta+…"); anything
+// much longer is no key, and is not handed to the parser.
+constexpr qsizetype longestKeyName = 80;
+// How much of a refused value the meter window quotes.
+constexpr qsizetype quotedLength = 40;
+
 QString spelled(const QKeySequence& key) {
     return key.toString(QKeySequence::NativeText);
 }
 
+// A value from the settings as the message quotes it: on one line, shortened, and isolated, so that
+// its characters neither break the line nor turn the sentence around it.
+QString quoted(const QString& value) {
+    QString shown;
+    for (const QChar character : value.left(quotedLength + 1))
+        shown += character.isPrint() ? character : QChar::ReplacementCharacter;
+    if (shown.size() > quotedLength)
+        shown = shown.left(quotedLength - 1) + QChar(0x2026);
+    return QChar(0x2068) + shown + QChar(0x2069);
+}
+
+// What the settings hold, as text: QSettings reads an unquoted "a, b" as a list.
+QString settingText(const QVariant& value) {
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
 } // namespace
 
-QKeySequence rememberedCaptureKey() {
-    const QKeySequence key(QSettings().value(QLatin1StringView(captureKeySetting)).toString(),
-                           QKeySequence::PortableText);
-    return key.isEmpty() ? QKeySequence(Qt::Key_F2) : key;
+RememberedCaptureKey rememberedCaptureKey(const QList<QKeySequence>& taken) {
+    const QVariant value = QSettings().value(QLatin1StringView(captureKeySetting));
+    const QKeySequence fallback(Qt::Key_F2);
+    if (!value.isValid())
+        return {fallback, {}};
+    const QString text = settingText(value);
+    QString problem;
+    if (value.typeId() != QMetaType::QString || text.size() > longestKeyName) {
+        problem = QStringLiteral("It is not a key combination.");
+    } else {
+        const QKeySequence key(text, QKeySequence::PortableText);
+        bool unknown = key.isEmpty();
+        for (int i = 0; i < key.count(); ++i)
+            unknown = unknown || key[i].key() == Qt::Key_unknown || key[i].key() == Qt::Key(0);
+        problem = unknown ? QStringLiteral("It is not a key combination.") : captureKeyProblem(key, taken);
+        if (problem.isEmpty())
+            return {key, {}};
+    }
+    return {fallback, QStringLiteral("The capture key in the settings, \u201C%1\u201D, is refused, and %2 "
+                                     "captures. %3")
+                          .arg(quoted(text), spelled(fallback), problem)};
 }
 
 void rememberCaptureKey(const QKeySequence& key) {

@@ -13,8 +13,14 @@ class QWidget;
 
 namespace harnvik::meter {
 
-// The capture key as remembered in the settings; F2 until the technician picks another.
-QKeySequence rememberedCaptureKey();
+// The capture key as remembered in the settings, checked as a key pressed in the capture key field
+// is: F2 until the technician picks another, and F2 when the settings hold a key that field would
+// refuse, or no key at all (a hand edit, a damaged file).
+struct RememberedCaptureKey {
+    QKeySequence key;
+    QString refusal; // why the settings' key is not taken, naming it; empty when it is
+};
+RememberedCaptureKey rememberedCaptureKey(const QList<QKeySequence>& taken);
 void rememberCaptureKey(const QKeySequence& key);
 
 // The shortcuts of the windows' actions (Ctrl+S, Ctrl+P, Ctrl+N, Ctrl+M…), but for the one given:

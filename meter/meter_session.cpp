@@ -14,11 +14,11 @@
 
 #if defined(Q_OS_UNIX)
 #include <csignal>
+#include <unistd.h>
 #endif
 #if defined(Q_OS_LINUX)
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 namespace harnvik::meter {
@@ -26,6 +26,8 @@ namespace harnvik::meter {
 namespace {
 
 constexpr int watchdogIntervalMs = 250;
+// The process group startSigrok made, kept on the QProcess: its process id is gone once it ended.
+constexpr auto sigrokGroupProperty = "sigrokGroup";
 constexpr qsizetype maxErrorLineLength = 300;
 
 // Noise that sigrok-cli 0.7 prints at every exit.
@@ -69,16 +71,52 @@ QString describeSignal(int number) {
 } // namespace
 
 void startSigrok(QProcess& process, const QString& program, const QStringList& arguments) {
-#if defined(Q_OS_LINUX)
-    // The kernel kills the child when this program ends, however it ends.
+#if defined(Q_OS_UNIX)
     const pid_t parent = getpid();
     process.setChildProcessModifier([parent] {
+        setpgid(0, 0);
+#if defined(Q_OS_LINUX)
+        // The kernel kills the child when this program ends, however it ends. Not its children:
+        // a wrapper script must exec sigrok-cli for that.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
         if (getppid() != parent) // the parent died before prctl took effect
             _exit(1);
     });
 #endif
     process.start(program, arguments);
+#if defined(Q_OS_UNIX)
+    const auto group = static_cast<pid_t>(process.processId());
+    if (group <= 0)
+        return;
+    // As the child does: whichever runs first, the group exists before any signal is sent to it.
+    setpgid(group, group);
+    process.setProperty(sigrokGroupProperty, static_cast<qint64>(group));
+    // What sigrok-cli leaves behind, a wrapper's child, is ended with it; the group's id stays
+    // taken while any of them lives.
+    QObject::connect(&process, &QProcess::finished, &process, [group] {
+        if (::kill(-group, SIGTERM) == 0)
+            QTimer::singleShot(MeterSession::stopGraceMs, [group] { ::kill(-group, SIGKILL); });
+    });
+#endif
+}
+
+void terminateSigrokGroup(QProcess& process) {
+#if defined(Q_OS_UNIX)
+    if (const qint64 group = process.property(sigrokGroupProperty).toLongLong(); group > 0)
+        ::kill(-static_cast<pid_t>(group), SIGTERM);
+#else
+    process.terminate();
+#endif
+}
+
+void killSigrokGroup(QProcess& process) {
+#if defined(Q_OS_UNIX)
+    if (const qint64 group = process.property(sigrokGroupProperty).toLongLong(); group > 0)
+        ::kill(-static_cast<pid_t>(group), SIGKILL);
+#else
+    process.kill();
+#endif
 }
 
 QString sigrokEndedMessage(int exitCode, QProcess::ExitStatus exitStatus) {
@@ -122,11 +160,13 @@ MeterSession::~MeterSession() {
             continue;
         if (process == acquisition_) {
             process->write("\n");
-            if (process->waitForFinished(stopGraceMs))
-                continue;
+            process->waitForFinished(stopGraceMs);
         }
-        process->kill();
-        process->waitForFinished(stopGraceMs);
+        if (process->state() != QProcess::NotRunning) {
+            killSigrokGroup(*process);
+            process->waitForFinished(stopGraceMs);
+        }
+        killSigrokGroup(*process); // what a wrapper left, which no timer would end after this
     }
 }
 
@@ -211,10 +251,20 @@ void MeterSession::startAttempt() {
     }
 
     scan_ = newProcess();
+    scanOutput_ = {};
+    connect(scan_, &QProcess::readyReadStandardOutput, this, [this] {
+        if (readScanOutput())
+            return;
+        killSigrokGroup(*scan_); // at once: until it ends, Qt reads on whatever it prints
+        fail(QStringLiteral("sigrok-cli's scan went beyond %1 lines or %2 MB: no meter answers so.")
+                 .arg(BoundedListing::maxLines)
+                 .arg(BoundedListing::maxBytes >> 20));
+    });
     connect(scan_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) {
-        const QByteArray output = scan_->readAllStandardOutput();
+        readScanOutput();
         noteErrorOutput(*scan_);
-        const QString model = QString::fromStdString(parseScanModel(output.toStdString()));
+        const QString model = QString::fromStdString(parseScanModel(scanOutput_.text()));
+        scanOutput_ = {};
         retire(scan_);
         if (model.isEmpty()) {
             fail(exitStatus == QProcess::CrashExit ? sigrokEndedMessage(exitCode, exitStatus)
@@ -227,6 +277,12 @@ void MeterSession::startAttempt() {
     attemptClock_.start();
     watchdog_->start();
     startSigrok(*scan_, program_, {QStringLiteral("--driver=") + device_, QStringLiteral("--scan")});
+}
+
+// The scan's output as it comes, within the listings' bound; false beyond it.
+bool MeterSession::readScanOutput() {
+    const QByteArray bytes = scan_->readAllStandardOutput();
+    return scanOutput_.append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void MeterSession::startAcquisition() {
@@ -279,8 +335,8 @@ void MeterSession::retire(QProcess*& process) {
     }
     connect(retiring, &QProcess::finished, retiring, &QObject::deleteLater);
     retiring->write("\n");
-    QTimer::singleShot(stopGraceMs, retiring, [retiring] { retiring->terminate(); });
-    QTimer::singleShot(2 * stopGraceMs, retiring, [retiring] { retiring->kill(); });
+    QTimer::singleShot(stopGraceMs, retiring, [retiring] { terminateSigrokGroup(*retiring); });
+    QTimer::singleShot(2 * stopGraceMs, retiring, [retiring] { killSigrokGroup(*retiring); });
 }
 
 void MeterSession::fail(const QString& problem, int retryAfterMs) {
@@ -314,6 +370,8 @@ void MeterSession::readAcquisitionOutput() {
 }
 
 void MeterSession::receiveOutput(const QByteArray& bytes) {
+    // Lines read together arrive with the first of them: they waited in the pipe.
+    const std::int64_t readAtMs = nowMs();
     bool received = false;
     splitter_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                    [&](std::string_view line) {
@@ -324,7 +382,7 @@ void MeterSession::receiveOutput(const QByteArray& bytes) {
                            channel_ = reading->channel;
                        if (reading->channel != channel_)
                            return;
-                       recordReading(*reading);
+                       recordReading(*reading, readAtMs);
                        latest_ = std::move(reading);
                        ++readingCount_;
                        received = true;
@@ -348,8 +406,18 @@ int MeterSession::silenceAtStartLimitMs() const {
 
 // A sigrok-cli that hangs is never waited for: no reading in time ends the attempt.
 
-void MeterSession::recordReading(const MeterLine& reading) {
-    history_.add(reading, nowMs());
+void MeterSession::readWaitingOutput() {
+    // Qt reads the pipe when the event loop gets to it; this reads it now. A flood is read a few
+    // times at most, so that the caller is not held.
+    constexpr int mostReads = 4;
+    bool more = true;
+    for (int read = 0; more && read < mostReads; ++read)
+        more = acquisition_ != nullptr && acquisition_->waitForReadyRead(0); // which reads it
+    readAcquisitionOutput();
+}
+
+void MeterSession::recordReading(const MeterLine& reading, std::int64_t atMs) {
+    history_.add(reading, atMs);
     confirmTimer_->start();
 }
 

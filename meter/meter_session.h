@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meter/sigrok_listings.h"
 #include "meter/sigrok_output.h"
 #include "meter/steady_reading.h"
 
@@ -20,8 +21,14 @@ class InProgramMeter;
 
 inline constexpr auto sigrokProgram = "sigrok-cli";
 
-// Starts sigrok-cli as a child that dies with this program, even when the program is killed.
+// Starts sigrok-cli as a child that dies with this program, even when the program is killed, and
+// in a process group of its own: a wrapper script that does not exec leaves its sigrok-cli in that
+// group, and ending the group ends both. When sigrok-cli ends, whatever it left in its group is
+// ended too.
 void startSigrok(QProcess& process, const QString& program, const QStringList& arguments);
+// Asks every process of a sigrok-cli's group to end (SIGTERM), or kills them (SIGKILL).
+void terminateSigrokGroup(QProcess& process);
+void killSigrokGroup(QProcess& process);
 
 // The plain-words message for a sigrok-cli that could not be started at all.
 QString sigrokMissingMessage(const QString& program);
@@ -83,6 +90,10 @@ public:
     // Readings of the first channel since the session was made.
     std::uint64_t readingCount() const { return readingCount_; }
 
+    // Reads at once whatever sigrok-cli has written so far: what it wrote before an event is then
+    // dated before it.
+    void readWaitingOutput();
+
     // The recent readings with their arrival times on nowMs()'s clock, for the steady rules.
     const ReadingHistory& history() const { return history_; }
     ReadingHistory& history() { return history_; }
@@ -103,6 +114,7 @@ signals:
 
 private:
     void startAttempt();
+    bool readScanOutput();
     void startAcquisition();
     void fail(const QString& problem, int retryAfterMs = retryDelayMs);
     void setState(State state, const QString& problem = {});
@@ -114,7 +126,7 @@ private:
     void checkSilence();
     QProcess* newProcess();
     void retire(QProcess*& process);
-    void recordReading(const MeterLine& reading);
+    void recordReading(const MeterLine& reading, std::int64_t atMs);
     void confirmReadings();
     bool acquisitionRunning() const;
 
@@ -127,6 +139,7 @@ private:
     State state_ = State::Disconnected;
 
     QProcess* scan_ = nullptr;
+    BoundedListing scanOutput_; // a sigrok-cli gone wrong may print without end
     QProcess* acquisition_ = nullptr;
     InProgramMeter* inProgramMeter_ = nullptr;
     QTimer* retryTimer_ = nullptr;

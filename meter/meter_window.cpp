@@ -8,6 +8,7 @@
 #include "meter/fitted_label.h"
 #include "meter/meter_session.h"
 #include "meter/practice_meter.h"
+#include "meter/remembered_flag.h"
 #include "meter/sigrok_listings.h"
 #include "window/latin1.h"
 #include "window/main_window.h"
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace harnvik::meter {
 
@@ -97,8 +99,11 @@ MeterWindow::MeterWindow(MainWindow& guide)
 MeterWindow::~MeterWindow() {
     for (QProcess* listing : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
         listing->disconnect(this);
-        listing->kill();
+        if (listing->state() == QProcess::NotRunning)
+            continue;
+        killSigrokGroup(*listing);
         listing->waitForFinished(MeterSession::stopGraceMs);
+        killSigrokGroup(*listing); // what a wrapper left
     }
 }
 
@@ -209,7 +214,7 @@ void MeterWindow::buildStartChoice(QBoxLayout* row) {
 }
 
 bool MeterWindow::connectsAtStart() {
-    return QSettings().value(QLatin1StringView(connectAtStartKey), false).toBool();
+    return rememberedFlag(QLatin1StringView(connectAtStartKey), false);
 }
 
 // Enter in the device line, the port box or the driver list connects, as in a dialog whose
@@ -265,7 +270,7 @@ QWidget* MeterWindow::buildSoundControl() {
     sound_->setObjectName(QStringLiteral("sound"));
     sound_->setToolTip(QStringLiteral("A tone for each capture: high in range, two low out of range, "
                                       "lowest when nothing was entered."));
-    sound_->setChecked(QSettings().value(QLatin1StringView(soundKey), true).toBool());
+    sound_->setChecked(rememberedFlag(QLatin1StringView(soundKey), true));
     noSound_ = new FittedLabel(1, row);
     noSound_->setObjectName(QStringLiteral("noSound"));
     layout->addWidget(sound_);
@@ -325,7 +330,7 @@ void MeterWindow::runListing(const QStringList& arguments, const QString& what,
     const auto end = [this, process, listing, what, onListed] {
         process->disconnect(this);
         if (process->state() != QProcess::NotRunning)
-            process->kill(); // a listing beyond the bound
+            killSigrokGroup(*process); // a listing beyond the bound
         process->deleteLater();
         if (listing->cut())
             say(QStringLiteral("sigrok-cli's %1 went beyond %2 lines or %3 MB: the rest is left out.")
@@ -522,11 +527,11 @@ void MeterWindow::buildCaptureControls() {
     steadiness_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     handsFree_ = new QCheckBox(QStringLiteral("Capture steady readings by themselves"), this);
     handsFree_->setObjectName(QStringLiteral("handsFree"));
-    handsFree_->setChecked(QSettings().value(QLatin1StringView(handsFreeKey), false).toBool());
+    handsFree_->setChecked(rememberedFlag(QLatin1StringView(handsFreeKey), false));
     flow_->setHandsFree(handsFree_->isChecked());
     handsFreeHint_ = new FittedLabel(1, this);
     handsFreeHint_->setObjectName(QStringLiteral("handsFreeHint"));
-    captureKey_ = new QKeySequenceEdit(rememberedCaptureKey(), this);
+    captureKey_ = new QKeySequenceEdit(this);
     captureKey_->setObjectName(QStringLiteral("captureKey"));
     captureKeyProblem_ = new FittedLabel(2, this);
     captureKeyProblem_->setObjectName(QStringLiteral("captureKeyProblem"));
@@ -553,8 +558,11 @@ void MeterWindow::buildCaptureControls() {
     new FirstKeyCombination(*captureKey_, [this](const QKeySequence& key) { chooseCaptureKey(key); });
 }
 
-void MeterWindow::setCaptureAction(QAction* action) {
+void MeterWindow::setCaptureAction(QAction* action, const QString& keyRefusal) {
     captureAction_ = action;
+    const QSignalBlocker quiet(captureKey_);
+    captureKey_->setKeySequence(action->shortcut());
+    captureKeyProblem_->setFullText(keyRefusal);
     showCaptureState();
 }
 
@@ -597,7 +605,6 @@ MeterController::MeterController(MainWindow& guide)
     connect(meter, &QAction::triggered, this, [this] { open(true); });
     auto* capture = new QAction(QStringLiteral("Capture the meter's reading"), &guide);
     capture->setObjectName(QStringLiteral("captureAction"));
-    capture->setShortcut(rememberedCaptureKey());
     connect(capture, &QAction::triggered, this, [this] { open(false).capture(); });
     capture_ = capture;
     // Enabled only while a capture waits, so that Esc keeps its meaning everywhere else.
@@ -616,6 +623,10 @@ MeterController::MeterController(MainWindow& guide)
     }
     guide.setContextMenuPolicy(Qt::ActionsContextMenu);
     guide.installEventFilter(this);
+    // Checked against every shortcut the guide has by now, the meter's own included.
+    RememberedCaptureKey remembered = rememberedCaptureKey(shortcutsTaken({&guide}, capture));
+    capture->setShortcut(remembered.key);
+    captureKeyRefusal_ = std::move(remembered.refusal);
 }
 
 void MeterController::connectAtStart(const QString& device) {
@@ -637,7 +648,7 @@ MeterWindow& MeterController::open(bool activate) {
         // fire neither.
         window_->addAction(capture_);
         window_->addAction(cancelCapture_);
-        window_->setCaptureAction(capture_);
+        window_->setCaptureAction(capture_, std::exchange(captureKeyRefusal_, {}));
         connect(window_, &MeterWindow::captureWaitingChanged, cancelCapture_, &QAction::setEnabled);
     }
     if (!window_->isVisible()) {

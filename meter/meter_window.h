@@ -54,7 +54,8 @@ public:
     void cancelCapture();
     CaptureFlow& captureFlow() { return *flow_; }
     // The action of the capture key, shared with the guide; its key is the technician's choice.
-    void setCaptureAction(QAction* action);
+    // `keyRefusal` says why the key in the settings was not taken, if it was not.
+    void setCaptureAction(QAction* action, const QString& keyRefusal = {});
     // To the guide's left, over the board, where the way back to the guide crosses no field;
     // above or below it where the screen has no room on the left.
     void placeBesideGuide();
@@ -152,6 +153,7 @@ private:
     MainWindow& guide_;
     QAction* capture_ = nullptr; // the capture key, F2 unless chosen, in the guide and in the meter window
     QAction* cancelCapture_ = nullptr; // Esc while a capture waits, in both windows
+    QString captureKeyRefusal_;        // said by the meter window when it first opens
     QPointer<MeterWindow> window_;
 };
 

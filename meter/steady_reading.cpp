@@ -71,7 +71,10 @@ void ReadingHistory::add(const MeterLine& line, std::int64_t atMs) {
     if (!readings_.empty() && !reading.startsStretch)
         confirmThrough(readings_.size() - 1);
     readings_.push_back(std::move(reading));
-    while (readings_.size() > capacity)
+    const std::int64_t newestAtMs = readings_.back().atMs;
+    while (readings_.size() > steadyRules.keepAtMost ||
+           (readings_.size() > steadyRules.keepAtLeast &&
+            newestAtMs - readings_.front().atMs > steadyRules.keepForMs))
         readings_.pop_front();
 }
 
@@ -91,16 +94,14 @@ void ReadingHistory::streamEnded() {
         readings_.pop_back();
     newStretch_ = true;
     awayCount_ = 0;
-    streakMoved_ = false;
 }
 
 void ReadingHistory::clear() {
     readings_.clear();
     newStretch_ = true;
-    lastCapture_.reset();
+    contact_.reset();
     movedThrough_.reset();
     awayCount_ = 0;
-    streakMoved_ = false;
 }
 
 void ReadingHistory::confirmThrough(std::size_t index) {
@@ -109,7 +110,7 @@ void ReadingHistory::confirmThrough(std::size_t index) {
         --first;
     for (std::size_t i = first; i <= index; ++i) {
         readings_[i].confirmed = true;
-        trackMovement(i);
+        trackMovement(readings_[i]);
     }
 }
 
@@ -139,6 +140,22 @@ bool ReadingHistory::isLive(std::int64_t nowMs) const {
 }
 
 std::optional<SteadyRun> ReadingHistory::steadyRun(std::int64_t nowMs, std::uint64_t after) const {
+    return findRun(nowMs, after, std::nullopt);
+}
+
+std::optional<SteadyRun> ReadingHistory::steadyRunMadeAfter(std::int64_t nowMs, std::int64_t eventMs) const {
+    return findRun(nowMs, 0, eventMs);
+}
+
+bool ReadingHistory::isMadeAfter(std::size_t index, std::int64_t eventMs, std::int64_t leastGapMs) const {
+    if (index == 0 || readings_[index].startsStretch)
+        return false;
+    const std::int64_t lineBeforeAtMs = readings_[index - 1].atMs;
+    return lineBeforeAtMs > eventMs && readings_[index].atMs - lineBeforeAtMs >= leastGapMs;
+}
+
+std::optional<SteadyRun> ReadingHistory::findRun(std::int64_t nowMs, std::uint64_t after,
+                                                 std::optional<std::int64_t> madeAfterMs) const {
     std::size_t last = readings_.size();
     while (last > 0 && !readings_[last - 1].confirmed)
         --last;
@@ -148,87 +165,112 @@ std::optional<SteadyRun> ReadingHistory::steadyRun(std::int64_t nowMs, std::uint
     const TimedReading& newest = readings_[last];
     if (newest.sequence <= after || newest.refusal || nowMs - newest.atMs >= liveForMs())
         return std::nullopt;
+    const std::optional<std::int64_t> pace = paceMs();
+    const std::int64_t leastGapMs =
+        pace ? static_cast<std::int64_t>(std::llround(steadyRules.madeAfterPace * static_cast<double>(*pace)))
+             : 0;
     Agreement agreement;
     agreement.add(newest);
     std::size_t first = last;
-    while (first > 0 && !readings_[first].startsStretch) {
+    bool holdsMadeAfter = !madeAfterMs || isMadeAfter(last, *madeAfterMs, leastGapMs);
+    const auto enough = [&] {
+        return static_cast<int>(last - first + 1) >= steadyRules.steadyReadings &&
+               newest.atMs - readings_[first].atMs >= steadyRules.steadySpanMs && holdsMadeAfter;
+    };
+    while (!enough() && first > 0 && !readings_[first].startsStretch) {
         const TimedReading& before = readings_[first - 1];
         if (before.sequence <= after || before.refusal || !agreement.holdsWith(before))
             break;
         agreement.add(before);
         --first;
+        if (madeAfterMs && !holdsMadeAfter)
+            holdsMadeAfter = isMadeAfter(first, *madeAfterMs, leastGapMs);
     }
-    const TimedReading& oldest = readings_[first];
-    const int count = static_cast<int>(last - first + 1);
-    if (count < steadyRules.steadyReadings || newest.atMs - oldest.atMs < steadyRules.steadySpanMs)
+    if (!enough())
         return std::nullopt;
-    return SteadyRun{oldest.sequence, newest.sequence, oldest.atMs, newest.atMs,
-                     count,           newest.volts,    newest.text};
+    const TimedReading& oldest = readings_[first];
+    return SteadyRun{
+        .firstSequence = oldest.sequence,
+        .lastSequence = newest.sequence,
+        .firstAtMs = oldest.atMs,
+        .lastAtMs = newest.atMs,
+        .readings = static_cast<int>(last - first + 1),
+        .volts = newest.volts,
+        .countVolts = newest.countVolts,
+        .text = newest.text,
+    };
+}
+
+void ReadingHistory::endContact(const TimedReading* last) {
+    if (last == nullptr)
+        return;
+    contact_ = Contact{last->sequence, last->refusal ? std::nullopt : std::optional<TimedReading>(*last)};
+    movedThrough_.reset();
+    awayCount_ = 0;
 }
 
 void ReadingHistory::capturedThrough(std::uint64_t sequence) {
-    lastCapture_ = sequence;
+    const auto at = std::ranges::lower_bound(readings_, sequence, {}, &TimedReading::sequence);
+    if (at != readings_.end() && at->sequence == sequence) {
+        endContact(&*at);
+        return;
+    }
+    contact_ = Contact{sequence, std::nullopt};
     movedThrough_.reset();
     awayCount_ = 0;
-    streakMoved_ = false;
 }
 
-bool ReadingHistory::handsFreeMayTake(const SteadyRun& run, bool pinExpectsGround) const {
-    if (pinExpectsGround || std::abs(run.volts) < steadyRules.handsFreeMinVolts)
-        return false;
-    return !lastCapture_ || (movedThrough_ && run.firstSequence > *movedThrough_);
+void ReadingHistory::pinChosenByHand() {
+    endContact(newest());
 }
 
 std::optional<SteadyRun> ReadingHistory::handsFreeRun(std::int64_t nowMs, bool pinExpectsGround) const {
-    if (!probeMoved())
+    if (pinExpectsGround)
         return std::nullopt;
-    std::optional<SteadyRun> run = steadyRun(nowMs, movedThrough_.value_or(0));
-    if (!run || !handsFreeMayTake(*run, pinExpectsGround))
+    std::optional<SteadyRun> run;
+    if (!contact_) {
+        run = steadyRun(nowMs);
+    } else if (movedThrough_) {
+        run = steadyRun(nowMs, *movedThrough_);
+    } else {
+        run = steadyRun(nowMs, contact_->through);
+        if (run && contact_->reading) {
+            TimedReading value;
+            value.volts = run->volts;
+            value.countVolts = run->countVolts;
+            if (agree(value, *contact_->reading))
+                return std::nullopt;
+        }
+    }
+    if (!run || std::abs(run->volts) < steadyRules.handsFreeMinVolts)
         return std::nullopt;
     return run;
 }
 
-// A reading away from a contact: below the hands-free floor, not capturable, or agreeing with
-// neither of the two readings before it. A single bounced reading is away, the one after it is not,
-// as it agrees with the one before the bounce; a slow drift agrees with its neighbours.
-bool ReadingHistory::isAway(std::size_t index) const {
-    const TimedReading& reading = readings_[index];
-    if (reading.refusal || std::abs(reading.volts) < steadyRules.handsFreeMinVolts)
-        return true;
-    if (reading.startsStretch || index == 0)
-        return false;
-    if (agree(reading, readings_[index - 1]))
-        return false;
-    return readings_[index - 1].startsStretch || index < 2 || !agree(reading, readings_[index - 2]);
-}
-
-void ReadingHistory::trackMovement(std::size_t index) {
-    const TimedReading& reading = readings_[index];
-    if (!lastCapture_ || reading.sequence <= *lastCapture_)
+// Readings away from a contact: below the hands-free floor or not capturable. A reading that agrees
+// with the contact's value again makes those before it a bounce.
+void ReadingHistory::trackMovement(const TimedReading& reading) {
+    if (!contact_ || reading.sequence <= contact_->through)
         return;
-    if (!isAway(index)) {
-        awayCount_ = 0;
-        streakMoved_ = false;
+    const bool away = reading.refusal || std::abs(reading.volts) < steadyRules.handsFreeMinVolts;
+    if (!away) {
+        if (!movedThrough_ && contact_->reading && agree(reading, *contact_->reading))
+            awayCount_ = 0;
+        return;
+    }
+    if (movedThrough_) {
+        movedThrough_ = reading.sequence; // still in the air
         return;
     }
     if (awayCount_++ == 0)
         awayFirstAtMs_ = reading.atMs;
-    if (!streakMoved_) {
-        if (awayCount_ >= steadyRules.movedReadings &&
-            reading.atMs - awayFirstAtMs_ >= steadyRules.movedSpanMs) {
-            movedThrough_ = reading.sequence;
-            streakMoved_ = true;
-        }
-    } else if (reading.refusal || std::abs(reading.volts) < steadyRules.handsFreeMinVolts) {
-        // Still in the air. A reading that merely differs from the two before it, once the move is
-        // made, is the probe landing: the next run may begin with it.
+    if (awayCount_ >= steadyRules.movedReadings && reading.atMs - awayFirstAtMs_ >= steadyRules.movedSpanMs)
         movedThrough_ = reading.sequence;
-    }
 }
 
 CaptureWait::Step CaptureWait::check(const ReadingHistory& history, std::int64_t nowMs) const {
-    std::optional<SteadyRun> run = history.steadyRun(nowMs);
-    if (run && run->lastAtMs > keyAtMs_)
+    std::optional<SteadyRun> run = history.steadyRunMadeAfter(nowMs, madeAfterMs());
+    if (run)
         return {Outcome::Captured, std::move(run)};
     if (nowMs - keyAtMs_ >= history.giveUpAfterMs())
         return {Outcome::GaveUp, std::nullopt};

@@ -11,8 +11,9 @@
 
 namespace harnvik::meter {
 
-// When readings count as steady, how long a meter counts as live, when a waiting capture gives up
-// and when a reading may be captured hands-free. Times are in milliseconds of a monotonic clock the
+// When readings count as steady, when a reading counts as made after the capture key, how long a
+// meter counts as live, when a waiting capture gives up and when a reading may be captured
+// hands-free. Times are in milliseconds of a monotonic clock the
 // caller reads; nothing here reads a clock.
 //
 // Handheld meters on serial or USB send about 2 to 4 readings a second (their displays refresh at
@@ -28,6 +29,11 @@ struct SteadyRules {
     int steadyReadings; // consecutive agreeing readings that make a steady run
     std::int64_t steadySpanMs;
 
+    // A reading is made after an event when the line before it arrived after the event, and it
+    // arrived at least this part of the meter's pace after that line: a meter measures between two
+    // lines, and lines read together were measured before they were read.
+    double madeAfterPace;
+
     std::size_t paceIntervals; // the pace is the median of this many recent intervals
     std::int64_t liveAtLeastMs;
     double liveIntervals;
@@ -38,10 +44,17 @@ struct SteadyRules {
     // once a later reading came, or the stream was seen alive this long after it.
     std::int64_t dyingLineMs;
 
-    // Hands-free: what may be captured, and what shows that the probe left the last pin.
+    // Hands-free: what may be captured, and what shows that the probe left the last contact (see
+    // ReadingHistory::handsFreeRun).
     double handsFreeMinVolts;
     int movedReadings;
     std::int64_t movedSpanMs;
+
+    // The readings kept: those of this long before the newest, at least this many (the pace and a
+    // slow meter's run need them), never more than the cap, which holds the time at 10k readings/s.
+    std::int64_t keepForMs;
+    std::size_t keepAtLeast;
+    std::size_t keepAtMost;
 };
 
 inline constexpr SteadyRules steadyRules{
@@ -50,16 +63,24 @@ inline constexpr SteadyRules steadyRules{
     .floorVolts = 0.002,
     .steadyReadings = 3,
     .steadySpanMs = 400,
+    .madeAfterPace = 0.5,
     .paceIntervals = 15,
     .liveAtLeastMs = 1000,
     .liveIntervals = 2.5,
     .giveUpAtLeastMs = 3000,
-    .giveUpIntervals = 4.0,
+    .giveUpIntervals = 5.0,
     .dyingLineMs = 50,
     .handsFreeMinVolts = 0.1,
     .movedReadings = 2,
     .movedSpanMs = 300,
+    .keepForMs = 2000,
+    .keepAtLeast = 64,
+    .keepAtMost = 50000,
 };
+static_assert(steadyRules.keepForMs > steadyRules.steadySpanMs);
+static_assert(steadyRules.keepAtLeast > steadyRules.paceIntervals);
+static_assert(static_cast<std::int64_t>(steadyRules.keepAtMost) >= 2 * 10 * steadyRules.keepForMs,
+              "twice the time kept at 10 readings a millisecond");
 
 // One reading of the first channel as the rules see it.
 struct TimedReading {
@@ -90,7 +111,9 @@ private:
 
 bool agree(const TimedReading& a, const TimedReading& b);
 
-// A steady run: consecutive agreeing readings; its value is its newest reading's.
+// A steady run: consecutive agreeing readings; its value is its newest reading's. A run is found from
+// its newest reading back to as far as it needs to be steady (and, where asked, to hold a reading made
+// after an event), not to its very beginning.
 struct SteadyRun {
     std::uint64_t firstSequence = 0;
     std::uint64_t lastSequence = 0;
@@ -98,14 +121,15 @@ struct SteadyRun {
     std::int64_t lastAtMs = 0;
     int readings = 0;
     double volts = 0;
+    double countVolts = 0;
     std::string text;
 };
 
-// The recent readings with their arrival times, and what the rules make of them.
+// The recent readings with their arrival times, and what the rules make of them. Readings are kept by
+// time, so that a fast meter's run still spans the steady window.
 class ReadingHistory {
 public:
-    static constexpr std::size_t capacity = 256;
-
+    // Lines read together arrive with the first of them: the caller reads the clock once per read.
     void add(const MeterLine& line, std::int64_t atMs);
     // The acquisition was seen running at this time: what came long enough before it was no dying
     // line.
@@ -126,35 +150,49 @@ public:
     // The steady run that ends at the newest confirmed reading, of readings after the given
     // sequence number; nullopt unless that reading is live, capturable and steady.
     std::optional<SteadyRun> steadyRun(std::int64_t nowMs, std::uint64_t after = 0) const;
+    // The same, holding at least one reading made after the event.
+    std::optional<SteadyRun> steadyRunMadeAfter(std::int64_t nowMs, std::int64_t eventMs) const;
 
-    // Hands-free: any capture, by key or by itself, ends the contact it took.
+    // Hands-free: a capture, by key or by itself, ends the contact it took; so does a pin chosen by
+    // hand, at the newest reading: what the probe touches then belongs to no pin chosen after it.
     void capturedThrough(std::uint64_t sequence);
-    // Whether hands-free capture may take the run into a pin: a DC voltage of at least 0.1 V, a pin
-    // that does not expect ground, and a probe that moved since the last capture, the run lying
-    // wholly after that move. A run that reaches back into the move is not taken; handsFreeRun
-    // looks only after it.
-    bool handsFreeMayTake(const SteadyRun& run, bool pinExpectsGround) const;
+    void pinChosenByHand();
+    // A steady run hands-free capture may take into a pin: a DC voltage of at least 0.1 V, a pin that
+    // does not expect ground, and a probe that left the last contact. It left when, since the contact
+    // ended, at least 2 readings over at least 0.3 s were below 0.1 V or not capturable (none agreeing
+    // with the contact's value between them: a bounce), the run lying wholly after them; or when the
+    // run lies after the contact and its value differs from the contact's by more than the readings'
+    // agreement allows. A scratchy contact that never reads below 0.1 V is no move.
     std::optional<SteadyRun> handsFreeRun(std::int64_t nowMs, bool pinExpectsGround) const;
-    bool probeMoved() const { return !lastCapture_ || movedThrough_.has_value(); }
+    // The probe has been lifted since the contact ended, or there was none.
+    bool probeMoved() const { return !contact_ || movedThrough_.has_value(); }
 
 private:
+    struct Contact {
+        std::uint64_t through;               // the last reading of the contact
+        std::optional<TimedReading> reading; // its value; none when that reading was not capturable
+    };
+
+    std::optional<SteadyRun> findRun(std::int64_t nowMs, std::uint64_t after,
+                                     std::optional<std::int64_t> madeAfterMs) const;
+    bool isMadeAfter(std::size_t index, std::int64_t eventMs, std::int64_t leastGapMs) const;
+    void endContact(const TimedReading* last);
     void confirmThrough(std::size_t index);
-    void trackMovement(std::size_t index);
-    bool isAway(std::size_t index) const;
+    void trackMovement(const TimedReading& reading);
 
     std::deque<TimedReading> readings_;
     std::uint64_t nextSequence_ = 1;
     bool newStretch_ = true;
 
-    std::optional<std::uint64_t> lastCapture_;
-    std::optional<std::uint64_t> movedThrough_; // the last reading of the move since the capture
+    std::optional<Contact> contact_;
+    std::optional<std::uint64_t> movedThrough_; // the last reading of the lift since the contact
     int awayCount_ = 0;
     std::int64_t awayFirstAtMs_ = 0;
-    bool streakMoved_ = false; // the current streak of readings away is already a move
 };
 
-// A capture key pressed at keyAtMs takes the first steady run with a reading that arrived after the
-// key, or gives up after the larger of 3 s and 4 reading intervals.
+// A capture key pressed at keyAtMs takes the first steady run that holds a reading made after the
+// key, or gives up after the larger of 3 s and 5 reading intervals. A meter that answers with its
+// latest finished value is believed only from one of its measurement periods after the key on.
 class CaptureWait {
 public:
     enum class Outcome : std::uint8_t { Waiting, Captured, GaveUp };
@@ -163,13 +201,17 @@ public:
         std::optional<SteadyRun> run;
     };
 
-    explicit CaptureWait(std::int64_t keyAtMs)
-        : keyAtMs_(keyAtMs) {}
+    explicit CaptureWait(std::int64_t keyAtMs, std::int64_t measurementWaitMs = 0)
+        : keyAtMs_(keyAtMs)
+        , measurementWaitMs_(measurementWaitMs) {}
     std::int64_t keyAtMs() const { return keyAtMs_; }
+    // The event a reading must be made after.
+    std::int64_t madeAfterMs() const { return keyAtMs_ + measurementWaitMs_; }
     Step check(const ReadingHistory& history, std::int64_t nowMs) const;
 
 private:
     std::int64_t keyAtMs_;
+    std::int64_t measurementWaitMs_;
 };
 
 } // namespace harnvik::meter

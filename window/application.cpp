@@ -35,11 +35,21 @@ struct HeldMessage {
 };
 QtMessageHandler earlierHandler = nullptr;
 QList<HeldMessage> heldMessages;
+QString displayOnCommandLine;
 
-QString displayNameInUse() {
-    if (QString x11 = qEnvironmentVariable("DISPLAY"); !x11.isEmpty())
-        return x11;
-    return qEnvironmentVariable("WAYLAND_DISPLAY");
+bool heldMessageSays(QLatin1StringView words) {
+    return std::ranges::any_of(heldMessages, [words](const HeldMessage& held) {
+        return held.text.contains(words, Qt::CaseInsensitive);
+    });
+}
+
+// The display Qt could not reach, by the platform that said so; empty when none did.
+QString unreachableDisplay() {
+    if (heldMessageSays(QLatin1StringView("connect to display")))
+        return displayOnCommandLine.isEmpty() ? qEnvironmentVariable("DISPLAY") : displayOnCommandLine;
+    if (heldMessageSays(QLatin1StringView("wl_display")))
+        return qEnvironmentVariable("WAYLAND_DISPLAY");
+    return {};
 }
 
 void handleStartUpMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -47,12 +57,8 @@ void handleStartUpMessage(QtMsgType type, const QMessageLogContext& context, con
         heldMessages.append({type, context.category, text});
         return;
     }
-    const QString display = displayNameInUse();
-    const bool unreachable = std::ranges::any_of(heldMessages, [](const HeldMessage& held) {
-        return held.text.contains(QLatin1StringView("connect to display"), Qt::CaseInsensitive) ||
-               held.text.contains(QLatin1StringView("wl_display"));
-    });
-    if (display.isEmpty() || !unreachable)
+    const QString display = unreachableDisplay();
+    if (display.isEmpty())
         std::fprintf(stderr, "harnvik: cannot open the window: %s\n", qPrintable(text.section(u'\n', 0, 0)));
     else
         std::fprintf(stderr, "harnvik: cannot connect to display %s\n", qPrintable(display));
@@ -62,7 +68,8 @@ void handleStartUpMessage(QtMsgType type, const QMessageLogContext& context, con
 
 } // namespace
 
-void sayWhenTheDisplayCannotBeOpened() {
+void sayWhenTheDisplayCannotBeOpened(const QString& namedDisplay) {
+    displayOnCommandLine = namedDisplay;
     earlierHandler = qInstallMessageHandler(handleStartUpMessage);
 }
 

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <future>
 
@@ -40,8 +41,9 @@ bool displayAvailable();
 
 // Around the QApplication's construction: a display that cannot be opened ends the program with one
 // line that names it ("cannot connect to display :97") and status 1, where Qt would abort. Qt's
-// platform messages meanwhile are held back, and passed on once the display is open.
-void sayWhenTheDisplayCannotBeOpened();
+// platform messages meanwhile are held back, and passed on once the display is open. `namedDisplay`
+// is the command line's -display NAME, which X opens instead of DISPLAY's; empty without it.
+void sayWhenTheDisplayCannotBeOpened(const QString& namedDisplay);
 void displayOpened();
 
 } // namespace harnvik

@@ -90,6 +90,9 @@ CommandLine readCommandLine(const QStringList& arguments) {
                 result.error = QStringLiteral("Missing value after '%1'.").arg(arguments.back());
                 return result;
             }
+            // Qt's X platform takes the display's name only as the next argument, the last one given.
+            if (qt->name == "display")
+                result.display = arguments[i];
         }
     }
 
@@ -106,8 +109,14 @@ CommandLine readCommandLine(const QStringList& arguments) {
         result.request = CommandLine::Request::UsageError;
         result.error =
             QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+    } else if (const QString device = parser.value(meterOption); device.size() > maxMeterDeviceLength) {
+        // Cut, it would name another device, or none.
+        result.request = CommandLine::Request::UsageError;
+        result.error = QStringLiteral("The --meter value has %1 characters; a device has at most %2.")
+                           .arg(device.size())
+                           .arg(maxMeterDeviceLength);
     } else {
-        result.meterDevice = parser.value(meterOption);
+        result.meterDevice = device;
     }
     return result;
 }

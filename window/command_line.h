@@ -17,7 +17,11 @@ struct CommandLine {
     QString meterDevice;        // --meter DEVICE, empty without it
     QString error;              // for a usage error, in words
     bool namesPlatform = false; // -platform NAME, which needs no display found in the environment
+    QString display;            // -display NAME: the X display Qt opens instead of DISPLAY's
 };
+
+// The longest --meter DEVICE: what the meter window's device line holds.
+inline constexpr qsizetype maxMeterDeviceLength = 32767;
 
 // `arguments` as main received them, the program's name first. Qt's own options (-platform NAME,
 // -style NAME, -reverse…) are passed over with their values: QApplication takes them itself.

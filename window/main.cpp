@@ -38,13 +38,13 @@ int main(int argc, char* argv[]) {
             parser.showVersion();
         parser.showHelp(0);
     }
-    if (!harnvik::displayAvailable() && !commandLine.namesPlatform) {
+    if (!harnvik::displayAvailable() && !commandLine.namesPlatform && commandLine.display.isEmpty()) {
         std::fputs("harnvik: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
                    stderr);
         return 1;
     }
     std::future<void> fontConfiguration = harnvik::loadFontConfigurationAhead();
-    harnvik::sayWhenTheDisplayCannotBeOpened();
+    harnvik::sayWhenTheDisplayCannotBeOpened(commandLine.display);
     QApplication app(argc, argv);
     harnvik::displayOpened();
     harnvik::prepareApplication();

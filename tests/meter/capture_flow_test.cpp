@@ -14,10 +14,13 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <memory>
@@ -148,10 +151,11 @@ private slots:
         connectToFakeMeter();
         meterControl<QCheckBox>("handsFree")->click();
         QVERIFY(QSettings().value(QStringLiteral("meter/handsFree")).toBool());
+        // Lifts of 0.6 s: a lift between pins of the same voltage must read below 0.1 V for 0.3 s.
         const std::vector<Contact> run{
-            {"IC503_7", 3.6, 300, false},   {"IC503_8", 3.6, 1800, true},   {"IC502_1", 5.0, 3300, false},
-            {"IC502_2", 0.0, 4800, true},   {"IC502_3", 5.0, 6300, false},  {"IC502_9", 0.0, 7800, false},
-            {"IC502_12", 0.0, 9300, false}, {"IC502_18", 5.0, 10800, true},
+            {"IC503_7", 3.6, 300, false},    {"IC503_8", 3.6, 2000, true},   {"IC502_1", 5.0, 3700, false},
+            {"IC502_2", 0.0, 5400, true},    {"IC502_3", 5.0, 7100, false},  {"IC502_9", 0.0, 8800, false},
+            {"IC502_12", 0.0, 10500, false}, {"IC502_18", 5.0, 12200, true},
         };
         fakeMeter->play(stepsOf(run));
         // The technician points at IC502 pin 1 while the probe is in the air after IC503 pin 8, and
@@ -208,6 +212,87 @@ private slots:
 
     // A capture by key takes the contact: hands-free, switched on after it with the probe still
     // there, does not fill the next pin with it.
+    // Hands-free on and the meter steady at 3.6 V: clicking a pin takes nothing of what the probe
+    // touched before; the pointer moving over that pin again changes nothing; a lift and a landing
+    // fill it.
+    void aPinChosenByHandWaitsForTheProbeToMove() {
+        QTest::mouseClick(field("IC502_2"), Qt::LeftButton); // a ground pin: nothing by itself
+        connectToFakeMeter();
+        meterControl<QCheckBox>("handsFree")->click();
+        fakeMeter->play({{0, 3.6, 0, handheldNoise}});
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 3000);
+        QTest::mouseClick(field("IC503_1"), Qt::LeftButton);
+        QTest::qWait(1000);
+        QTest::mouseMove(field("IC503_1"), QPoint(5, 5));
+        QTest::mouseMove(field("IC503_1"), QPoint(20, 8));
+        QTest::qWait(700);
+        QVERIFY(captures.empty());
+        QCOMPARE(field("IC503_1")->text(), QString());
+        fakeMeter->play({{0, 0.0}, {600, 3.6, 0, handheldNoise}});
+        QTRY_VERIFY_WITH_TIMEOUT(!field("IC503_1")->text().isEmpty(), 3000);
+        QVERIFY(std::abs(field("IC503_1")->text().toDouble() - 3.6) <= handheldNoise);
+        QVERIFY(fakeMeter->scriptElapsedMs() >= 600 + 400);
+    }
+
+    // Lines sigrok-cli wrote before the key, still in the pipe while the window was busy, are read
+    // when the key is handled, before it is dated.
+    void theKeyReadsWhatSigrokCliWroteBeforeIt() {
+        const QTemporaryDir dir;
+        const QString standIn = dir.filePath(QStringLiteral("sigrok-cli"));
+        QFile script(standIn);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "case \"$*\" in\n"
+                     "*--scan*) echo 'The following devices were found:'\n"
+                     "          echo 'scpi-dmm - Stand-in 1.0 [S/N: 1] with 1 channel: P1' ;;\n"
+                     "*) echoed=\"$(dirname \"$0\")/echoed\"; n=0\n"
+                     "   while IFS= read -r line; do\n"
+                     "     printf '%s\\n' \"$line\"; n=$((n+1)); echo $n > \"$echoed.new\"; mv "
+                     "\"$echoed.new\" \"$echoed\"\n"
+                     "   done ;;\n"
+                     "esac\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        const auto echoed = [&] {
+            QFile count(dir.filePath(QStringLiteral("echoed")));
+            return count.open(QIODevice::ReadOnly) ? count.readAll().trimmed().toInt() : 0;
+        };
+
+        QTest::mouseClick(field("IC506_1"), Qt::LeftButton);
+        controller->connectAtStart(QString()); // opens the window only
+        meter::MeterSession& session = meterWindow()->session();
+        session.setProgram(standIn);
+        session.connectTo(QStringLiteral("scpi-dmm:conn=tcp-raw/127.0.0.1/1"));
+        const auto acquisition = [&] {
+            for (QProcess* process : session.findChildren<QProcess*>())
+                if (process->state() == QProcess::Running &&
+                    process->arguments().contains(QStringLiteral("--continuous")))
+                    return process;
+            return static_cast<QProcess*>(nullptr);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(acquisition() != nullptr, firstReadingMs);
+        int written = 0;
+        for (; written < 10; ++written) {
+            acquisition()->write("P1: 3.600 V DC\n");
+            QTest::qWait(50);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(session.readingCount(), std::uint64_t{10}, firstReadingMs);
+
+        // Three lines echoed into the pipe with no event handled since; then the key.
+        for (int line = 0; line < 3; ++line)
+            acquisition()->write("P1: 0.512 V DC\n");
+        QVERIFY(acquisition()->waitForBytesWritten(1000));
+        QElapsedTimer waited;
+        waited.start();
+        while (echoed() < written + 3 && waited.elapsed() < 5000)
+            QThread::msleep(5);
+        QCOMPARE(echoed(), written + 3);
+        QCOMPARE(session.readingCount(), std::uint64_t{10});
+        QTest::keyClick(guide, Qt::Key_F2);
+        QCOMPARE(session.readingCount(), std::uint64_t{13});
+        QVERIFY(meterWindow()->captureFlow().isWaiting());
+    }
+
     void aCaptureByKeyEndsTheContactForHandsFree() {
         QTest::mouseClick(field("IC506_1"), Qt::LeftButton);
         connectToFakeMeter();

@@ -11,17 +11,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <memory>
 #include <utility>
@@ -76,6 +80,48 @@ pid_t sigrokChildOf(qint64 parent) {
             return static_cast<pid_t>(entry.toInt());
     }
     return 0;
+}
+
+// A stand-in sigrok-cli: a shell script, run as sigrok-cli would be.
+QString standInSigrokCli(const QTemporaryDir& folder, const QByteArray& script) {
+    QString path = folder.filePath(QStringLiteral("sigrok-cli"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+        return {};
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// The process groups of the live processes whose environment holds the marker, one entry each.
+QList<qint64> groupsOfMarked(const QByteArray& marker) {
+    QList<qint64> groups;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs)) {
+        QFile environment(proc.filePath(entry + QStringLiteral("/environ")));
+        if (!environment.open(QIODevice::ReadOnly) || !environment.readAll().contains(marker))
+            continue; // a zombie has no environment left
+        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2)
+            groups << fields[2].toLongLong();
+    }
+    return groups;
+}
+
+// The most memory this process has held, in KiB.
+qint64 peakResidentKib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toLongLong();
+    }
+    return -1;
 }
 #endif
 
@@ -148,6 +194,19 @@ class MeterTest : public QObject {
         line->setText(device);
         QTest::keyClick(line, Qt::Key_Return);
         QCOMPARE(session().device(), device);
+    }
+
+    // The settings file as a hand edit or damage leaves it, read by the program started anew.
+    void restartWithSettings(const QByteArray& meterSection) {
+        program.reset();
+        const QFileInfo path(QSettings().fileName());
+        QVERIFY(QDir().mkpath(path.absolutePath()));
+        QFile file(path.filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write("[meter]\n" + meterSection + '\n') > 0);
+        file.close();
+        restartProgram(QString());
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
     }
 
     QTemporaryDir settings_;
@@ -296,6 +355,101 @@ private slots:
         QTRY_COMPARE(field("IC506_1")->text(), QStringLiteral("3.6012"));
     }
 
+    void aCaptureKeyInTheSettingsIsCheckedAsOneTyped_data() {
+        QTest::addColumn<QByteArray>("line");  // as the settings file holds it
+        QTest::addColumn<QKeySequence>("key"); // the capture key then
+        QTest::addColumn<QString>("quoted");   // the value the meter window names; empty when taken
+        QTest::addColumn<QString>("reason");
+        const QKeySequence f2(Qt::Key_F2);
+        const QString notAKey = QStringLiteral("It is not a key combination.");
+        QTest::newRow("a pedal's F9")
+            << QByteArray("captureKey=F9") << QKeySequence(Qt::Key_F9) << QString() << QString();
+        QTest::newRow("Ctrl+Alt+C") << QByteArray("captureKey=Ctrl+Alt+C")
+                                    << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C) << QString() << QString();
+        QTest::newRow("no key") << QByteArray("handsFree=false") << f2 << QString() << QString();
+        QTest::newRow("Ctrl+S saves") << QByteArray("captureKey=Ctrl+S") << f2 << "Ctrl+S"
+                                      << "Ctrl+S is already a shortcut of this program";
+        QTest::newRow("Ctrl+M opens the meter") << QByteArray("captureKey=Ctrl+M") << f2 << "Ctrl+M"
+                                                << "Ctrl+M is already a shortcut of this program";
+        QTest::newRow("Ctrl+Z undoes") << QByteArray("captureKey=Ctrl+Z") << f2 << "Ctrl+Z"
+                                       << "Ctrl+Z is already a shortcut of this program";
+        QTest::newRow("Return") << QByteArray("captureKey=Return") << f2 << "Return"
+                                << "edits the text";
+        QTest::newRow("Esc") << QByteArray("captureKey=Esc") << f2 << "Esc"
+                             << "Esc cancels a waiting capture";
+        QTest::newRow("a letter") << QByteArray("captureKey=A") << f2 << "A"
+                                  << "A types into a field";
+        QTest::newRow("two chords") << QByteArray("captureKey=\"Ctrl+K, Ctrl+L\"") << f2 << "Ctrl+K, Ctrl+L"
+                                    << "The capture key is one key combination.";
+        QTest::newRow("a list") << QByteArray("captureKey=F3, F4") << f2 << "F3, F4" << notAKey;
+        QTest::newRow("garbage") << QByteArray("captureKey=garbage") << f2 << "garbage" << notAKey;
+        QTest::newRow("empty") << QByteArray("captureKey=") << f2 << "" << notAKey;
+        QTest::newRow("1 MB") << "captureKey=" + QByteArray(1 << 20, 'F') << f2
+                              << QString(39, u'F') + QChar(0x2026) << notAKey;
+    }
+
+    void aCaptureKeyInTheSettingsIsCheckedAsOneTyped() {
+        QFETCH(QByteArray, line);
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, quoted);
+        QFETCH(QString, reason);
+        restartWithSettings(line);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(guide->findChild<QAction*>(QStringLiteral("captureAction"))->shortcut(), key);
+        controller->connectAtStart(QString()); // opens the window only
+        QCOMPARE(meterControl<QKeySequenceEdit>("captureKey")->keySequence(), key);
+        const QString said = meterSays("captureKeyProblem");
+        if (reason.isEmpty()) {
+            QCOMPARE(said, QString());
+        } else {
+            const QString named =
+                QStringLiteral("The capture key in the settings, \u201C\u2068%1\u2069\u201D, is refused, "
+                               "and F2 captures. ")
+                    .arg(quoted);
+            QVERIFY2(said.startsWith(named) && said.contains(reason), qPrintable(said));
+        }
+        // The key captures, unambiguously: without a pin selected, the meter window says so.
+        QTest::keyClick(guide, key[0].key(), key[0].keyboardModifiers());
+        QCOMPARE(meterSays("message"), explained(meter::Refusal::NoPin));
+    }
+
+    void aChoiceInTheSettingsIsTrueOrFalse_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("taken"); // 1 true, 0 false, -1 each choice's default
+        QTest::newRow("true") << QByteArray("true") << 1;
+        QTest::newRow("false") << QByteArray("false") << 0;
+        QTest::newRow("garbage") << QByteArray("garbage") << -1;
+        QTest::newRow("maybe") << QByteArray("maybe") << -1;
+        QTest::newRow("1") << QByteArray("1") << -1;
+        QTest::newRow("0") << QByteArray("0") << -1;
+        QTest::newRow("TRUE") << QByteArray("TRUE") << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+        QTest::newRow("a list") << QByteArray("true, true") << -1;
+        QTest::newRow("1 MB") << QByteArray(1 << 20, 't') << -1;
+    }
+
+    // Hands-free capture and Connect at start are off unless chosen, Sound on unless turned off.
+    void aChoiceInTheSettingsIsTrueOrFalse() {
+        QFETCH(QByteArray, value);
+        QFETCH(int, taken);
+        QByteArray section = "lastDevice=" + fakeMeter->device().toUtf8();
+        for (const char* key : {"handsFree", "connectAtStart", "sound"})
+            section += '\n' + QByteArray(key) + '=' + value;
+        restartWithSettings(section);
+        if (QTest::currentTestFailed())
+            return;
+        const bool connects = taken == 1;
+        QCOMPARE(meterWindow() != nullptr, connects);
+        if (connects)
+            QCOMPARE(session().device(), fakeMeter->device());
+        else
+            controller->connectAtStart(QString()); // opens the window only
+        QCOMPARE(meterControl<QCheckBox>("handsFree")->isChecked(), taken == 1);
+        QCOMPARE(meterControl<QCheckBox>("connectAtStart")->isChecked(), taken == 1);
+        QCOMPARE(meterControl<QCheckBox>("sound")->isChecked(), taken != 0);
+    }
+
     void aMissingSigrokCliIsNamed() {
         controller->connectAtStart(QString()); // opens the window only
         session().setProgram(QStringLiteral("/nonexistent/sigrok-cli"));
@@ -428,6 +582,87 @@ private slots:
         // The heading is a line too; the practice meter stands above sigrok's drivers.
         QCOMPARE(meterControl<QListWidget>("drivers")->count(), 1 + 9999);
         QTRY_VERIFY(meterWindow()->findChildren<QProcess*>(Qt::FindDirectChildrenOnly).isEmpty());
+    }
+
+    // A scan that prints 64 KiB lines without end is read no further than the listings' bound:
+    // the attempt fails in words, again at the next one, and memory stays where it was.
+    void aScanWithoutEndIsCut() {
+        QTemporaryDir folder;
+        const QString script =
+            standInSigrokCli(folder, "#!/bin/sh\n"
+                                     "case \" $* \" in *\" --scan \"*) ;; *) exit 0 ;; esac\n"
+                                     "block=$(head -c 65535 /dev/zero | tr '\\0' x)\n"
+                                     "exec yes \"$block\"\n");
+        QVERIFY(!script.isEmpty());
+        controller->connectAtStart(QString()); // opens the window only
+        session().setProgram(script);
+        const qint64 before = peakResidentKib();
+        QVERIFY(before > 0);
+        session().connectTo(fakeMeter->device());
+        const QString cut =
+            QStringLiteral("sigrok-cli's scan went beyond 10000 lines or 1 MB: no meter answers so.");
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("status").startsWith(cut), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Connecting, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(session().state() == MeterSession::State::Reconnecting &&
+                                     meterSays("status").startsWith(cut),
+                                 5000);
+        QCOMPARE(session().model(), QString());
+        const qint64 grown = peakResidentKib() - before;
+        constexpr qint64 boundKib = qint64{64} * 1024; // the listing's megabyte, and room to spare
+        QVERIFY2(grown < boundKib, qPrintable(QStringLiteral("%1 KiB more").arg(grown)));
+    }
+
+    // A sigrok-cli that is a wrapper script, not exec'ing its sigrok-cli: each watchdog restart on
+    // a silent meter, the disconnect and the end of the program end both, and leave no orphan.
+    void aWrapperLeavesNoOrphans() {
+        QTemporaryDir folder;
+        const QByteArray marker = "HARNVIK_STAND_IN=" + QUuid::createUuid().toByteArray(QUuid::Id128);
+        // The meter answers the first acquisition once, then is silent; sigrok-cli waits for it,
+        // deaf to its input, and the wrapper waits for sigrok-cli.
+        QByteArray wrapper = R"(#!/bin/sh
+export MARKER
+case " $* " in
+*" --scan "*) printf 'The following devices were found:\nscpi-dmm - Stand-in 1.0 with 1 channel: P1\n'; exit 0 ;;
+*" --continuous "*) ;;
+*) exit 0 ;;
+esac
+mkdir 'ANSWERED' 2>/dev/null && echo 'P1: 3.601200 V DC'
+sleep 600
+)";
+        wrapper.replace("MARKER", marker);
+        wrapper.replace("ANSWERED", QFile::encodeName(folder.filePath(QStringLiteral("answered"))));
+        const QString script = standInSigrokCli(folder, wrapper);
+        QVERIFY(!script.isEmpty());
+        controller->connectAtStart(QString()); // opens the window only
+        session().setProgram(script);
+        session().connectTo(fakeMeter->device());
+        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
+
+        // The wrapper's child (a shell's environment shows no export), in the acquisition's group
+        // and nowhere else.
+        QSet<qint64> attempts;
+        const auto onlyTheAcquisition = [&] {
+            const qint64 group = session().acquisitionProcessId();
+            if (group != 0)
+                attempts << group;
+            return group != 0 && groupsOfMarked(marker) == QList<qint64>{group};
+        };
+        QVERIFY(QTest::qWaitFor(onlyTheAcquisition, 5000));
+        // Three restarts: 3 s of silence, then about 1.25 s each.
+        QTRY_VERIFY_WITH_TIMEOUT((onlyTheAcquisition(), attempts.size() >= 4), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(onlyTheAcquisition(), 5000);
+        QVERIFY(meterSays("status").contains(QStringLiteral("No reading came within")));
+
+        session().disconnectMeter();
+        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), 3 * MeterSession::stopGraceMs);
+
+        session().connectTo(fakeMeter->device());
+        QVERIFY2(
+            QTest::qWaitFor(onlyTheAcquisition, 5000),
+            qPrintable(
+                QStringLiteral("%1 marked, %2").arg(groupsOfMarked(marker).size()).arg(meterSays("status"))));
+        program.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), 2000); // killed at once
     }
 #endif
 

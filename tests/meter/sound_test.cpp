@@ -231,7 +231,8 @@ private slots:
         QCOMPARE(QSettings().value(QStringLiteral("meter/sound")).toBool(), sound);
         selectPin("IC503_7");
         // A capture takes a steady reading made after the key: with the value steady already, the
-        // next reading is taken, well before the silence that would tell there is no tone.
+        // second reading after the key, and the simulated 34405A is one that answers with its latest
+        // value, so it waits 400 ms first: well before the silence that would tell there is no tone.
         if (!overload)
             QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 3000);
 
@@ -241,7 +242,7 @@ private slots:
         }
         const std::size_t pressedAt = recording->samples().size();
         QTest::keyClick(guide.get(), Qt::Key_F2);
-        QTRY_VERIFY_WITH_TIMEOUT(heardEnough(recording->samples(), pressedAt, 400), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(heardEnough(recording->samples(), pressedAt, 1500), 4000);
 
         const std::vector<std::int16_t>& samples = recording->samples();
         const std::vector<Burst> bursts =

@@ -155,7 +155,7 @@ const PaceCase paceCases[] = {
     {"a bench meter at 20 readings/s", {0, 50, 100, 150, 200}, 50, 1000, 3000},
     {"a handheld meter at 3 readings/s", {0, 333, 666, 1000, 1333}, 333, 1000, 3000},
     {"a handheld meter at 2 readings/s", {0, 500, 1000, 1500}, 500, 1250, 3000},
-    {"a meter at 0.5 readings/s", {0, 2000, 4000, 6000}, 2000, 5000, 8000},
+    {"a meter at 0.5 readings/s", {0, 2000, 4000, 6000}, 2000, 5000, 10000},
     {"one late reading does not move the median", {0, 300, 600, 2600, 2900, 3200}, 300, 1000, 3000},
 };
 INSTANTIATE_TEST_SUITE_P(Meters, PaceTable, ::testing::ValuesIn(paceCases), harnvik::testing::CaseName());
@@ -214,8 +214,9 @@ const WaitCase waitCases[] = {
     // The previous pin's value is steady when the key comes, 50 ms after the change to this pin's.
     {"not the previous pin's value",
      every(0, 300, times(5, "3.6118 V DC")) + every(1500, 300, times(4, "0.512 V DC")), 1550, "0.512", 2150},
-    {"a steady value takes one reading after the key", every(0, 300, times(10, "3.6118 V DC")), 1000,
-     "3.6118", 1250},
+    // The first reading after the key was measured partly before it.
+    {"a steady value takes two readings after the key", every(0, 300, times(10, "3.6118 V DC")), 1000,
+     "3.6118", 1550},
     {"a climb is waited out",
      every(0, 100,
            {"0.000 V DC", "1.100 V DC", "2.924 V DC", "5.300 V DC", "7.200 V DC", "7.310 V DC", "7.310 V DC",
@@ -228,8 +229,14 @@ const WaitCase waitCases[] = {
      100, std::nullopt, 3100},
     {"a 0.5 readings/s meter waits longer",
      every(0, 2000, {"1.0 V DC", "2.0 V DC", "3.0 V DC", "4.0 V DC", "5.0 V DC", "6.0 V DC"}), 4100,
-     std::nullopt, 12100},
+     std::nullopt, 14100},
     {"the readings stop", every(0, 300, times(3, "3.6 V DC")), 700, std::nullopt, 3700},
+    // Two lines that waited in the pipe while the key was handled are read together after it: the
+    // second came no time after the first, so neither was made after the key.
+    {"two lines read together after the key",
+     every(0, 500, times(4, "3.6118 V DC")) + every(1700, 0, times(2, "3.6118 V DC")) +
+         every(2200, 500, times(4, "0.512 V DC")),
+     1600, "0.512", 3250},
 };
 INSTANTIATE_TEST_SUITE_P(Keys, WaitTable, ::testing::ValuesIn(waitCases), harnvik::testing::CaseName());
 
@@ -279,6 +286,8 @@ struct HandsFreeCase {
     std::vector<Line> lines;
     bool groundPin;
     std::vector<std::string> captured;
+    // A pin chosen by hand at this time; before it, the selected pin expects ground.
+    std::optional<std::int64_t> chosenByHandAtMs = std::nullopt;
 };
 
 void PrintTo(const HandsFreeCase& c, std::ostream* os) {
@@ -297,12 +306,27 @@ TEST_P(HandsFreeTable, CapturesEachContactOnce) {
         while (next < c.lines.size() && c.lines[next].atMs <= now)
             feed(history, c.lines[next++]);
         history.aliveAt(now);
-        if (const std::optional<SteadyRun> run = history.handsFreeRun(now, c.groundPin)) {
+        if (c.chosenByHandAtMs == now)
+            history.pinChosenByHand();
+        const bool groundPin = c.groundPin || (c.chosenByHandAtMs && now < *c.chosenByHandAtMs);
+        if (const std::optional<SteadyRun> run = history.handsFreeRun(now, groundPin)) {
             captured.push_back(run->text);
             history.capturedThrough(run->lastSequence);
         }
     }
     EXPECT_EQ(captured, c.captured);
+}
+
+// The trial's scratchy contact at 10 readings/s: 2 s at 3.6 V, then 0.5 s of 3.5, 3.7, 3.6 V, never
+// below 0.1 V, over and over.
+std::vector<Line> scratchy(int rounds) {
+    std::vector<Line> lines;
+    for (int round = 0; round < rounds; ++round) {
+        lines = lines + every(round * 2500, 100, times(20, "3.600 V DC")) +
+                every(round * 2500 + 2000, 100,
+                      {"3.500 V DC", "3.700 V DC", "3.600 V DC", "3.500 V DC", "3.700 V DC"});
+    }
+    return lines;
 }
 
 // A probe at 3 readings/s: lands and settles, is held, is lifted.
@@ -320,10 +344,15 @@ const HandsFreeCase handsFreeCases[] = {
      false,
      {"5", "5"}},
     {"lifted into floating noise",
-     contact(0, "5.000 V DC") + every(1800, 300, {"0.412 V DC", "0.173 V DC", "0.356 V DC"}) +
+     contact(0, "5.000 V DC") + every(1800, 225, {"0.412 V DC", "0.073 V DC", "0.356 V DC", "0.052 V DC"}) +
          contact(2700, "5.010 V DC"),
      false,
      {"5", "5.01"}},
+    {"floating noise never below 0.1 V is no lift",
+     contact(0, "5.000 V DC") + every(1800, 300, {"0.412 V DC", "0.173 V DC", "0.356 V DC"}) +
+         contact(2700, "5.010 V DC"),
+     false,
+     {"5"}},
     {"slid straight to another voltage",
      contact(0, "5.000 V DC") + every(1800, 150, {"4.400 V DC", "3.900 V DC", "3.200 V DC"}) +
          every(2250, 300, times(4, "3.600 V DC")),
@@ -337,16 +366,23 @@ const HandsFreeCase handsFreeCases[] = {
      contact(0, "5.000 V DC") + every(1800, 300, {"2.100 V DC"}) + every(2100, 300, times(5, "5.000 V DC")),
      false,
      {"5"}},
-    {"a slow drift",
+    {"a slow drift within the tolerance",
+     contact(0, "5.000 V DC") + every(1800, 300,
+                                      {"5.002 V DC", "5.004 V DC", "5.006 V DC", "5.008 V DC", "5.010 V DC",
+                                       "5.012 V DC", "5.015 V DC", "5.018 V DC", "5.020 V DC", "5.022 V DC"}),
+     false,
+     {"5"}},
+    // A steady value more than the tolerance away from the capture is another contact.
+    {"a drift beyond the tolerance",
      contact(0, "5.000 V DC") + every(1800, 300,
                                       {"5.010 V DC", "5.020 V DC", "5.030 V DC", "5.040 V DC", "5.050 V DC",
                                        "5.060 V DC", "5.080 V DC", "5.100 V DC", "5.120 V DC", "5.140 V DC"}),
      false,
-     {"5"}},
-    {"a bounce during a drift",
+     {"5", "5.03", "5.06"}},
+    {"a bounce during a drift within the tolerance",
      contact(0, "5.000 V DC") + every(1800, 300,
-                                      {"5.010 V DC", "5.020 V DC", "0.000 V DC", "5.030 V DC", "5.040 V DC",
-                                       "5.050 V DC", "5.060 V DC", "5.070 V DC"}),
+                                      {"5.005 V DC", "5.010 V DC", "0.000 V DC", "5.015 V DC", "5.020 V DC",
+                                       "5.015 V DC", "5.020 V DC", "5.010 V DC"}),
      false,
      {"5"}},
     {"a lift shorter than 0.3 s on a fast meter",
@@ -374,6 +410,25 @@ const HandsFreeCase handsFreeCases[] = {
          every(10000, 2000, times(4, "5.00 V DC")),
      false,
      {"5", "5"}},
+    {"a scratchy contact held for 15 s", scratchy(6), false, {"3.6"}},
+    // The meter already steady when the technician clicks a pin: those readings began before it.
+    {"a pin chosen by hand while steady", every(0, 300, times(20, "3.600 V DC")), false, {}, 1500},
+    {"a pin chosen by hand, then a lift and a landing",
+     every(0, 300, times(8, "3.600 V DC")) + every(2400, 300, times(2, "0.000 V DC")) +
+         contact(3000, "3.600 V DC"),
+     false,
+     {"3.6"},
+     1500},
+    {"a pin chosen by hand, then a slide to another value",
+     every(0, 300, times(8, "3.600 V DC")) + every(2400, 300, times(5, "5.000 V DC")),
+     false,
+     {"5"},
+     1500},
+    {"a pin chosen by hand with the probe in the air",
+     every(0, 300, times(4, "0.000 V DC")) + contact(1200, "3.600 V DC"),
+     false,
+     {"3.6"},
+     600},
 };
 INSTANTIATE_TEST_SUITE_P(Scripts, HandsFreeTable, ::testing::ValuesIn(handsFreeCases),
                          harnvik::testing::CaseName());
@@ -391,6 +446,49 @@ TEST(HandsFree, AfterACaptureByKeyTheProbeMustMoveFirst) {
     history.aliveAt(2200);
     EXPECT_FALSE(history.probeMoved());
     EXPECT_EQ(history.handsFreeRun(2200, false), std::nullopt);
+}
+
+// A meter at 10,000 readings a second for 5 s, its lines read in blocks of 200 every 20 ms as a pipe
+// delivers them: steady, captured just after the key, and kept by time within the cap.
+TEST(FastMeter, TenThousandReadingsASecondAreSteady) {
+    const MeterLine lower = *parseMeterLine("P1: 3.6012 V DC");
+    const MeterLine upper = *parseMeterLine("P1: 3.6013 V DC");
+    constexpr std::int64_t keyAtMs = 1500;
+    ReadingHistory history;
+    const CaptureWait wait(keyAtMs);
+    std::optional<CaptureWait::Step> decided;
+    std::int64_t decidedAtMs = 0;
+    for (std::int64_t now = 0; now < 5000; now += 20) {
+        for (int line = 0; line < 200; ++line)
+            history.add(line % 2 == 0 ? lower : upper, now);
+        history.aliveAt(now);
+        if (now >= 500) {
+            ASSERT_TRUE(history.steadyRun(now).has_value()) << now;
+        }
+        if (now >= keyAtMs && !decided) {
+            const CaptureWait::Step step = wait.check(history, now);
+            if (step.outcome != CaptureWait::Outcome::Waiting) {
+                decided = step;
+                decidedAtMs = now;
+            }
+        }
+    }
+    ASSERT_TRUE(decided.has_value());
+    ASSERT_EQ(decided->outcome, CaptureWait::Outcome::Captured);
+    EXPECT_TRUE(decided->run->text == "3.6012" || decided->run->text == "3.6013") << decided->run->text;
+    EXPECT_LE(decidedAtMs - keyAtMs, 40);
+    const std::deque<TimedReading>& kept = history.readings();
+    EXPECT_LE(kept.size(), steadyRules.keepAtMost);
+    EXPECT_GE(kept.back().atMs - kept.front().atMs, steadyRules.keepForMs - 20);
+}
+
+// However many lines come at once, no more than the cap are kept.
+TEST(FastMeter, AFloodKeepsAtMostTheCap) {
+    const MeterLine line = *parseMeterLine("P1: 3.6012 V DC");
+    ReadingHistory history;
+    for (std::size_t i = 0; i < 3 * steadyRules.keepAtMost; ++i)
+        history.add(line, static_cast<std::int64_t>(i / 1000));
+    EXPECT_EQ(history.readings().size(), steadyRules.keepAtMost);
 }
 
 } // namespace

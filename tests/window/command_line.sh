@@ -7,6 +7,7 @@ XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 failures=0
+passes=0
 
 check() { # name, environment (as for env), expected status, expected text, arguments...
     local name=$1 environment=$2 expected_status=$3 expected_text=$4
@@ -20,6 +21,7 @@ check() { # name, environment (as for env), expected status, expected text, argu
         failures=$((failures + 1))
     else
         echo "ok   $name"
+        passes=$((passes + 1))
     fi
 }
 
@@ -38,14 +40,41 @@ check "Qt's option with its value attached" "" 2 "Unknown option 'bogus'" -style
 check "Qt's option with two dashes" "" 2 "Unknown option 'bogus'" --reverse --bogus
 check "Qt's option without its value" "" 2 "Missing value after '-style'" -style
 check "an unreachable display" "DISPLAY=:97" 1 "cannot connect to display :97"
+check "-display names the display over DISPLAY" "DISPLAY=:57" 1 "cannot connect to display :97" -display :97
+check "--display as well" "DISPLAY=:57" 1 "cannot connect to display :97" --display :97
+check "-display without DISPLAY" "" 1 "cannot connect to display :97" -display :97
+check "the last -display counts, as for Qt" "DISPLAY=:57" 1 "cannot connect to display :98" -display :97 -display :98
+
+# A --meter value longer than the device line holds is refused, not cut; one that fits passes.
+longest=$(printf '%*s' 32767 '' | tr ' ' d)
+check "a --meter value of 32,767 characters" "" 1 "no display" --meter "$longest"
+check "a --meter value of 32,768 characters" "" 2 "a device has at most 32767" --meter "${longest}d"
+check "the same attached with =" "QT_QPA_PLATFORM=offscreen" 2 "The --meter value has 40000 characters" \
+    "--meter=$(printf '%*s' 40000 '' | tr ' ' d)"
+
+verdict() { # name, then the test to run
+    local name=$1
+    shift
+    if "$@"; then
+        echo "ok   $name"
+        passes=$((passes + 1))
+    else
+        echo "FAIL $name"
+        failures=$((failures + 1))
+    fi
+}
 
 # An unknown option says so in one line.
 lines=$(env QT_QPA_PLATFORM=offscreen "$program" --bogus 2>&1 | wc -l)
-[[ $lines -eq 1 ]] || { echo "FAIL unknown option: $lines lines"; failures=$((failures + 1)); }
+verdict "unknown option in one line ($lines)" test "$lines" -eq 1
 
 # A display that cannot be opened is named in one line, not in Qt's abort.
 lines=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:97 "$program" 2>&1 | wc -l)
-[[ $lines -eq 1 ]] || { echo "FAIL unreachable display: $lines lines"; failures=$((failures + 1)); }
+verdict "unreachable display in one line ($lines)" test "$lines" -eq 1
 
-echo "$((15 + 2 - failures)) passed, $failures failed"
+# The refused --meter value is not printed back.
+length=$(env QT_QPA_PLATFORM=offscreen "$program" --meter "${longest}d" 2>&1 | wc -c)
+verdict "a long --meter value is not echoed ($length characters said)" test "$length" -lt 200
+
+echo "$passes passed, $failures failed"
 [[ $failures -eq 0 ]]
