@@ -41,7 +41,9 @@ void FittedLabel::changeEvent(QEvent* event) {
 
 bool FittedLabel::fits(const QString& text) const {
     const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    const int flags = Qt::AlignLeft | Qt::AlignTop | (lines_ > 1 ? Qt::TextWordWrap : 0);
+    int flags = Qt::AlignLeft | Qt::AlignTop;
+    if (lines_ > 1)
+        flags |= Qt::TextWordWrap;
     const QRect needed = fontMetrics().boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, text);
     return needed.width() <= room.width() && needed.height() <= lines_ * fontMetrics().lineSpacing();
 }
