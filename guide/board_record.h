@@ -42,6 +42,8 @@ private:
 };
 
 inline constexpr std::string_view typedSource = "typed";
+// The source of a reading captured from the practice meter, which measured nothing.
+inline constexpr std::string_view practiceMeterSource = "practice meter";
 
 // "typed" for a typed reading, the meter's model for a captured one, nothing for a blank field.
 std::string_view sourceInWords(std::u16string_view reading, std::string_view meterModel);

@@ -1,6 +1,7 @@
 #include "meter/meter_session.h"
 
 #include "meter/capture.h"
+#include "meter/in_program_meter.h"
 #include "meter/sigrok_listings.h"
 
 #include <QFileInfo>
@@ -177,6 +178,25 @@ qint64 MeterSession::acquisitionProcessId() const {
     return acquisition_ != nullptr ? acquisition_->processId() : 0;
 }
 
+void MeterSession::setInProgramMeter(InProgramMeter* meter) {
+    inProgramMeter_ = meter;
+    connect(meter, &InProgramMeter::output, this, [this](const QByteArray& bytes) {
+        if (inProgram() && inProgramMeter_->isRunning())
+            receiveOutput(bytes);
+    });
+}
+
+bool MeterSession::inProgram() const {
+    return inProgramMeter_ != nullptr && device_ == inProgramMeter_->device();
+}
+
+void MeterSession::stopInProgramMeter() {
+    if (inProgramMeter_ == nullptr || !inProgramMeter_->isRunning())
+        return;
+    inProgramMeter_->stop();
+    history_.streamEnded();
+}
+
 void MeterSession::connectTo(const QString& device) {
     disconnectMeter();
     device_ = device.trimmed();
@@ -190,6 +210,7 @@ void MeterSession::disconnectMeter() {
     watchdog_->stop();
     retire(scan_);
     retire(acquisition_);
+    stopInProgramMeter();
     latest_.reset();
     setState(State::Disconnected);
 }
@@ -205,9 +226,12 @@ void MeterSession::setState(State state, const QString& problem) {
 void MeterSession::startAttempt() {
     retire(scan_);
     retire(acquisition_);
+    stopInProgramMeter();
     errorLine_.clear();
     readingThisAttempt_ = false;
     setState(State::Connecting, problem_);
+    if (inProgram())
+        model_ = inProgramMeter_->model(); // nothing to scan for
 
     const std::string port = serialPortOf(device_.toStdString());
     if (!port.empty()) {
@@ -264,6 +288,12 @@ bool MeterSession::readScanOutput() {
 void MeterSession::startAcquisition() {
     splitter_.reset();
     channel_.clear();
+    if (inProgram()) {
+        attemptClock_.start();
+        emit stateChanged();
+        inProgramMeter_->start();
+        return;
+    }
     acquisition_ = newProcess();
     connect(acquisition_, &QProcess::readyReadStandardOutput, this, &MeterSession::readAcquisitionOutput);
     connect(acquisition_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) {
@@ -312,6 +342,7 @@ void MeterSession::retire(QProcess*& process) {
 void MeterSession::fail(const QString& problem, int retryAfterMs) {
     retire(scan_);
     retire(acquisition_);
+    stopInProgramMeter();
     watchdog_->stop();
     QString text = problem;
     if (!errorLine_.isEmpty())
@@ -335,7 +366,10 @@ void MeterSession::noteErrorOutput(QProcess& process) {
 void MeterSession::readAcquisitionOutput() {
     if (acquisition_ == nullptr)
         return;
-    const QByteArray bytes = acquisition_->readAllStandardOutput();
+    receiveOutput(acquisition_->readAllStandardOutput());
+}
+
+void MeterSession::receiveOutput(const QByteArray& bytes) {
     // Lines read together arrive with the first of them: they waited in the pipe.
     const std::int64_t readAtMs = nowMs();
     bool received = false;
@@ -399,6 +433,8 @@ void MeterSession::confirmReadings() {
 // Whether sigrok-cli is still running now. Qt learns of its end only when the event loop gets to
 // it; the kernel knows at once.
 bool MeterSession::acquisitionRunning() const {
+    if (inProgram())
+        return inProgramMeter_->isRunning();
     if (acquisition_ == nullptr || acquisition_->state() != QProcess::Running)
         return false;
 #if defined(Q_OS_LINUX)

@@ -17,6 +17,8 @@ class QTimer;
 
 namespace harnvik::meter {
 
+class InProgramMeter;
+
 inline constexpr auto sigrokProgram = "sigrok-cli";
 
 // Starts sigrok-cli as a child that dies with this program, even when the program is killed, and
@@ -67,7 +69,11 @@ public:
     // Further options for the acquisition, such as {"--config", "samplerate=10000"}.
     void setAcquisitionOptions(const QStringList& options) { acquisitionOptions_ = options; }
 
-    // DEVICE as sigrok-cli takes it after -d: "uni-t-ut61e-ser:conn=/dev/ttyUSB0".
+    // A meter inside the program, connected to by its own device name instead of through sigrok-cli.
+    void setInProgramMeter(InProgramMeter* meter);
+
+    // DEVICE as sigrok-cli takes it after -d: "uni-t-ut61e-ser:conn=/dev/ttyUSB0", or the device of
+    // the meter inside the program.
     void connectTo(const QString& device);
     void disconnectMeter();
 
@@ -113,6 +119,9 @@ private:
     void fail(const QString& problem, int retryAfterMs = retryDelayMs);
     void setState(State state, const QString& problem = {});
     void readAcquisitionOutput();
+    void receiveOutput(const QByteArray& bytes);
+    bool inProgram() const;
+    void stopInProgramMeter();
     void noteErrorOutput(QProcess& process);
     void checkSilence();
     QProcess* newProcess();
@@ -132,6 +141,7 @@ private:
     QProcess* scan_ = nullptr;
     BoundedListing scanOutput_; // a sigrok-cli gone wrong may print without end
     QProcess* acquisition_ = nullptr;
+    InProgramMeter* inProgramMeter_ = nullptr;
     QTimer* retryTimer_ = nullptr;
     QTimer* watchdog_ = nullptr;
     QElapsedTimer attemptClock_; // from the scan's start, then from the acquisition's

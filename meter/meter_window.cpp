@@ -5,7 +5,9 @@
 #include "meter/capture_flow.h"
 #include "meter/capture_key.h"
 #include "meter/capture_tones.h"
+#include "meter/fitted_label.h"
 #include "meter/meter_session.h"
+#include "meter/practice_meter.h"
 #include "meter/remembered_flag.h"
 #include "meter/sigrok_listings.h"
 #include "window/latin1.h"
@@ -72,18 +74,21 @@ MeterWindow::MeterWindow(MainWindow& guide)
     : QWidget(&guide, Qt::Tool)
     , guide_(guide)
     , session_(new MeterSession(this))
-    , refreshTimer_(new QTimer(this)) {
+    , refreshTimer_(new QTimer(this))
+    , practice_(new PracticeMeter(guide, this)) {
     setObjectName(QStringLiteral("MeterWindow"));
     setWindowTitle(QStringLiteral("Harnvik - Meter"));
+    session_->setInProgramMeter(practice_);
     buildControls();
     buildCaptureControls();
+    addPracticeDriver();
 
     device_->setText(QSettings().value(QLatin1StringView(lastDeviceKey)).toString());
     makeConnectTheDefault();
 
     connect(session_, &MeterSession::stateChanged, this, &MeterWindow::showStatus);
     // The last capture's message belongs to the board just cleared.
-    connect(&guide_, &MainWindow::readingsCleared, message_, &QLabel::clear);
+    connect(&guide_, &MainWindow::readingsCleared, this, [this] { message_->setFullText({}); });
     refreshTimer_->setInterval(refreshIntervalMs);
     connect(refreshTimer_, &QTimer::timeout, this, &MeterWindow::refresh);
     connect(this, &MeterWindow::captureEnded, this, &MeterWindow::playTone);
@@ -110,9 +115,15 @@ void MeterWindow::buildControls() {
     driverFilter_ = new QLineEdit(this);
     named(driverFilter_, "driverFilter");
     driverFilter_->setPlaceholderText(QStringLiteral("Filter the drivers: ut61, fluke, scpi…"));
+    allDrivers_ = new QCheckBox(QStringLiteral("&All drivers"), this);
+    named(allDrivers_, "allDrivers");
+    allDrivers_->setToolTip(QStringLiteral("Also the drivers of devices that are no multimeters: logic "
+                                           "analysers, power supplies…"));
     drivers_ = new QListWidget(this);
     named(drivers_, "drivers");
     drivers_->setMinimumHeight(90);
+    // Filtering never changes the list's width.
+    drivers_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connection_ = new QComboBox(this);
     named(connection_, "connection");
     connection_->setEditable(true);
@@ -126,36 +137,36 @@ void MeterWindow::buildControls() {
     disconnectButton_ = new QPushButton(QStringLiteral("&Disconnect"), this);
     named(disconnectButton_, "disconnect");
 
-    model_ = new QLabel(this);
+    // Texts the meter, sigrok-cli or a capture write: plain text, in lines of their own that never
+    // grow, so that no control moves under the pointer when one of them changes.
+    model_ = new FittedLabel(1, this); // the meter names itself: never markup
     named(model_, "model");
-    model_->setTextFormat(Qt::PlainText); // the meter names itself: never markup
-    status_ = new QLabel(this);
+    status_ = new FittedLabel(3, this);
     named(status_, "status");
-    status_->setWordWrap(true);
-    status_->setTextFormat(Qt::PlainText);
-    reading_ = new QLabel(QStringLiteral("–"), this);
+    reading_ = new FittedLabel(1, this);
     named(reading_, "reading");
-    reading_->setTextFormat(Qt::PlainText);
     QFont large = reading_->font();
     large.setPixelSize(32);
     large.setBold(true);
     reading_->setFont(large);
-    age_ = new QLabel(this);
+    reading_->setFullText(QStringLiteral("–"));
+    age_ = new FittedLabel(1, this);
     named(age_, "age");
-    target_ = new QLabel(this);
+    target_ = new FittedLabel(2, this);
     named(target_, "target");
     target_->setAutoFillBackground(true);
     target_->setMargin(4);
-    target_->setWordWrap(true);
+    target_->keepHeight();
     captureButton_ = new QPushButton(QStringLiteral("Capture (F2)"), this);
     named(captureButton_, "capture");
-    message_ = new QLabel(this);
+    message_ = new FittedLabel(2, this);
     named(message_, "message");
-    message_->setWordWrap(true);
-    message_->setTextFormat(Qt::PlainText);
 
+    auto* driverRow = new QHBoxLayout;
+    driverRow->addWidget(driverFilter_, 1);
+    driverRow->addWidget(allDrivers_);
     auto* choose = new QFormLayout;
-    choose->addRow(QStringLiteral("Driver:"), driverFilter_);
+    choose->addRow(QStringLiteral("Driver:"), driverRow);
     choose->addRow(QString(), drivers_);
     choose->addRow(QStringLiteral("Port:"), connection_);
     choose->addRow(QStringLiteral("Device:"), device_);
@@ -180,9 +191,14 @@ void MeterWindow::buildControls() {
     setFixedWidth(340);
 
     connect(driverFilter_, &QLineEdit::textChanged, this, &MeterWindow::showDrivers);
+    connect(allDrivers_, &QCheckBox::toggled, this, &MeterWindow::showDrivers);
     connect(drivers_, &QListWidget::currentRowChanged, this, &MeterWindow::composeDevice);
     connect(connection_, &QComboBox::currentTextChanged, this, &MeterWindow::composeDevice);
-    connect(connectButton_, &QPushButton::clicked, this, [this] { connectTo(device_->text()); });
+    connect(connectButton_, &QPushButton::clicked, this, [this] {
+        if (!device_->text().trimmed().isEmpty())
+            QSettings().setValue(QLatin1StringView(lastDeviceKey), device_->text().trimmed());
+        connectTo(device_->text());
+    });
     connect(disconnectButton_, &QPushButton::clicked, session_, &MeterSession::disconnectMeter);
     connect(captureButton_, &QPushButton::clicked, this, &MeterWindow::capture);
 }
@@ -226,12 +242,12 @@ void MeterWindow::connectTo(const QString& device) {
         return;
     }
     device_->setText(device.trimmed());
-    QSettings().setValue(QLatin1StringView(lastDeviceKey), device_->text());
-    message_->clear();
+    message_->setFullText({});
     session_->connectTo(device_->text());
 }
 
 void MeterWindow::capture() {
+    captureKeyProblem_->setFullText({}); // a refused key is old news by the next capture
     flow_->captureKeyPressed();
 }
 
@@ -240,7 +256,7 @@ void MeterWindow::cancelCapture() {
 }
 
 void MeterWindow::say(const QString& message) {
-    message_->setText(message);
+    message_->setFullText(message);
 }
 
 // "Sound", on unless turned off, and remembered, with a word beside it when there is no sound: in
@@ -255,7 +271,7 @@ QWidget* MeterWindow::buildSoundControl() {
     sound_->setToolTip(QStringLiteral("A tone for each capture: high in range, two low out of range, "
                                       "lowest when nothing was entered."));
     sound_->setChecked(rememberedFlag(QLatin1StringView(soundKey), true));
-    noSound_ = new QLabel(row);
+    noSound_ = new FittedLabel(1, row);
     noSound_->setObjectName(QStringLiteral("noSound"));
     layout->addWidget(sound_);
     layout->addWidget(noSound_, 1);
@@ -274,7 +290,7 @@ void MeterWindow::loadTones() {
         return;
     tones_ = new CaptureTones(this);
     const auto sayNoSound = [this] {
-        noSound_->setText(QStringLiteral("No sound: no sound server answers."));
+        noSound_->setFullText(QStringLiteral("No sound: no sound server answers."));
     };
     connect(tones_, &CaptureTones::noSound, this, sayNoSound);
     if (!tones_->hasSound())
@@ -353,7 +369,9 @@ void MeterWindow::listDrivers() {
                     fromUtf8(driver.name) + QStringLiteral("  ") + fromUtf8(driver.description), drivers_);
                 item->setData(Qt::UserRole, fromUtf8(driver.name));
             }
-            showDrivers(driverFilter_->text());
+            showDrivers();
+            showDriverOf(session_->state() != MeterSession::State::Disconnected ? session_->device()
+                                                                                : device_->text());
             listSerialPorts();
         });
 }
@@ -368,10 +386,40 @@ void MeterWindow::listSerialPorts() {
                });
 }
 
-void MeterWindow::showDrivers(const QString& filter) {
+// The practice meter first, above sigrok's drivers: it needs no instrument.
+void MeterWindow::addPracticeDriver() {
+    auto* item =
+        new QListWidgetItem(QStringLiteral("%1  Practice meter: no instrument, a probe on the selected pin")
+                                .arg(practice_->device()));
+    item->setData(Qt::UserRole, practice_->device());
+    drivers_->insertItem(0, item);
+}
+
+// The multimeters, or every driver when asked, that the filter names; the driver highlighted
+// stays in sight.
+void MeterWindow::showDrivers() {
+    const QString filter = driverFilter_->text();
     for (int row = 0; row < drivers_->count(); ++row) {
         QListWidgetItem* item = drivers_->item(row);
-        item->setHidden(!item->text().contains(filter, Qt::CaseInsensitive));
+        const QString name = item->data(Qt::UserRole).toString();
+        const bool offered = allDrivers_->isChecked() || item == drivers_->currentItem() ||
+                             name == practice_->device() || isMultimeterDriver(name.toStdString());
+        item->setHidden(!offered || !item->text().contains(filter, Qt::CaseInsensitive));
+    }
+}
+
+// Highlights the driver of a device, leaving the device line as it is.
+void MeterWindow::showDriverOf(const QString& device) {
+    const QString driver = device.trimmed().section(u':', 0, 0);
+    for (int row = 0; row < drivers_->count(); ++row) {
+        QListWidgetItem* item = drivers_->item(row);
+        if (!driver.isEmpty() && item->data(Qt::UserRole).toString() == driver) {
+            const QSignalBlocker quiet(drivers_);
+            drivers_->setCurrentItem(item);
+            showDrivers();
+            drivers_->scrollToItem(item);
+            return;
+        }
     }
 }
 
@@ -381,14 +429,16 @@ void MeterWindow::composeDevice() {
         return;
     QString device = driver->data(Qt::UserRole).toString();
     const QString connection = connection_->currentText().trimmed();
-    if (!connection.isEmpty())
+    if (!connection.isEmpty() && device != practice_->device())
         device += QStringLiteral(":conn=") + connection;
     device_->setText(device);
 }
 
 void MeterWindow::showStatus() {
     const MeterSession& session = *session_;
-    model_->setText(session.model().isEmpty() ? QString() : QStringLiteral("Meter: ") + session.model());
+    model_->setFullText(session.model().isEmpty() ? QString() : QStringLiteral("Meter: ") + session.model());
+    const bool practising =
+        session.state() != MeterSession::State::Disconnected && session.device() == practice_->device();
     QString status;
     switch (session.state()) {
     case MeterSession::State::Disconnected:
@@ -399,14 +449,18 @@ void MeterWindow::showStatus() {
                                              : session.problem() + QStringLiteral("\nReconnecting…");
         break;
     case MeterSession::State::Measuring:
-        status = QStringLiteral("Connected to %1.").arg(session.device());
+        status = practising ? QStringLiteral("A practice meter, not an instrument: it measures nothing. "
+                                             "Its probe follows the selected pin.")
+                            : QStringLiteral("Connected to %1.").arg(session.device());
         break;
     case MeterSession::State::Reconnecting:
         status = session.problem() + QStringLiteral("\nReconnecting…");
         break;
     }
-    status_->setText(status);
+    status_->setFullText(status);
     disconnectButton_->setEnabled(session.state() != MeterSession::State::Disconnected);
+    if (session.state() != MeterSession::State::Disconnected)
+        showDriverOf(session.device());
     refresh();
 }
 
@@ -415,9 +469,9 @@ void MeterWindow::showStatus() {
 void MeterWindow::showReading() {
     const std::optional<MeterLine>& latest = session_->latest();
     const bool live = session_->hasFreshReading();
-    reading_->setText(latest ? fromUtf8(latest->display) : QStringLiteral("–"));
+    reading_->setFullText(latest ? fromUtf8(latest->display) : QStringLiteral("–"));
     reading_->setEnabled(live);
-    age_->setText(ageText(session_->readingAgeMs(), live, session_->liveForMs()));
+    age_->setFullText(ageText(session_->readingAgeMs(), live, session_->liveForMs()));
 }
 
 void MeterWindow::refresh() {
@@ -425,7 +479,7 @@ void MeterWindow::refresh() {
     const std::optional<MeterLine>& latest = session_->latest();
 
     const MeasurementPoint* point = guide_.selectedPoint();
-    target_->setText(point != nullptr ? describeTarget(*point) : QStringLiteral("No pin selected"));
+    target_->setFullText(point != nullptr ? describeTarget(*point) : QStringLiteral("No pin selected"));
     ReadingStatus verdict = ReadingStatus::Blank;
     if (point != nullptr) {
         const CaptureResult result = captureFrom(latest, session_->hasFreshReading());
@@ -463,31 +517,30 @@ void MeterWindow::buildCaptureControls() {
     flow_ = new CaptureFlow(guide_, *session_, this);
     connect(flow_, &CaptureFlow::said, this, &MeterWindow::say);
     connect(flow_, &CaptureFlow::captureEnded, this, &MeterWindow::captureEnded);
+    connect(flow_, &CaptureFlow::captureEnded, this, [this] { captureKeyProblem_->setFullText({}); });
     connect(flow_, &CaptureFlow::waitingChanged, this, &MeterWindow::captureWaitingChanged);
     // The reading is shown as it arrives, not at the next tick of the refresh.
     connect(session_, &MeterSession::readingReceived, this, &MeterWindow::refresh);
 
-    steadiness_ = new QLabel(this);
+    steadiness_ = new FittedLabel(1, this);
     steadiness_->setObjectName(QStringLiteral("steadiness"));
+    steadiness_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     handsFree_ = new QCheckBox(QStringLiteral("Capture steady readings by themselves"), this);
     handsFree_->setObjectName(QStringLiteral("handsFree"));
     handsFree_->setChecked(rememberedFlag(QLatin1StringView(handsFreeKey), false));
     flow_->setHandsFree(handsFree_->isChecked());
-    handsFreeHint_ = new QLabel(this);
+    handsFreeHint_ = new FittedLabel(1, this);
     handsFreeHint_->setObjectName(QStringLiteral("handsFreeHint"));
     captureKey_ = new QKeySequenceEdit(this);
     captureKey_->setObjectName(QStringLiteral("captureKey"));
-    captureKeyProblem_ = new QLabel(this);
+    captureKeyProblem_ = new FittedLabel(2, this);
     captureKeyProblem_->setObjectName(QStringLiteral("captureKeyProblem"));
-    captureKeyProblem_->setWordWrap(true);
-    captureKeyProblem_->setTextFormat(Qt::PlainText); // it may quote the settings file
 
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     auto* ageRow = new QHBoxLayout;
     layout->insertLayout(layout->indexOf(age_), ageRow);
-    ageRow->addWidget(age_);
-    ageRow->addStretch();
-    ageRow->addWidget(steadiness_);
+    ageRow->addWidget(age_, 1);
+    ageRow->addWidget(steadiness_, 1);
     auto* keyRow = new QHBoxLayout;
     keyRow->addWidget(new QLabel(QStringLiteral("Capture key:"), this));
     keyRow->addWidget(captureKey_);
@@ -509,7 +562,7 @@ void MeterWindow::setCaptureAction(QAction* action, const QString& keyRefusal) {
     captureAction_ = action;
     const QSignalBlocker quiet(captureKey_);
     captureKey_->setKeySequence(action->shortcut());
-    captureKeyProblem_->setText(keyRefusal);
+    captureKeyProblem_->setFullText(keyRefusal);
     showCaptureState();
 }
 
@@ -519,7 +572,7 @@ void MeterWindow::chooseCaptureKey(const QKeySequence& typed) {
         return;
     const QKeySequence key(typed[0]);
     const QString problem = captureKeyProblem(key, shortcutsTaken({&guide_, this}, captureAction_));
-    captureKeyProblem_->setText(problem);
+    captureKeyProblem_->setFullText(problem);
     if (problem.isEmpty()) {
         captureAction_->setShortcut(key);
         rememberCaptureKey(key);
@@ -536,8 +589,8 @@ void MeterWindow::showCaptureState() {
                                 ? captureAction_->shortcut().toString(QKeySequence::NativeText)
                                 : QStringLiteral("F2");
     captureButton_->setText(QStringLiteral("Capture (%1)").arg(keyName));
-    steadiness_->setText(flow_->steadiness());
-    handsFreeHint_->setText(flow_->handsFreeHint(keyName));
+    steadiness_->setFullText(flow_->steadiness());
+    handsFreeHint_->setFullText(flow_->handsFreeHint(keyName));
 }
 
 MeterController::MeterController(MainWindow& guide)

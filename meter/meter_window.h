@@ -28,7 +28,9 @@ namespace harnvik::meter {
 class CaptureFlow;
 class CaptureTones;
 class BoundedListing;
+class FittedLabel;
 class MeterSession;
+class PracticeMeter;
 
 // The live meter beside the guide: choosing and connecting a meter, its reading, the selected pin
 // with the verdict the reading would get, and Capture (F2), which enters the reading into that
@@ -43,6 +45,7 @@ public:
 
     MeterSession& session() { return *session_; }
 
+    // Connects for this run; only Connect in the window remembers the device for the next.
     void connectTo(const QString& device);
     // Enters the first steady reading made from now on into the selected pin's field, or says why
     // not.
@@ -81,7 +84,9 @@ private:
                     const std::function<void(const BoundedListing&)>& onListed);
     void listDrivers();
     void listSerialPorts();
-    void showDrivers(const QString& filter);
+    void addPracticeDriver();
+    void showDrivers();
+    void showDriverOf(const QString& device);
     void composeDevice();
     void refresh();
     void showReading();
@@ -95,32 +100,34 @@ private:
     MeterSession* session_;
     QTimer* refreshTimer_;
 
+    PracticeMeter* practice_;
     QLineEdit* driverFilter_ = nullptr;
+    QCheckBox* allDrivers_ = nullptr;
     QListWidget* drivers_ = nullptr;
     QComboBox* connection_ = nullptr;
     QLineEdit* device_ = nullptr;
     QPushButton* connectButton_ = nullptr;
     QPushButton* disconnectButton_ = nullptr;
     QCheckBox* connectAtStart_ = nullptr;
-    QLabel* model_ = nullptr;
-    QLabel* status_ = nullptr;
-    QLabel* reading_ = nullptr;
-    QLabel* age_ = nullptr;
-    QLabel* target_ = nullptr;
+    FittedLabel* model_ = nullptr;
+    FittedLabel* status_ = nullptr;
+    FittedLabel* reading_ = nullptr;
+    FittedLabel* age_ = nullptr;
+    FittedLabel* target_ = nullptr;
     QPushButton* captureButton_ = nullptr;
-    QLabel* message_ = nullptr;
+    FittedLabel* message_ = nullptr;
     QCheckBox* sound_ = nullptr;
-    QLabel* noSound_ = nullptr;
+    FittedLabel* noSound_ = nullptr;
     CaptureTones* tones_ = nullptr; // made when first needed: QtMultimedia connects to the sound server
     bool listed_ = false;
 
     CaptureFlow* flow_ = nullptr;
     QPointer<QAction> captureAction_;
-    QLabel* steadiness_ = nullptr;
+    FittedLabel* steadiness_ = nullptr;
     QCheckBox* handsFree_ = nullptr;
-    QLabel* handsFreeHint_ = nullptr;
+    FittedLabel* handsFreeHint_ = nullptr;
     QKeySequenceEdit* captureKey_ = nullptr;
-    QLabel* captureKeyProblem_ = nullptr;
+    FittedLabel* captureKeyProblem_ = nullptr;
 };
 
 // Gives the guide its meter: Ctrl+M and "Meter…" in its context menu open the meter window, the

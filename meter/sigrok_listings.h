@@ -15,6 +15,10 @@ struct Driver {
 };
 std::vector<Driver> parseDriverList(std::string_view output);
 
+// Whether sigrok's driver of that name drives multimeters, rather than logic analysers, power
+// supplies and the like.
+bool isMultimeterDriver(std::string_view name);
+
 struct SerialPort {
     std::string path;        // "/dev/ttyUSB0"
     std::string description; // "FT232R USB UART"

@@ -67,6 +67,8 @@ Report makeReport(const BoardRecord::FieldText& fieldText, const BoardRecord& re
                    : status == ReadingStatus::InRange ? report.inRange
                                                       : report.outOfRange);
                 std::string source(sourceInWords(reading, record.meterOf(point)));
+                if (status != ReadingStatus::Blank && source == practiceMeterSource)
+                    ++report.fromPracticeMeter;
                 table.rows.push_back({&point, std::move(reading), status, std::move(source)});
             }
             report.components.push_back(std::move(table));
@@ -76,10 +78,13 @@ Report makeReport(const BoardRecord::FieldText& fieldText, const BoardRecord& re
 }
 
 std::string summaryLine(const Report& report) {
-    return std::to_string(report.inRange + report.outOfRange) +
-           " measured: " + std::to_string(report.inRange) + " in range, " +
-           std::to_string(report.outOfRange) + " out of range; " + std::to_string(report.notMeasured) +
-           " not measured";
+    const std::string practice =
+        report.fromPracticeMeter == 0
+            ? std::string()
+            : ", " + std::to_string(report.fromPracticeMeter) + " from the practice meter";
+    return std::to_string(report.inRange + report.outOfRange) + " measured" + practice + ": " +
+           std::to_string(report.inRange) + " in range, " + std::to_string(report.outOfRange) +
+           " out of range; " + std::to_string(report.notMeasured) + " not measured";
 }
 
 std::string toUtf8(std::u16string_view text) {

@@ -36,6 +36,7 @@ struct Report {
     int inRange = 0;
     int outOfRange = 0;
     int notMeasured = 0;
+    int fromPracticeMeter = 0; // of those measured: readings the practice meter made up
 };
 
 inline constexpr std::string_view reportTitle = "Harnvik fault-finding report";
@@ -43,7 +44,8 @@ inline constexpr std::string_view reportTitle = "Harnvik fault-finding report";
 // The reference and each reading's source come from the board's record.
 Report makeReport(const BoardRecord::FieldText& fieldText, const BoardRecord& record, std::string dateTime);
 
-// "44 measured: 40 in range, 4 out of range; 1 not measured"
+// "44 measured: 40 in range, 4 out of range; 1 not measured"; with readings of the practice meter,
+// "44 measured, 12 from the practice meter: 40 in range, …", which no one may take for measurements.
 std::string summaryLine(const Report& report);
 
 // UTF-8 of a field's text; a lone surrogate becomes U+FFFD, so the output is always valid.

@@ -57,8 +57,9 @@ const QtOption* qtOptionOf(const QString& argument, bool& valueAttached) {
 
 const QCommandLineOption meterOption(
     QStringLiteral("meter"),
-    QStringLiteral("Connect to a meter through sigrok-cli: DEVICE as sigrok-cli takes it after -d, e.g. "
-                   "uni-t-ut61e-ser:conn=/dev/ttyUSB0."),
+    QStringLiteral("Connect to a meter through sigrok-cli for this run: DEVICE as sigrok-cli takes it "
+                   "after -d, e.g. uni-t-ut61e-ser:conn=/dev/ttyUSB0; or \"practice\" for the practice "
+                   "meter, which needs no instrument."),
     QStringLiteral("DEVICE"));
 
 } // namespace

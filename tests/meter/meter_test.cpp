@@ -1,5 +1,6 @@
 #include "fake_meter.h"
 #include "meter/capture.h"
+#include "meter/fitted_label.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
 #include "report/report.h"
@@ -27,6 +28,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <utility>
 
 #if defined(Q_OS_LINUX)
 #include <csignal>
@@ -137,8 +139,32 @@ class MeterTest : public QObject {
     QString prompt() const { return guide->findChild<QLabel*>(QStringLiteral("Information"))->text(); }
     meter::MeterWindow* meterWindow() const { return controller->meterWindow(); }
     MeterSession& session() const { return meterWindow()->session(); }
+    // The whole text, also where the label shows it shortened.
     QString meterSays(const char* label) const {
-        return meterWindow()->findChild<QLabel*>(QLatin1StringView(label))->text();
+        return meterWindow()->findChild<meter::FittedLabel*>(QLatin1StringView(label))->fullText();
+    }
+    QString rememberedDevice() const {
+        return QSettings().value(QStringLiteral("meter/lastDevice")).toString();
+    }
+    // Every control of the meter window where it lies in the window, and the window's size.
+    QList<std::pair<QString, QRect>> meterLayout() const {
+        QList<std::pair<QString, QRect>> places{{QStringLiteral("the window"), meterWindow()->rect()}};
+        for (const QWidget* control : meterWindow()->findChildren<QWidget*>())
+            places.emplaceBack(control->objectName() + QLatin1StringView(control->metaObject()->className()),
+                               QRect(control->mapTo(meterWindow(), QPoint(0, 0)), control->size()));
+        return places;
+    }
+    QListWidget* driverList() const { return meterControl<QListWidget>("drivers"); }
+    QListWidgetItem* driverItem(const QString& name) const {
+        for (int row = 0; row < driverList()->count(); ++row)
+            if (driverList()->item(row)->data(Qt::UserRole).toString() == name)
+                return driverList()->item(row);
+        return nullptr;
+    }
+    QString highlightedDriver() const {
+        return driverList()->currentItem() != nullptr
+                   ? driverList()->currentItem()->data(Qt::UserRole).toString()
+                   : QString();
     }
     QColor faceOf(QLineEdit* edit) const {
         return edit->grab().toImage().pixelColor(edit->width() - 5, edit->height() / 2);
@@ -469,6 +495,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
         QCOMPARE(session().device(), named ? other.device() : fakeMeter->device());
         QVERIFY(meterControl<QCheckBox>("connectAtStart")->isChecked());
+        // --meter is for its run alone: the next start connects to the device chosen in the window.
+        QCOMPARE(rememberedDevice(), fakeMeter->device());
     }
 
     void enterConnects_data() {
@@ -551,7 +579,8 @@ private slots:
         session().setProgram(script);
         QTRY_VERIFY_WITH_TIMEOUT(meterSays("message").contains(QStringLiteral("list of drivers went beyond")),
                                  5000);
-        QCOMPARE(meterControl<QListWidget>("drivers")->count(), 9999); // the heading is a line too
+        // The heading is a line too; the practice meter stands above sigrok's drivers.
+        QCOMPARE(meterControl<QListWidget>("drivers")->count(), 1 + 9999);
         QTRY_VERIFY(meterWindow()->findChildren<QProcess*>(Qt::FindDirectChildrenOnly).isEmpty());
     }
 
@@ -720,6 +749,168 @@ sleep 600
         QCOMPARE(WTERMSIG(status), SIGKILL);
     }
 #endif
+
+    // --meter practice: its probe follows the selected pin, its readings go through the capture
+    // as a meter's do, red where its board has a fault, and the report names them.
+    void thePracticeMeterPlaysAProbeOnTheSelectedPin() {
+        restartProgram(QStringLiteral("practice"));
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        QCOMPARE(rememberedDevice(), QString());
+        guide->activateWindow(); // the meter window leaves the keyboard with the guide
+        QVERIFY(QTest::qWaitForWindowActive(guide));
+        QTest::mouseMove(field("IC503_2"), QPoint(6, 6));
+        QCOMPARE(prompt(), QStringLiteral("Measure Pin 2 on IC503"));
+        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
+        QCOMPARE(meterSays("model"), QStringLiteral("Meter: practice meter"));
+        QVERIFY2(meterSays("status").startsWith(QStringLiteral("A practice meter, not an instrument")),
+                 qPrintable(meterSays("status")));
+        QCOMPARE(session().acquisitionProcessId(), 0); // no sigrok-cli
+        QCOMPARE(highlightedDriver(), QStringLiteral("practice"));
+
+        const auto captured = [this](const char* name, double volts, double tolerance, const QColor& face) {
+            QTRY_VERIFY2_WITH_TIMEOUT(!field(name)->text().isEmpty(), qPrintable(meterSays("message")), 6000);
+            QVERIFY2(qAbs(field(name)->text().toDouble() - volts) <= tolerance,
+                     qPrintable(field(name)->text()));
+            QTRY_COMPARE(faceOf(field(name)), face);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 5000);
+        QTest::keyClick(guide, Qt::Key_F2);
+        captured("IC503_2", 3.6, 0.002, QColor(Qt::green));
+        if (QTest::currentTestFailed())
+            return;
+        // The key the moment another pin is chosen: the probe moves first, and the old pin's
+        // value is never taken.
+        QTest::mouseMove(field("IC503_8"), QPoint(6, 6));
+        QTest::keyClick(guide, Qt::Key_F2);
+        captured("IC503_8", 5.12, 0.002, QColor(Qt::red));
+        QTest::mouseMove(field("IC521_4"), QPoint(6, 6));
+        QTest::keyClick(guide, Qt::Key_F2);
+        captured("IC521_4", 0.0035, 0.002, QColor(Qt::green)); // a ground pin reads a few mV
+
+        const report::Report report = program->report().currentReport();
+        QCOMPARE(report::summaryLine(report),
+                 std::string(
+                     "3 measured, 3 from the practice meter: 2 in range, 1 out of range; 42 not measured"));
+        QCOMPARE(guide->record().meterOf(measurementPoints[7]), std::string("practice meter"));
+    }
+
+    // No control moves or changes its size for any text the window shows; a text too long for its
+    // lines is shortened, whole in its tooltip.
+    void theMeterWindowsLayoutNeverJumps() {
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
+        QVERIFY(QTest::qWaitForWindowExposed(meterWindow()));
+        QTRY_VERIFY_WITH_TIMEOUT(driverList()->count() > 1, 5000);
+        QCoreApplication::processEvents();
+        const auto first = meterLayout();
+        const auto unmoved = [&](const char* after) {
+            QCoreApplication::processEvents();
+            const auto now = meterLayout();
+            QCOMPARE(now.size(), first.size());
+            for (qsizetype i = 0; i < now.size(); ++i) {
+                if (now[i] != first[i])
+                    QFAIL(qPrintable(QStringLiteral("after %1, %2 moved or changed its size")
+                                         .arg(QLatin1StringView(after), now[i].first)));
+            }
+        };
+
+        QTest::keyClick(meterWindow(), Qt::Key_F2);
+        QCOMPARE(meterSays("message"), explained(meter::Refusal::NoPin));
+        unmoved("no pin");
+        auto* key = meterControl<QKeySequenceEdit>("captureKey");
+        key->setFocus();
+        QTest::keyClick(key, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!meterSays("captureKeyProblem").isEmpty());
+        unmoved("a refused key");
+
+        // A host name of 300 letters: sigrok-cli finds no meter there, and the status names it.
+        meterWindow()->connectTo(QStringLiteral("scpi-dmm:conn=tcp-raw/%1/5025").arg(QString(300, u'h')));
+        auto* status = meterControl<QLabel>("status");
+        QVERIFY(meterSays("status").startsWith(QStringLiteral("Connecting to scpi-dmm")));
+        unmoved("a long status");
+        QVERIFY2(status->text().endsWith(u'\u2026') && status->text().size() < 200,
+                 qPrintable(status->text()));
+        QCOMPARE(status->toolTip(), meterSays("status"));
+
+        guide->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(guide));
+        QTest::mouseMove(field("IC521_1"), QPoint(7, 7));
+        QCOMPARE(prompt(), QStringLiteral("Measure Pin 1 on IC521"));
+        meterWindow()->connectTo(QStringLiteral("practice"));
+        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
+        unmoved("practice");
+        QCOMPARE(status->toolTip(), QString());
+        QTest::keyClick(guide, Qt::Key_F2);
+        QTRY_COMPARE(meterSays("message"), QStringLiteral("Settling\u2026 hold the probe on the pin."));
+        unmoved("settling");
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("message").contains(QStringLiteral("entered for IC521 pin 1")),
+                                 6000);
+        unmoved("a capture");
+        meterWindow()->findChild<QPushButton*>(QStringLiteral("disconnect"))->click();
+        QCOMPARE(meterSays("age"), QStringLiteral("no reading yet"));
+        unmoved("disconnected");
+    }
+
+    // A refused capture key is said until a key is accepted, or until the next capture.
+    void aRefusedCaptureKeyIsNotSaidForEver() {
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
+        auto* key = meterControl<QKeySequenceEdit>("captureKey");
+        key->setFocus();
+        QTest::keyClick(key, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(meterSays("captureKeyProblem").contains(QStringLiteral("already a shortcut")));
+        QTest::keyClick(key, Qt::Key_F8);
+        QCOMPARE(meterSays("captureKeyProblem"), QString());
+        QCOMPARE(key->keySequence(), QKeySequence(Qt::Key_F8));
+
+        QTest::keyClick(key, Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(meterSays("captureKeyProblem").contains(QStringLiteral("already a shortcut")));
+        QTest::keyClick(guide, Qt::Key_F8);
+        QCOMPARE(meterSays("message"), explained(meter::Refusal::NoPin));
+        QCOMPARE(meterSays("captureKeyProblem"), QString());
+    }
+
+    // The driver of the device connected is highlighted, or else that of the device remembered.
+    void theDriverListShowsTheDeviceInUse() {
+        QSettings().setValue(QStringLiteral("meter/lastDevice"), QStringLiteral("demo"));
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
+        QTRY_VERIFY_WITH_TIMEOUT(driverItem(QStringLiteral("scpi-dmm")) != nullptr, 5000);
+        QCOMPARE(highlightedDriver(), QStringLiteral("demo"));
+        QVERIFY(!driverList()->currentItem()->isHidden()); // no multimeter, but the one remembered
+        QCOMPARE(meterControl<QLineEdit>("device")->text(), QStringLiteral("demo"));
+
+        controller->connectAtStart(fakeMeter->device()); // as --meter does
+        QCOMPARE(highlightedDriver(), QStringLiteral("scpi-dmm"));
+        QCOMPARE(rememberedDevice(), QStringLiteral("demo"));
+        QVERIFY(driverItem(QStringLiteral("demo"))->isHidden());
+
+        // Connect in the window remembers; Disconnect leaves the highlight on what was connected.
+        meterControl<QLineEdit>("device")->setText(QStringLiteral("practice"));
+        meterControl<QPushButton>("connect")->click();
+        QCOMPARE(highlightedDriver(), QStringLiteral("practice"));
+        QCOMPARE(rememberedDevice(), QStringLiteral("practice"));
+    }
+
+    // Multimeters only, the practice meter first; the rest under "All drivers".
+    void theDriverListOffersMultimeters() {
+        QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
+        QTRY_VERIFY_WITH_TIMEOUT(driverItem(QStringLiteral("scpi-dmm")) != nullptr, 5000);
+        QCOMPARE(driverList()->item(0)->data(Qt::UserRole).toString(), QStringLiteral("practice"));
+        const QStringList multimeters{"practice",  "scpi-dmm",    "uni-t-ut61e-ser", "uni-t-ut61e",
+                                      "fluke-dmm", "agilent-dmm", "brymen-bm857",    "voltcraft-vc830-ser"};
+        const QStringList others{"demo", "beaglelogic", "asix-sigma", "atten-pps3203", "fx2lafw", "rigol-ds"};
+        for (const QString& name : multimeters + others)
+            QVERIFY2(driverItem(name) != nullptr, qPrintable(name)); // in sigrok-cli's own list
+        for (const QString& name : multimeters)
+            QVERIFY2(!driverItem(name)->isHidden(), qPrintable(name));
+        for (const QString& name : others)
+            QVERIFY2(driverItem(name)->isHidden(), qPrintable(name));
+
+        QTest::mouseClick(meterControl<QCheckBox>("allDrivers"), Qt::LeftButton, {}, QPoint(8, 8));
+        for (const QString& name : multimeters + others)
+            QVERIFY2(!driverItem(name)->isHidden(), qPrintable(name));
+        QTest::keyClicks(meterControl<QLineEdit>("driverFilter"), "beagle");
+        QVERIFY(!driverItem(QStringLiteral("beaglelogic"))->isHidden());
+        QVERIFY(driverItem(QStringLiteral("scpi-dmm"))->isHidden());
+    }
 
     // Under a real X server only: the offscreen platform activates every window it shows.
     void opensBesideTheGuideWithoutTakingTheKeyboard() {

@@ -164,6 +164,38 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("typed")), 10);
     }
 
+    // Captures from the practice meter are named as such on every row and counted in the summary,
+    // in the PDF as in the CSV; a reading typed over one is typed.
+    void practiceReadingsAreNeverPassedOffAsMeasured() {
+        const QString practice = QStringLiteral("practice meter");
+        guide->enterReading(measurementPoints[9], QStringLiteral("3.601"), practice); // IC521_2
+        guide->enterReading(measurementPoints[15], QStringLiteral("5.12"), practice); // IC521_8
+        guide->enterReading(measurementPoints[24], QStringLiteral("3.98"), practice); // IC507_1
+        field("IC507_1")->selectAll();
+        QTest::keyClicks(field("IC507_1"), "3.9");
+        const QString summary = QStringLiteral(
+            "13 measured, 2 from the practice meter: 8 in range, 5 out of range; 32 not measured");
+        QCOMPARE(QString::fromStdString(summaryLine(actions->currentReport())), summary);
+
+        const QString csvPath = folder.filePath(QStringLiteral("practice.csv"));
+        QCOMPARE(writeReport(actions->currentReport(), {csvPath, ReportFormat::Csv}), QString());
+        QFile csv(csvPath);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QHash<QString, QString> sourceOf;
+        for (const QStringList& record : parseCsv(QString::fromUtf8(csv.readAll())).mid(1))
+            sourceOf.insert(record[2], record[7]);
+        QCOMPARE(sourceOf["IC521_2"], practice);
+        QCOMPARE(sourceOf["IC521_8"], practice);
+        QCOMPARE(sourceOf["IC507_1"], QStringLiteral("typed"));
+        QCOMPARE(sourceOf["IC503_2"], QStringLiteral("Agilent Technologies 34405A"));
+
+        const QString pdfPath = folder.filePath(QStringLiteral("practice.pdf"));
+        QCOMPARE(writeReport(actions->currentReport(), {pdfPath, ReportFormat::Pdf}), QString());
+        const QString text = pdfText(pdfPath);
+        QVERIFY2(text.contains(summary), qPrintable(text.right(400)));
+        QCOMPARE(text.count(practice), 2 + 1); // two rows and the summary
+    }
+
     // The longest reference is shortened in the heading, where the date stays; the CSV keeps it whole.
     void aLongReferenceLeavesTheDateOnThePage() {
         const QString reference = QString(static_cast<qsizetype>(longestReference), u'R');
