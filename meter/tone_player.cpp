@@ -19,6 +19,10 @@ constexpr pa_sample_spec toneFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(
 // The latency asked of the sink while a sound plays: short, as a tone should follow its capture at
 // once. The whole sound is written at once, so a busy machine cannot starve it midway.
 constexpr pa_usec_t playbackLatencyUsec = 20'000;
+// A stream is kept this long after its sound: a stream made just after the last one ended may go
+// unheard (PulseAudio 16's null sink), and a session's captures follow each other closely. Then it
+// goes, so that the server can suspend its output.
+constexpr std::chrono::seconds keptAfterSound{10};
 
 } // namespace
 
@@ -112,11 +116,10 @@ void TonePlayer::followStream(Clock::time_point now) {
             const Samples& samples = sounds_[playing_];
             pa_stream_write(stream_, samples.data(), samples.size() * sizeof(std::int16_t), nullptr, 0,
                             PA_SEEK_RELATIVE);
-            if (pa_operation* draining = pa_stream_drain(stream_, &TonePlayer::drained, this))
-                pa_operation_unref(draining);
-        }
-        if (drained_)
+            streamDeadline_ = now + keptAfterSound;
+        } else if (now >= streamDeadline_) {
             dropStream();
+        }
         return;
     case PA_STREAM_FAILED:
         // The server answers but cannot play, for want of an output, say.
@@ -127,12 +130,6 @@ void TonePlayer::followStream(Clock::time_point now) {
         dropStream();
         return;
     }
-}
-
-void TonePlayer::drained(pa_stream* stream, int, void* self) {
-    auto* player = static_cast<TonePlayer*>(self);
-    if (stream == player->stream_)
-        player->drained_ = true;
 }
 
 // Never autospawns a server: one that is not running is not ours to start.
@@ -174,7 +171,6 @@ void TonePlayer::start(std::size_t sound) {
     }
     playing_ = sound;
     written_ = false;
-    drained_ = false;
     streamDeadline_ = Clock::now() + answerWithin;
 }
 
@@ -208,12 +204,12 @@ int TonePlayer::waitUsec() const {
     std::optional<Clock::time_point> until;
     if (server_ != Server::Ready)
         until = deadline_;
-    else if (stream_ != nullptr && !written_)
+    else if (stream_ != nullptr)
         until = streamDeadline_;
     if (!until)
         return -1;
     const auto left = std::chrono::duration_cast<std::chrono::microseconds>(*until - Clock::now());
-    return static_cast<int>(std::clamp(left, std::chrono::microseconds(0), std::chrono::microseconds(askAgainAfter + answerWithin)).count());
+    return static_cast<int>(std::clamp(left, std::chrono::microseconds(0), std::chrono::microseconds(keptAfterSound)).count());
 }
 
 } // namespace harnvik::meter

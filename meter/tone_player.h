@@ -50,7 +50,6 @@ private:
     void dropContext();
     void say(bool hasSound);
     int waitUsec() const;
-    static void drained(pa_stream* stream, int success, void* self);
 
     const std::vector<Samples> sounds_;
     const SoundChanged soundChanged_;
@@ -65,10 +64,10 @@ private:
     Clock::time_point deadline_; // of the connection, or of the next attempt
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
+    // Until the stream must be ready, then until it is let go.
     Clock::time_point streamDeadline_;
     std::size_t playing_ = 0;
     bool written_ = false;
-    bool drained_ = false;
     std::optional<bool> said_;
 
     std::thread thread_; // last: started once everything above is in place

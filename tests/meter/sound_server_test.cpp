@@ -10,12 +10,12 @@
 #include "window/application.h"
 #include "window/main_window.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +128,8 @@ class SoundServerTest : public QObject {
         guide->showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
         controller->connectAtStart(fakeMeter->device());
+        // On, whatever a test running beside this one left in the shared settings.
+        meterWindow()->findChild<QCheckBox*>(QStringLiteral("sound"))->setChecked(true);
     }
 
     // Probes a pin and captures it; the field is filled without waiting on the sound.
@@ -143,7 +145,6 @@ class SoundServerTest : public QObject {
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        QSettings().remove(QStringLiteral("meter/sound"));
         prepareApplication();
     }
 

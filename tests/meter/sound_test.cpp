@@ -71,8 +71,8 @@ class SoundTest : public QObject {
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true); // "Sound" is remembered in a test folder
-        QSettings().remove(QStringLiteral("meter/sound"));
         prepareApplication();
+        QSettings().remove(QStringLiteral("meter/sound"));
     }
 
     // The rows share the guide, the meter and the recording: connecting costs more than a row.
@@ -127,7 +127,7 @@ private slots:
         if (firstRow)
             QVERIFY2(soundBox()->isChecked(), "Sound is on unless turned off");
         soundBox()->setChecked(sound);
-        QCOMPARE(QSettings().value(QStringLiteral("meter/sound")).toBool(), sound);
+        QCOMPARE(QSettings().value(QStringLiteral("meter/sound"), true).toBool(), sound);
         selectPin("IC503_7");
         // A capture takes a steady reading made after the key: with the value steady already, the
         // next reading is taken.
