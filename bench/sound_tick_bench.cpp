@@ -64,7 +64,12 @@ void BM_TickBesideASilentSoundServer(benchmark::State& state) {
     state.counters["attempts"] = silent.connections();
     QSettings().remove(QStringLiteral("meter/sound"));
 }
-BENCHMARK(BM_TickBesideASilentSoundServer)->ArgName("sound")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickBesideASilentSoundServer)
+    ->ArgName("sound")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace harnvik

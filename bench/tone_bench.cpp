@@ -208,13 +208,11 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true); // the user's settings are left alone
     harnvik::prepareApplication();
     benchmark::Initialize(&argc, argv);
-    fprintf(stderr, "DBG %lld server\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count() % 100000);
     harnvik::instance = std::make_unique<harnvik::Bench>();
     // "Sound" on, whatever another run left in the settings; the tones load while the window is up.
     harnvik::bench().meter.findChild<QCheckBox*>(QStringLiteral("sound"))->setChecked(true);
     harnvik::bench().meter.show();
     harnvik::bench().recorder.restartSink();
-    fprintf(stderr, "DBG %lld restart\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count() % 100000);
     harnvik::spinFor(std::chrono::milliseconds(500)); // the tones load
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -39,7 +39,8 @@ TonePlayer::Samples samplesOf(const ToneShape& shape) {
         if (id == "data" && pcm && size <= wav.size() - body) {
             TonePlayer::Samples samples(static_cast<std::size_t>(size) / sizeof(std::int16_t));
             for (std::size_t index = 0; index < samples.size(); ++index)
-                samples[index] = qFromLittleEndian<qint16>(wav.constData() + body + 2 * static_cast<qsizetype>(index));
+                samples[index] =
+                    qFromLittleEndian<qint16>(wav.constData() + body + 2 * static_cast<qsizetype>(index));
             return samples;
         }
         chunk = body + size + (size % 2);
@@ -57,7 +58,8 @@ CaptureTones::CaptureTones(QObject* parent)
     // Called on the player's thread: the answer goes to this object's thread as an event, which Qt
     // drops if this is gone by then.
     player_ = std::make_unique<TonePlayer>(std::move(tones), [this](bool hasSound) {
-        QMetaObject::invokeMethod(this, [this, hasSound] { emit soundChanged(hasSound); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, hasSound] { emit soundChanged(hasSound); }, Qt::QueuedConnection);
     });
 }
 

@@ -165,7 +165,8 @@ void TonePlayer::start(std::size_t sound) {
     buffer.prebuf = static_cast<std::uint32_t>(-1);
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
-    if (pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
+    if (pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) <
+        0) {
         dropStream();
         return;
     }
@@ -209,7 +210,8 @@ int TonePlayer::waitUsec() const {
     if (!until)
         return -1;
     const auto left = std::chrono::duration_cast<std::chrono::microseconds>(*until - Clock::now());
-    return static_cast<int>(std::clamp(left, std::chrono::microseconds(0), std::chrono::microseconds(keptAfterSound)).count());
+    return static_cast<int>(
+        std::clamp(left, std::chrono::microseconds(0), std::chrono::microseconds(keptAfterSound)).count());
 }
 
 } // namespace harnvik::meter

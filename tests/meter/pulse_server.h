@@ -134,7 +134,8 @@ public:
             return;
         listening_ = true;
         accepter_ = std::thread([this] {
-            for (int connection = 0; (connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+            for (int connection = 0;
+                 (connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
                 held_.push_back(connection);
                 ++connections_;
             }

@@ -163,8 +163,9 @@ private slots:
         openGuide();
         TickWatch ticks(*guide);
         const auto onTime = [&ticks] {
-            return ticks.longestMs() < longestTickGapMs ? QByteArray()
-                                                        : QByteArray::number(ticks.longestMs()) + " ms without a tick";
+            return ticks.longestMs() < longestTickGapMs
+                       ? QByteArray()
+                       : QByteArray::number(ticks.longestMs()) + " ms without a tick";
         };
         QTRY_COMPARE_WITH_TIMEOUT(noSound(), noSoundText, 3000);
         QVERIFY2(onTime().isEmpty(), onTime().constData());
@@ -224,7 +225,8 @@ private slots:
         const std::size_t before = recording.samples().size();
         capture("IC503_5");
         QTRY_VERIFY_WITH_TIMEOUT(toneRecording::wholeToneHeard(recording.samples(), before), 3000);
-        QVERIFY2(ticks.longestMs() < longestTickGapMs, qPrintable(QStringLiteral("%1 ms").arg(ticks.longestMs())));
+        QVERIFY2(ticks.longestMs() < longestTickGapMs,
+                 qPrintable(QStringLiteral("%1 ms").arg(ticks.longestMs())));
     }
 
     // The real program under X, as the trial ran it: --meter with a sound server that never
@@ -244,8 +246,8 @@ private slots:
         QProcess harnvik;
         harnvik.setProcessEnvironment(environment);
         harnvik.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        harnvik.start(QStringLiteral(HARNVIK_PROGRAM),
-                      {QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--meter"), meter.device()});
+        harnvik.start(QStringLiteral(HARNVIK_PROGRAM), {QStringLiteral("-platform"), QStringLiteral("xcb"),
+                                                        QStringLiteral("--meter"), meter.device()});
         QVERIFY(harnvik.waitForStarted());
         MainThreadWatch watch(harnvik.processId());
         // From the first attempt, once the window is up, over the second and its second to answer.

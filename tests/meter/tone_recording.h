@@ -60,10 +60,10 @@ inline bool wholeToneHeard(const std::vector<std::int16_t>& samples, std::size_t
     const std::vector<Burst> bursts = burstsIn(samples, since);
     if (bursts.empty())
         return false;
-    constexpr int longestGapMs = std::ranges::max_element(harnvik::meter::toneShapes, {},
-                                                          &harnvik::meter::ToneShape::gapMs)
-                                     ->gapMs;
-    return samples.size() - bursts.back().last > static_cast<std::size_t>(sampleRate) * (longestGapMs + 30) / 1000;
+    constexpr int longestGapMs =
+        std::ranges::max_element(harnvik::meter::toneShapes, {}, &harnvik::meter::ToneShape::gapMs)->gapMs;
+    return samples.size() - bursts.back().last >
+           static_cast<std::size_t>(sampleRate) * (longestGapMs + 30) / 1000;
 }
 
 // What the null sink played, as parec hears it on its monitor: 16-bit mono at the tones' rate.
