@@ -53,6 +53,7 @@ TonePlayer::Samples samplesOf(const ToneShape& shape) {
 CaptureTones::CaptureTones(QObject* parent)
     : QObject(parent) {
     std::vector<TonePlayer::Samples> tones;
+    tones.reserve(toneShapes.size());
     for (const ToneShape& shape : toneShapes)
         tones.push_back(samplesOf(shape));
     // Called on the player's thread: the answer goes to this object's thread as an event, which Qt
