@@ -189,6 +189,27 @@ private slots:
 #endif
     }
 
+    // Sound turned off ends the player: the server is asked nothing more, and nothing is said.
+    void withSoundOffNothingOfTheSoundRuns() {
+#if defined(Q_OS_LINUX)
+        SilentSoundServer silent;
+        QVERIFY(silent.listening());
+        openGuide();
+        TickWatch ticks(*guide);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.connections() >= 1, 3000);
+        meterWindow()->findChild<QCheckBox*>(QStringLiteral("sound"))->setChecked(false);
+        const int connectionsWhenOff = silent.connections();
+        QTest::qWait(3500); // longer than a second attempt would take to come
+        QCOMPARE(silent.connections(), connectionsWhenOff);
+        QCOMPARE(noSound(), QString());
+        capture("IC503_7");
+        QVERIFY2(ticks.longestMs() < longestTickGapMs,
+                 qPrintable(QStringLiteral("%1 ms").arg(ticks.longestMs())));
+#else
+        QSKIP("the silent server is a POSIX socket");
+#endif
+    }
+
     // A server that dies is said at once; captures go on; started again, it is found and the tones
     // are heard again.
     void aServerThatDiesIsNoticedAndFoundAgain() {
