@@ -92,6 +92,7 @@ bench: deps
 	@build/bench/meter_reconnect_bench
 	@QT_QPA_PLATFORM=offscreen build/bench/capture_bench
 	@build/bench/tone_bench
+	@build/bench/sound_tick_bench
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -1,5 +1,5 @@
 // From a capture to its tone reaching the sound server's sink, through the real meter window and
-// QSoundEffect, with a PulseAudio server of our own whose null sink is suspended after 5 s idle, as
+// its tone player, with a PulseAudio server of our own whose null sink is suspended after 5 s idle, as
 // on a desktop. A recorder on the sink's monitor timestamps the tone's first loud samples; it does
 // not keep the sink awake, so that after 10 s of silence the sink is found suspended.
 
@@ -205,11 +205,13 @@ BENCHMARK(BM_CaptureToToneAfterSilence)->UseManualTime()->Iterations(4)->Unit(be
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true); // "Sound" on, whatever the user chose
-    QSettings().remove(QStringLiteral("meter/sound"));
+    QStandardPaths::setTestModeEnabled(true); // the user's settings are left alone
     harnvik::prepareApplication();
     benchmark::Initialize(&argc, argv);
     harnvik::instance = std::make_unique<harnvik::Bench>();
+    // "Sound" on, whatever another run left in the settings; the tones load while the window is up.
+    harnvik::bench().meter.findChild<QCheckBox*>(QStringLiteral("sound"))->setChecked(true);
+    harnvik::bench().meter.show();
     harnvik::bench().recorder.restartSink();
     harnvik::spinFor(std::chrono::milliseconds(500)); // the tones load
     benchmark::RunSpecifiedBenchmarks();

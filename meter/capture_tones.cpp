@@ -1,59 +1,74 @@
 #include "meter/capture_tones.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include "meter/tone_player.h"
+#include "meter/tone_shapes.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <utility>
+#include <vector>
 
 namespace harnvik::meter {
 
+namespace {
+
+// The samples of one of the build's WAV files, 16-bit mono PCM at the tones' rate; none from a
+// file of any other kind.
+TonePlayer::Samples samplesOf(const ToneShape& shape) {
+    QFile file(QStringLiteral(":/tones/") + QLatin1StringView(shape.file));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray wav = file.readAll();
+    const auto field = [&wav](qsizetype at, int width) -> quint32 {
+        if (at + width > wav.size())
+            return 0;
+        return width == 2 ? qFromLittleEndian<quint16>(wav.constData() + at)
+                          : qFromLittleEndian<quint32>(wav.constData() + at);
+    };
+    if (!wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE")
+        return {};
+    bool pcm = false;
+    for (qsizetype chunk = 12; chunk + 8 <= wav.size();) {
+        const QByteArray id = wav.mid(chunk, 4);
+        const qsizetype size = field(chunk + 4, 4);
+        const qsizetype body = chunk + 8;
+        if (id == "fmt ")
+            pcm = field(body, 2) == 1 && field(body + 2, 2) == 1 &&
+                  field(body + 4, 4) == static_cast<quint32>(toneSampleRate) && field(body + 14, 2) == 16;
+        if (id == "data" && pcm && size <= wav.size() - body) {
+            TonePlayer::Samples samples(static_cast<std::size_t>(size) / sizeof(std::int16_t));
+            for (std::size_t index = 0; index < samples.size(); ++index)
+                samples[index] =
+                    qFromLittleEndian<qint16>(wav.constData() + body + 2 * static_cast<qsizetype>(index));
+            return samples;
+        }
+        chunk = body + size + (size % 2);
+    }
+    return {};
+}
+
+} // namespace
+
 CaptureTones::CaptureTones(QObject* parent)
     : QObject(parent) {
-    // Without a server Qt finds no output device at once: the socket it tries does not answer.
-    if (QMediaDevices::audioOutputs().isEmpty()) {
-        silent_ = true;
-        return;
-    }
-    for (const ToneShape& shape : toneShapes) {
-        auto* effect = new QSoundEffect(this);
-        connect(effect, &QSoundEffect::statusChanged, this, [this, effect] {
-            if (effect->status() == QSoundEffect::Error)
-                fallSilent();
-        });
-        effect->setSource(QUrl(QStringLiteral("qrc:/tones/") + QLatin1StringView(shape.file)));
-        effects_[static_cast<std::size_t>(shape.tone)] = effect;
-    }
+    std::vector<TonePlayer::Samples> tones;
+    tones.reserve(toneShapes.size());
+    for (const ToneShape& shape : toneShapes)
+        tones.push_back(samplesOf(shape));
+    // Called on the player's thread: the answer goes to this object's thread as an event, which Qt
+    // drops if this is gone by then.
+    player_ = std::make_unique<TonePlayer>(std::move(tones), [this](bool hasSound) {
+        QMetaObject::invokeMethod(
+            this, [this, hasSound] { emit soundChanged(hasSound); }, Qt::QueuedConnection);
+    });
 }
 
+// The player ends its thread first: nothing calls back into this once it is gone.
 CaptureTones::~CaptureTones() = default;
 
-// Each tone plays through an effect of its own, made from the loaded sample: Qt 6.4's effect keeps
-// its audio sink from one play to the next, and that sink asks the server for a smaller buffer each
-// time until it writes nothing at all; a play() on an effect still in its silent tail plays nothing
-// either. The previous tone, if it is still sounding, gives way.
 void CaptureTones::play(CaptureTone tone) {
-    if (silent_)
-        return;
-    delete sounding_;
-    auto* effect = new QSoundEffect(this);
-    connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
-        if (!effect->isPlaying())
-            effect->deleteLater();
-    });
-    connect(effect, &QSoundEffect::statusChanged, this, [this, effect] {
-        if (effect->status() == QSoundEffect::Error)
-            fallSilent();
-    });
-    effect->setSource(effects_[static_cast<std::size_t>(tone)]->source());
-    effect->play();
-    sounding_ = effect;
-}
-
-void CaptureTones::fallSilent() {
-    if (silent_)
-        return;
-    silent_ = true;
-    emit noSound();
+    player_->play(static_cast<std::size_t>(tone));
 }
 
 } // namespace harnvik::meter

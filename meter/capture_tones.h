@@ -1,20 +1,20 @@
 #pragma once
 
 #include "meter/capture.h"
-#include "meter/tone_shapes.h"
 
 #include <QObject>
-#include <QPointer>
 
-#include <array>
-
-class QSoundEffect;
+#include <memory>
 
 namespace harnvik::meter {
 
-// Plays the tone of each capture through the system's sound server. The tones are loaded when this
-// is made, so that the first capture does not wait for them. Without a sound server nothing plays,
-// nothing waits, and noSound() says so once.
+class TonePlayer;
+
+// Plays the tone of each capture through the desktop's sound server. Everything that talks to the
+// server runs on the player's own thread, so that a server that is slow, silent or gone never holds
+// up the window: play() only hands the tone over. The server is looked for as soon as this is made;
+// soundChanged() says whether tones can be heard, first when the server answers or fails to within
+// a second, then whenever that changes: a server that ends is noticed, and one that comes is found.
 class CaptureTones : public QObject {
     Q_OBJECT
 public:
@@ -24,20 +24,12 @@ public:
     CaptureTones& operator=(const CaptureTones&) = delete;
 
     void play(CaptureTone tone);
-    // False from the start without a sound server, or once a tone has failed to load or to play.
-    bool hasSound() const { return !silent_; }
 
 signals:
-    // When a tone fails after all; without a server hasSound() is false from the start instead.
-    void noSound();
+    void soundChanged(bool hasSound);
 
 private:
-    void fallSilent();
-
-    // Loaded when this is made and kept, so that each play finds its sample ready in Qt's cache.
-    std::array<QSoundEffect*, toneShapes.size()> effects_{};
-    QPointer<QSoundEffect> sounding_;
-    bool silent_ = false;
+    std::unique_ptr<TonePlayer> player_;
 };
 
 } // namespace harnvik::meter

@@ -261,7 +261,7 @@ void MeterWindow::say(const QString& message) {
 
 // "Sound", on unless turned off, and remembered, with a word beside it when there is no sound: in
 // a line of its own, so that it neither hides nor is hidden by what a capture says. The tones load
-// once the window is up, ahead of the first capture.
+// while the window is up, ahead of the first capture; with Sound off nothing of them runs.
 QWidget* MeterWindow::buildSoundControl() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
@@ -277,11 +277,11 @@ QWidget* MeterWindow::buildSoundControl() {
     layout->addWidget(noSound_, 1);
     connect(sound_, &QCheckBox::toggled, this, [this](bool on) {
         QSettings().setValue(QLatin1StringView(soundKey), on);
-        if (on)
+        if (on && isVisible())
             loadTones();
+        else
+            unloadTones();
     });
-    if (sound_->isChecked())
-        QTimer::singleShot(0, this, &MeterWindow::loadTones);
     return row;
 }
 
@@ -289,25 +289,28 @@ void MeterWindow::loadTones() {
     if (tones_ != nullptr)
         return;
     tones_ = new CaptureTones(this);
-    const auto sayNoSound = [this] {
-        noSound_->setFullText(QStringLiteral("No sound: no sound server answers."));
-    };
-    connect(tones_, &CaptureTones::noSound, this, sayNoSound);
-    if (!tones_->hasSound())
-        sayNoSound();
+    connect(tones_, &CaptureTones::soundChanged, noSound_, [this](bool hasSound) {
+        noSound_->setFullText(hasSound ? QString() : QStringLiteral("No sound: no sound server answers."));
+    });
+}
+
+void MeterWindow::unloadTones() {
+    delete tones_;
+    tones_ = nullptr;
+    noSound_->setFullText({});
 }
 
 void MeterWindow::playTone(CaptureTone tone) {
-    if (!sound_->isChecked())
-        return;
-    loadTones();
-    tones_->play(tone);
+    if (sound_->isChecked() && tones_ != nullptr)
+        tones_->play(tone);
 }
 
 void MeterWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refreshTimer_->start();
     refresh();
+    if (sound_->isChecked())
+        loadTones();
     if (!listed_) {
         listed_ = true;
         // Once the window is on screen, with the sigrok-cli its session runs.
@@ -318,6 +321,7 @@ void MeterWindow::showEvent(QShowEvent* event) {
 void MeterWindow::closeEvent(QCloseEvent* event) {
     refreshTimer_->stop();
     session_->disconnectMeter();
+    unloadTones();
     QWidget::closeEvent(event);
 }
 

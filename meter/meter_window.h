@@ -94,6 +94,7 @@ private:
     void say(const QString& message);
     QWidget* buildSoundControl();
     void loadTones();
+    void unloadTones();
     void playTone(CaptureTone tone);
 
     MainWindow& guide_;
@@ -118,7 +119,7 @@ private:
     FittedLabel* message_ = nullptr;
     QCheckBox* sound_ = nullptr;
     FittedLabel* noSound_ = nullptr;
-    CaptureTones* tones_ = nullptr; // made when first needed: QtMultimedia connects to the sound server
+    CaptureTones* tones_ = nullptr; // while the window is up with Sound on
     bool listed_ = false;
 
     CaptureFlow* flow_ = nullptr;

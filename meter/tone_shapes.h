@@ -39,9 +39,8 @@ constexpr int durationMs(const ToneShape& shape) {
 }
 
 inline constexpr int toneSampleRate = 44100;
-// Silence after each tone. Qt 6.4's QSoundEffect stops its stream as soon as it has handed the
-// server the file's last bytes, which drops the last 100 ms or so that the server still holds: that
-// must be silence.
+// Silence after each tone: a sound server that drops the last moments of a stream it is handed
+// drops silence, not the tone.
 inline constexpr int toneTailMs = 400;
 // Each burst rises and falls over this long, so that it starts and ends without a click.
 inline constexpr int toneRampMs = 5;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -10,11 +11,19 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 #if defined(Q_OS_LINUX)
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #endif
 
 // A PulseAudio server of our own with one null sink, reached through a socket in a temporary
@@ -26,7 +35,8 @@ class PulseServer {
 public:
     // With idleSuspendSeconds > 0 the sink is suspended after that long without a stream, as on a
     // desktop, where the default configuration loads module-suspend-on-idle.
-    explicit PulseServer(int idleSuspendSeconds = 0) {
+    explicit PulseServer(int idleSuspendSeconds = 0)
+        : idleSuspendSeconds_(idleSuspendSeconds) {
         QDir(folder_.path()).mkpath(QStringLiteral("run"));
         QFile::setPermissions(folder_.filePath(QStringLiteral("run")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -42,29 +52,7 @@ public:
         // Gone with this process, however it ends.
         server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 #endif
-        QStringList arguments{QStringLiteral("--daemonize=no"),
-                              QStringLiteral("-n"),
-                              QStringLiteral("--exit-idle-time=-1"),
-                              QStringLiteral("--use-pid-file=no"),
-                              QStringLiteral("--log-level=error"),
-                              QStringLiteral("-L"),
-                              QStringLiteral("module-null-sink sink_name=tones"),
-                              QStringLiteral("-L"),
-                              QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") +
-                                  socket()};
-        if (idleSuspendSeconds > 0)
-            arguments << QStringLiteral("-L")
-                      << QStringLiteral("module-suspend-on-idle timeout=%1").arg(idleSuspendSeconds);
-        server_.start(QStringLiteral("pulseaudio"), arguments);
-        if (!server_.waitForStarted(5000))
-            return;
-        // The socket appears once the modules are loaded, within a fraction of a second.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!QFileInfo::exists(socket()) && server_.state() == QProcess::Running &&
-               std::chrono::steady_clock::now() < deadline)
-            QThread::msleep(10);
-        if (QFileInfo::exists(socket()))
-            qputenv("PULSE_SERVER", "unix:" + socket().toLocal8Bit());
+        start();
     }
 
     ~PulseServer() {
@@ -76,6 +64,40 @@ public:
 
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
+
+    // Ends the server as a crash would, leaving its socket behind.
+    void kill() {
+        server_.kill();
+        server_.waitForFinished(3000);
+    }
+
+    // Starts the server, again after kill(), on the same socket.
+    void start() {
+        QFile::remove(socket());
+        QStringList arguments{QStringLiteral("--daemonize=no"),
+                              QStringLiteral("-n"),
+                              QStringLiteral("--exit-idle-time=-1"),
+                              QStringLiteral("--use-pid-file=no"),
+                              QStringLiteral("--log-level=error"),
+                              QStringLiteral("-L"),
+                              QStringLiteral("module-null-sink sink_name=tones"),
+                              QStringLiteral("-L"),
+                              QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") +
+                                  socket()};
+        if (idleSuspendSeconds_ > 0)
+            arguments << QStringLiteral("-L")
+                      << QStringLiteral("module-suspend-on-idle timeout=%1").arg(idleSuspendSeconds_);
+        server_.start(QStringLiteral("pulseaudio"), arguments);
+        if (!server_.waitForStarted(5000))
+            return;
+        // The socket appears once the modules are loaded, within a fraction of a second.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!QFileInfo::exists(socket()) && server_.state() == QProcess::Running &&
+               std::chrono::steady_clock::now() < deadline)
+            QThread::msleep(10);
+        if (QFileInfo::exists(socket()))
+            qputenv("PULSE_SERVER", "unix:" + socket().toLocal8Bit());
+    }
 
     bool running() const {
         return server_.state() == QProcess::Running && QFileInfo::exists(socket());
@@ -91,4 +113,55 @@ public:
 private:
     QTemporaryDir folder_;
     QProcess server_;
+    int idleSuspendSeconds_;
 };
+
+#if defined(Q_OS_LINUX)
+// A sound server that is not one: a UNIX socket that takes every connection and never says a word,
+// as a hung server does. PULSE_SERVER points at it from when this is made; connections() counts
+// the attempts, each held open until this goes.
+class SilentSoundServer {
+public:
+    SilentSoundServer() {
+        const QByteArray path = QFile::encodeName(folder_.filePath(QStringLiteral("silent")));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(),
+                    std::min(static_cast<std::size_t>(path.size()), sizeof address.sun_path - 1));
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 64) != 0)
+            return;
+        listening_ = true;
+        accepter_ = std::thread([this] {
+            for (int connection = 0;
+                 (connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+                held_.push_back(connection);
+                ++connections_;
+            }
+        });
+        qputenv("PULSE_SERVER", "unix:" + path);
+    }
+    ~SilentSoundServer() {
+        ::shutdown(listener_, SHUT_RDWR); // ends the accept that waits
+        if (accepter_.joinable())
+            accepter_.join();
+        for (int connection : held_)
+            ::close(connection);
+        ::close(listener_);
+    }
+    SilentSoundServer(const SilentSoundServer&) = delete;
+    SilentSoundServer& operator=(const SilentSoundServer&) = delete;
+
+    bool listening() const { return listening_; }
+    int connections() const { return connections_; }
+
+private:
+    QTemporaryDir folder_;
+    int listener_ = -1;
+    bool listening_ = false;
+    std::atomic<int> connections_{0};
+    std::vector<int> held_; // the accepting thread's own until it has ended
+    std::thread accepter_;
+};
+#endif

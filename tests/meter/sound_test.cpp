@@ -4,6 +4,7 @@
 #include "meter/meter_window.h"
 #include "meter/tone_shapes.h"
 #include "pulse_server.h"
+#include "tone_recording.h"
 #include "window/application.h"
 #include "window/main_window.h"
 
@@ -11,134 +12,26 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
 
 using namespace harnvik;
 using harnvik::meter::CaptureTone;
+using toneRecording::Burst;
+using toneRecording::Recording;
 
 Q_DECLARE_METATYPE(std::optional<harnvik::meter::CaptureTone>)
 
 namespace {
 
 constexpr int firstReadingMs = 5000;
-constexpr int sampleRate = meter::toneSampleRate;
-// Louder than this is the tone: the null sink is otherwise perfectly silent.
-constexpr int loudSample = 1000;
-// Quieter than this for longer ends a burst: a sine's own zero crossings last a sample or two.
-constexpr int burstGapSamples = sampleRate * 10 / 1000;
-
-struct Burst {
-    std::size_t first = 0;
-    std::size_t last = 0; // the last loud sample
-    int crossings = 0;
-    double frequencyHz() const {
-        // A sine crosses zero twice a period.
-        return crossings * sampleRate / 2.0 / static_cast<double>(last - first);
-    }
-};
-
-// The loud stretches of a recording, each with the zero crossings within it.
-std::vector<Burst> burstsIn(const std::vector<std::int16_t>& samples) {
-    std::vector<Burst> bursts;
-    std::size_t quiet = burstGapSamples;
-    for (std::size_t index = 0; index < samples.size(); ++index) {
-        if (std::abs(samples[index]) < loudSample) {
-            ++quiet;
-            continue;
-        }
-        if (quiet >= burstGapSamples)
-            bursts.push_back({index, index, 0});
-        Burst& burst = bursts.back();
-        for (std::size_t from = burst.last; from < index; ++from)
-            burst.crossings += (samples[from] < 0) != (samples[from + 1] < 0) ? 1 : 0;
-        burst.last = index;
-        quiet = 0;
-    }
-    return bursts;
-}
-
-// Whether a whole tone, or enough silence to tell there is none, has been heard after a capture.
-bool heardEnough(const std::vector<std::int16_t>& samples, std::size_t since, int silenceMs) {
-    const std::vector<Burst> bursts =
-        burstsIn({samples.begin() + static_cast<std::ptrdiff_t>(since), samples.end()});
-    const std::size_t heard = samples.size() - since;
-    if (bursts.empty())
-        return heard > static_cast<std::size_t>(sampleRate) * silenceMs / 1000;
-    // The tone is over once it has been quiet for longer than the gap between two of its bursts.
-    constexpr int longestGapMs =
-        std::ranges::max_element(meter::toneShapes, {}, &meter::ToneShape::gapMs)->gapMs;
-    return heard - bursts.back().last > static_cast<std::size_t>(sampleRate) * (longestGapMs + 30) / 1000;
-}
 
 } // namespace
-
-// Outside the anonymous namespace: a member of the test, which has external linkage.
-// What the null sink played, as parec hears it on its monitor: 16-bit mono at the tones' rate.
-class Recording {
-public:
-    Recording() {
-        parec_.start(QStringLiteral("parec"),
-                     {QStringLiteral("--device=") + PulseServer::monitor(), QStringLiteral("--raw"),
-                      QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
-                      QStringLiteral("--rate=%1").arg(sampleRate), QStringLiteral("--latency-msec=10")});
-    }
-    ~Recording() {
-        parec_.kill();
-        parec_.waitForFinished(1000);
-    }
-    Recording(const Recording&) = delete;
-    Recording& operator=(const Recording&) = delete;
-
-    // Once the server has parec's stream. An idle null sink mixes two seconds at a time; suspended
-    // and resumed, it starts afresh at the pace parec asks for.
-    static bool listening() {
-        if (pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")})
-                .isEmpty())
-            return false;
-        const QString sink = PulseServer::monitor().section(QLatin1Char('.'), 0, 0);
-        pactl({QStringLiteral("suspend-sink"), sink, QStringLiteral("1")});
-        pactl({QStringLiteral("suspend-sink"), sink, QStringLiteral("0")});
-        return true;
-    }
-    const std::vector<std::int16_t>& samples() {
-        take();
-        return samples_;
-    }
-
-private:
-    static QByteArray pactl(const QStringList& arguments) {
-        QProcess process;
-        process.start(QStringLiteral("pactl"), arguments);
-        process.waitForFinished(2000);
-        return process.readAllStandardOutput().trimmed();
-    }
-
-    void take() {
-        bytes_ += parec_.readAllStandardOutput();
-        const qsizetype whole = bytes_.size() / 2;
-        if (whole == 0)
-            return;
-        const std::size_t old = samples_.size();
-        samples_.resize(old + static_cast<std::size_t>(whole));
-        std::memcpy(samples_.data() + old, bytes_.constData(), static_cast<std::size_t>(whole) * 2);
-        bytes_.remove(0, whole * 2);
-    }
-
-    QProcess parec_;
-    QByteArray bytes_;
-    std::vector<std::int16_t> samples_;
-};
 
 class SoundTest : public QObject {
     Q_OBJECT
@@ -178,8 +71,8 @@ class SoundTest : public QObject {
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true); // "Sound" is remembered in a test folder
-        QSettings().remove(QStringLiteral("meter/sound"));
         prepareApplication();
+        QSettings().remove(QStringLiteral("meter/sound"));
     }
 
     // The rows share the guide, the meter and the recording: connecting costs more than a row.
@@ -215,6 +108,12 @@ private slots:
         }
         if (!guide)
             openGuide();
+        const bool firstRow = !recording;
+        // Before the meter is looked at: pactl's answers hold this thread up for a while.
+        if (!recording) {
+            recording = std::make_unique<Recording>();
+            QTRY_VERIFY(Recording::listening());
+        }
         fakeMeter->value = meterValue;
         const bool overload = meterValue == "+9.9E37";
         const auto showsValue = [&] {
@@ -225,10 +124,10 @@ private slots:
                    QByteArray::fromStdString(latest->voltsText).toDouble() == meterValue.toDouble();
         };
         QTRY_VERIFY_WITH_TIMEOUT(showsValue() && meterWindow()->session().hasFreshReading(), firstReadingMs);
-        if (!recording)
+        if (firstRow)
             QVERIFY2(soundBox()->isChecked(), "Sound is on unless turned off");
         soundBox()->setChecked(sound);
-        QCOMPARE(QSettings().value(QStringLiteral("meter/sound")).toBool(), sound);
+        QCOMPARE(QSettings().value(QStringLiteral("meter/sound"), true).toBool(), sound);
         selectPin("IC503_7");
         // A capture takes a steady reading made after the key: with the value steady already, the
         // second reading after the key, and the simulated 34405A is one that answers with its latest
@@ -236,22 +135,26 @@ private slots:
         if (!overload)
             QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 3000);
 
-        if (!recording) {
-            recording = std::make_unique<Recording>();
-            QTRY_VERIFY(Recording::listening());
-        }
         const std::size_t pressedAt = recording->samples().size();
         QTest::keyClick(guide.get(), Qt::Key_F2);
-        QTRY_VERIFY_WITH_TIMEOUT(heardEnough(recording->samples(), pressedAt, 1500), 4000);
-
-        const std::vector<std::int16_t>& samples = recording->samples();
-        const std::vector<Burst> bursts =
-            burstsIn({samples.begin() + static_cast<std::ptrdiff_t>(pressedAt), samples.end()});
         if (!tone) {
-            QCOMPARE(bursts.size(), 0U);
+            QTRY_COMPARE(meterSays("message"), QStringLiteral("3.6012 V entered for IC503 pin 7."));
+            // Long enough after the capture for any tone to have come, by the clock and by what
+            // the sink played: an idle null sink may mix ahead of time, or late.
+            const std::size_t capturedAt = recording->samples().size();
+            QElapsedTimer sinceCapture;
+            sinceCapture.start();
+            constexpr int listenMs = 600;
+            QTRY_VERIFY(sinceCapture.elapsed() >= listenMs &&
+                        recording->samples().size() - capturedAt >
+                            static_cast<std::size_t>(toneRecording::sampleRate) * listenMs / 1000);
+            QCOMPARE(toneRecording::burstsIn(recording->samples(), pressedAt).size(), 0U);
             soundBox()->setChecked(true);
             return;
         }
+        // A refused capture may wait for the reading to settle first, up to 3 s.
+        QTRY_VERIFY_WITH_TIMEOUT(toneRecording::wholeToneHeard(recording->samples(), pressedAt), 5000);
+        const std::vector<Burst> bursts = toneRecording::burstsIn(recording->samples(), pressedAt);
         const meter::ToneShape& shape = meter::shapeOf(*tone);
         QCOMPARE(bursts.size(), static_cast<std::size_t>(shape.bursts));
         for (const Burst& burst : bursts) {
@@ -259,9 +162,8 @@ private slots:
                      qPrintable(QStringLiteral("%1 Hz").arg(burst.frequencyHz())));
             // A loaded machine may starve the sound server for a moment and shorten a burst: the
             // length tells the tones apart only beside the frequency, so a quarter either way is allowed.
-            const double lengthMs = static_cast<double>(burst.last - burst.first) * 1000 / sampleRate;
-            QVERIFY2(qAbs(lengthMs - shape.burstMs) < shape.burstMs * 0.25,
-                     qPrintable(QStringLiteral("%1 ms").arg(lengthMs)));
+            QVERIFY2(qAbs(burst.lengthMs() - shape.burstMs) < shape.burstMs * 0.25,
+                     qPrintable(QStringLiteral("%1 ms").arg(burst.lengthMs())));
         }
     }
 
@@ -269,8 +171,9 @@ private slots:
     // says beside "Sound" that there is none. PULSE_SERVER names a socket that does not exist, so that
     // libpulse starts no server of its own either.
     void withoutSoundServerCapturesGoOnSilently() {
-        if (server)
-            QSKIP("a sound server was already used in this process");
+        recording.reset();
+        guide.reset();
+        server.reset();
         qputenv("PULSE_SERVER", "unix:/nonexistent/harnvik-no-sound");
         openGuide();
         soundBox()->setChecked(true); // the settings are shared with the other test, which turns it off

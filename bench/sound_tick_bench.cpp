@@ -1,0 +1,75 @@
+// The guide's refresh tick while the sound server never answers: the guide with its meter window
+// connected to the simulated meter, as --meter opens it, beside a UNIX socket that takes every
+// connection and says nothing; for comparison, the same with Sound off. The tick is due every
+// 100 ms; "attempts" counts the connections the silent server took.
+
+#include "fake_meter.h"
+#include "meter/meter_window.h"
+#include "pulse_server.h"
+#include "window/main_window.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace harnvik {
+namespace {
+
+constexpr qint64 watchedMs = 8000;
+
+void BM_TickBesideASilentSoundServer(benchmark::State& state) {
+    const bool sound = state.range(0) != 0;
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().setValue(QStringLiteral("meter/sound"), sound);
+    const SilentSoundServer silent;
+    if (!silent.listening()) {
+        state.SkipWithError("the silent socket could not listen");
+        return;
+    }
+    FakeMeter fakeMeter;
+    std::vector<double> intervals;
+    for (auto _ : state) {
+        MainWindow guide;
+        auto* controller = new meter::MeterController(guide);
+        guide.showCentred();
+        if (!QTest::qWaitForWindowExposed(&guide))
+            qFatal("the window was not shown");
+        auto* tick = guide.findChild<QTimer*>(QStringLiteral("Timer1"));
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = -1;
+        QObject::connect(tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (last >= 0)
+                intervals.push_back(static_cast<double>(now - last) / 1e6);
+            last = now;
+        });
+        controller->connectAtStart(fakeMeter.device());
+        while (clock.elapsed() < watchedMs)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    std::ranges::sort(intervals);
+    state.counters["ticks"] = static_cast<double>(intervals.size());
+    state.counters["median_ms"] = intervals[intervals.size() / 2];
+    state.counters["p99_ms"] = intervals[intervals.size() * 99 / 100];
+    state.counters["longest_ms"] = intervals.back();
+    state.counters["attempts"] = silent.connections();
+    QSettings().remove(QStringLiteral("meter/sound"));
+}
+BENCHMARK(BM_TickBesideASilentSoundServer)
+    ->ArgName("sound")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace harnvik

@@ -1,0 +1,293 @@
+// Sound servers that misbehave: one that takes the connection and never answers, and one that is
+// killed and started again. Whatever the server does, the guide's refresh tick stays on time, and
+// the meter window says whether there is sound.
+
+#include "fake_meter.h"
+#include "meter/meter_session.h"
+#include "meter/meter_window.h"
+#include "pulse_server.h"
+#include "tone_recording.h"
+#include "window/application.h"
+#include "window/main_window.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+using namespace harnvik;
+
+namespace {
+
+constexpr int firstReadingMs = 5000;
+// The refresh tick runs every 100 ms: a gap this long is a window that stopped answering, however
+// loaded the machine.
+constexpr qint64 longestTickGapMs = 500;
+const QString noSoundText = QStringLiteral("No sound: no sound server answers.");
+// A server is found, or found missing, within this: a second to answer, two between attempts.
+constexpr int foundWithinMs = 1000 + 2000 + 2000;
+
+} // namespace
+
+// The guide's refresh tick, timed from this process: the longest interval between two ticks, or
+// since the last one while the window is still frozen. The test's own waits on a process it runs
+// (pulseaudio, pactl) are left out, between pause() and resume().
+class TickWatch : public QObject {
+public:
+    explicit TickWatch(const MainWindow& guide) {
+        clock_.start();
+        connect(guide.findChild<QTimer*>(QStringLiteral("Timer1")), &QTimer::timeout, this, [this] {
+            const qint64 now = clock_.elapsed();
+            if (!paused_)
+                longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    qint64 longestMs() const { return paused_ ? longest_ : std::max(longest_, clock_.elapsed() - last_); }
+    void pause() { paused_ = true; }
+    void resume() {
+        paused_ = false;
+        last_ = clock_.elapsed();
+    }
+
+private:
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+    bool paused_ = false;
+};
+
+#if defined(Q_OS_LINUX)
+// Another program's main thread, watched from outside through /proc: it sleeps between events,
+// and the refresh tick wakes it every 100 ms, so the longest time its count of context switches
+// stood still is the longest the window did not answer. Sampled every 10 ms from this thread's
+// event loop; a sample that comes late proves nothing unless the count stood still across it.
+class MainThreadWatch : public QObject {
+public:
+    explicit MainThreadWatch(qint64 pid)
+        : status_(QStringLiteral("/proc/%1/task/%1/status").arg(pid)) {
+        clock_.start();
+        auto* sampler = new QTimer(this);
+        sampler->setInterval(10);
+        connect(sampler, &QTimer::timeout, this, &MainThreadWatch::sample);
+        sampler->start();
+    }
+    qint64 longestStillMs() const { return longest_; }
+    void restart() { longest_ = 0; }
+
+private:
+    void sample() {
+        QFile file(status_);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        qint64 switches = 0;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.contains("ctxt_switches:"))
+                switches += line.split(':').value(1).trimmed().toLongLong();
+        const qint64 now = clock_.elapsed();
+        if (switches != switches_) {
+            switches_ = switches;
+            stillSince_ = now;
+        }
+        longest_ = std::max(longest_, now - stillSince_);
+    }
+
+    QString status_;
+    QElapsedTimer clock_;
+    qint64 switches_ = -1;
+    qint64 stillSince_ = 0;
+    qint64 longest_ = 0;
+};
+#endif
+
+class SoundServerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeMeter> fakeMeter;
+    std::unique_ptr<MainWindow> guide;
+    meter::MeterController* controller = nullptr;
+
+    meter::MeterWindow* meterWindow() const { return controller->meterWindow(); }
+    QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
+    QString noSound() const { return meterWindow()->findChild<QLabel*>(QStringLiteral("noSound"))->text(); }
+
+    // The guide with its meter connected, as --meter opens it: the meter window and its tones with it.
+    void openGuide() {
+        fakeMeter = std::make_unique<FakeMeter>();
+        guide = std::make_unique<MainWindow>();
+        controller = new meter::MeterController(*guide);
+        guide->showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
+        controller->connectAtStart(fakeMeter->device());
+        // On, whatever a test running beside this one left in the shared settings.
+        meterWindow()->findChild<QCheckBox*>(QStringLiteral("sound"))->setChecked(true);
+    }
+
+    // Probes a pin and captures it; the field is filled without waiting on the sound.
+    void capture(const char* name) {
+        QTRY_VERIFY_WITH_TIMEOUT(meterWindow()->session().hasFreshReading(), firstReadingMs);
+        QApplication::setActiveWindow(guide.get());
+        QTest::mouseClick(field(name), Qt::LeftButton);
+        QTRY_COMPARE(field(name)->hasFocus(), true);
+        QTest::keyClick(guide.get(), Qt::Key_F2);
+        QTRY_COMPARE_WITH_TIMEOUT(field(name)->text(), QStringLiteral("3.6012"), 4000);
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        prepareApplication();
+    }
+
+    void cleanup() {
+        guide.reset();
+        fakeMeter.reset();
+    }
+
+    // The trial's hung server: taken for none within a second, asked again while the meter window
+    // is up, left alone once it is closed, and never a wait on the window's thread, also when
+    // Ctrl+M opens the meter window again.
+    void aSilentServerIsNoServer() {
+#if defined(Q_OS_LINUX)
+        SilentSoundServer silent;
+        QVERIFY(silent.listening());
+        openGuide();
+        TickWatch ticks(*guide);
+        const auto onTime = [&ticks] {
+            return ticks.longestMs() < longestTickGapMs
+                       ? QByteArray()
+                       : QByteArray::number(ticks.longestMs()) + " ms without a tick";
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(noSound(), noSoundText, 3000);
+        QVERIFY2(onTime().isEmpty(), onTime().constData());
+        QVERIFY(silent.connections() >= 1);
+        capture("IC503_7");
+        QTRY_VERIFY_WITH_TIMEOUT(silent.connections() >= 2, foundWithinMs);
+
+        meterWindow()->close();
+        const int connectionsWhenClosed = silent.connections();
+        QTest::qWait(3500); // longer than a second attempt would take to come
+        QVERIFY2(onTime().isEmpty(), onTime().constData());
+        QCOMPARE(silent.connections(), connectionsWhenClosed);
+
+        QTest::keySequence(guide.get(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        QVERIFY(QTest::qWaitForWindowExposed(meterWindow()));
+        QTRY_COMPARE_WITH_TIMEOUT(noSound(), noSoundText, 3000);
+        QVERIFY(silent.connections() > connectionsWhenClosed);
+        QVERIFY2(onTime().isEmpty(), onTime().constData());
+#else
+        QSKIP("the silent server is a POSIX socket");
+#endif
+    }
+
+    // Sound turned off ends the player: the server is asked nothing more, and nothing is said.
+    void withSoundOffNothingOfTheSoundRuns() {
+#if defined(Q_OS_LINUX)
+        SilentSoundServer silent;
+        QVERIFY(silent.listening());
+        openGuide();
+        TickWatch ticks(*guide);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.connections() >= 1, 3000);
+        meterWindow()->findChild<QCheckBox*>(QStringLiteral("sound"))->setChecked(false);
+        const int connectionsWhenOff = silent.connections();
+        QTest::qWait(3500); // longer than a second attempt would take to come
+        QCOMPARE(silent.connections(), connectionsWhenOff);
+        QCOMPARE(noSound(), QString());
+        capture("IC503_7");
+        QVERIFY2(ticks.longestMs() < longestTickGapMs,
+                 qPrintable(QStringLiteral("%1 ms").arg(ticks.longestMs())));
+#else
+        QSKIP("the silent server is a POSIX socket");
+#endif
+    }
+
+    // A server that dies is said at once; captures go on; started again, it is found and the tones
+    // are heard again.
+    void aServerThatDiesIsNoticedAndFoundAgain() {
+        PulseServer server;
+        QVERIFY2(server.running(), "pulseaudio did not start");
+        openGuide();
+        TickWatch ticks(*guide);
+        {
+            ticks.pause();
+            toneRecording::Recording recording;
+            QTRY_VERIFY(toneRecording::Recording::listening());
+            ticks.resume();
+            const std::size_t before = recording.samples().size();
+            capture("IC503_7");
+            QTRY_VERIFY_WITH_TIMEOUT(toneRecording::wholeToneHeard(recording.samples(), before), 3000);
+            QCOMPARE(noSound(), QString());
+        }
+
+        ticks.pause();
+        server.kill();
+        ticks.resume();
+        QTRY_COMPARE_WITH_TIMEOUT(noSound(), noSoundText, 2000);
+        capture("IC503_6");
+
+        ticks.pause();
+        server.start();
+        ticks.resume();
+        QVERIFY2(server.running(), "pulseaudio did not start again");
+        QTRY_COMPARE_WITH_TIMEOUT(noSound(), QString(), foundWithinMs);
+        ticks.pause();
+        toneRecording::Recording recording;
+        QTRY_VERIFY(toneRecording::Recording::listening());
+        ticks.resume();
+        const std::size_t before = recording.samples().size();
+        capture("IC503_5");
+        QTRY_VERIFY_WITH_TIMEOUT(toneRecording::wholeToneHeard(recording.samples(), before), 3000);
+        QVERIFY2(ticks.longestMs() < longestTickGapMs,
+                 qPrintable(QStringLiteral("%1 ms").arg(ticks.longestMs())));
+    }
+
+    // The real program under X, as the trial ran it: --meter with a sound server that never
+    // answers. Its window's thread, watched from outside, never stands still while the server is
+    // tried and tried again.
+    void theProgramStaysLiveBesideASilentServer() {
+#if defined(Q_OS_LINUX)
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X server (the test under Xvfb runs this)");
+        SilentSoundServer silent;
+        QVERIFY(silent.listening());
+        FakeMeter meter;
+        const QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        QProcess harnvik;
+        harnvik.setProcessEnvironment(environment);
+        harnvik.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        harnvik.start(QStringLiteral(HARNVIK_PROGRAM), {QStringLiteral("-platform"), QStringLiteral("xcb"),
+                                                        QStringLiteral("--meter"), meter.device()});
+        QVERIFY(harnvik.waitForStarted());
+        MainThreadWatch watch(harnvik.processId());
+        // From the first attempt, once the window is up, over the second and its second to answer.
+        QTRY_VERIFY_WITH_TIMEOUT(silent.connections() >= 1, 10000);
+        watch.restart();
+        QTRY_VERIFY_WITH_TIMEOUT(silent.connections() >= 2 || watch.longestStillMs() >= longestTickGapMs,
+                                 foundWithinMs);
+        QTest::qWait(1000); // the second attempt's second to answer
+        const qint64 still = watch.longestStillMs();
+        QCOMPARE(harnvik.state(), QProcess::Running);
+        harnvik.kill();
+        harnvik.waitForFinished();
+        QVERIFY2(still < longestTickGapMs, qPrintable(QStringLiteral("%1 ms without a tick").arg(still)));
+        QVERIFY(silent.connections() >= 2);
+#else
+        QSKIP("reads the program's thread from /proc");
+#endif
+    }
+};
+
+QTEST_MAIN(SoundServerTest)
+#include "sound_server_test.moc"
