@@ -321,7 +321,7 @@ TEST_P(HandsFreeTable, CapturesEachContactOnce) {
 // below 0.1 V, over and over.
 std::vector<Line> scratchy(int rounds) {
     std::vector<Line> lines;
-    for (int round = 0; round < rounds; ++round) {
+    for (std::int64_t round = 0; round < rounds; ++round) {
         lines = lines + every(round * 2500, 100, times(20, "3.600 V DC")) +
                 every(round * 2500 + 2000, 100,
                       {"3.500 V DC", "3.700 V DC", "3.600 V DC", "3.500 V DC", "3.700 V DC"});
