@@ -43,6 +43,8 @@ using harnvik::meter::MeterSession;
 namespace {
 
 constexpr int firstReadingMs = 5000;
+// sigrok-cli lists its drivers in half a second, and in seconds while the machine builds beside it.
+constexpr int listingMs = 15000;
 // The meter is live again within 3 s of answering; twice that on a busy machine.
 constexpr int backAfterSilenceMs = 6000;
 
@@ -513,7 +515,7 @@ private slots:
         const auto scpi = [drivers] {
             return drivers->findItems(QStringLiteral("scpi-dmm  "), Qt::MatchStartsWith);
         };
-        QTRY_COMPARE_WITH_TIMEOUT(scpi().size(), 1, 5000); // in sigrok-cli's own list
+        QTRY_COMPARE_WITH_TIMEOUT(scpi().size(), 1, listingMs); // in sigrok-cli's own list
         drivers->setCurrentItem(scpi().first());
         meterControl<QComboBox>("connection")
             ->setCurrentText(fakeMeter->device().section(QStringLiteral(":conn="), 1));
@@ -696,7 +698,7 @@ sleep 600
             return !drivers->findItems(name + QStringLiteral("  "), Qt::MatchStartsWith).isEmpty();
         };
         QTRY_VERIFY_WITH_TIMEOUT(listed(QStringLiteral("uni-t-ut61e")) && listed(QStringLiteral("scpi-dmm")),
-                                 5000);
+                                 listingMs);
         QTest::keyClicks(meterWindow()->findChild<QLineEdit*>(QStringLiteral("driverFilter")), "ut61e");
         QList<QListWidgetItem*> shown;
         for (int row = 0; row < drivers->count(); ++row)
@@ -799,7 +801,7 @@ sleep 600
     void theMeterWindowsLayoutNeverJumps() {
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
         QVERIFY(QTest::qWaitForWindowExposed(meterWindow()));
-        QTRY_VERIFY_WITH_TIMEOUT(driverList()->count() > 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(driverList()->count() > 1, listingMs);
         QCoreApplication::processEvents();
         const auto first = meterLayout();
         const auto unmoved = [&](const char* after) {
@@ -872,7 +874,7 @@ sleep 600
     void theDriverListShowsTheDeviceInUse() {
         QSettings().setValue(QStringLiteral("meter/lastDevice"), QStringLiteral("demo"));
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
-        QTRY_VERIFY_WITH_TIMEOUT(driverItem(QStringLiteral("scpi-dmm")) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(driverItem(QStringLiteral("scpi-dmm")) != nullptr, listingMs);
         QCOMPARE(highlightedDriver(), QStringLiteral("demo"));
         QVERIFY(!driverList()->currentItem()->isHidden()); // no multimeter, but the one remembered
         QCOMPARE(meterControl<QLineEdit>("device")->text(), QStringLiteral("demo"));
@@ -892,7 +894,7 @@ sleep 600
     // Multimeters only, the practice meter first; the rest under "All drivers".
     void theDriverListOffersMultimeters() {
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
-        QTRY_VERIFY_WITH_TIMEOUT(driverItem(QStringLiteral("scpi-dmm")) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(driverItem(QStringLiteral("scpi-dmm")) != nullptr, listingMs);
         QCOMPARE(driverList()->item(0)->data(Qt::UserRole).toString(), QStringLiteral("practice"));
         const QStringList multimeters{"practice",  "scpi-dmm",    "uni-t-ut61e-ser", "uni-t-ut61e",
                                       "fluke-dmm", "agilent-dmm", "brymen-bm857",    "voltcraft-vc830-ser"};
