@@ -596,13 +596,11 @@ void MeterWindow::showCaptureState() {
 MeterController::MeterController(MainWindow& guide)
     : QObject(&guide)
     , guide_(guide) {
-    auto* separator = new QAction(&guide);
-    separator->setSeparator(true);
-    guide.addAction(separator);
     auto* meter = new QAction(QStringLiteral("Meter…"), &guide);
     meter->setObjectName(QStringLiteral("meterAction"));
     meter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     connect(meter, &QAction::triggered, this, [this] { open(true); });
+    openWindow_ = meter;
     auto* capture = new QAction(QStringLiteral("Capture the meter's reading"), &guide);
     capture->setObjectName(QStringLiteral("captureAction"));
     connect(capture, &QAction::triggered, this, [this] { open(false).capture(); });
@@ -621,7 +619,6 @@ MeterController::MeterController(MainWindow& guide)
         action->setShortcutVisibleInContextMenu(true);
         guide.addAction(action);
     }
-    guide.setContextMenuPolicy(Qt::ActionsContextMenu);
     guide.installEventFilter(this);
     // Checked against every shortcut the guide has by now, the meter's own included.
     RememberedCaptureKey remembered = rememberedCaptureKey(shortcutsTaken({&guide}, capture));

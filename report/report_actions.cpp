@@ -46,7 +46,8 @@ QString reportFolder() {
 
 ReportActions::ReportActions(MainWindow& guide)
     : QObject(&guide)
-    , guide_(guide) {
+    , guide_(guide)
+    , aboutAction_(new QAction(QStringLiteral("About Harnvik"), &guide)) {
     struct Entry {
         const char* name;
         const char* text;
@@ -67,17 +68,10 @@ ReportActions::ReportActions(MainWindow& guide)
         action->setShortcutVisibleInContextMenu(true);
         connect(action, &QAction::triggered, this, entry.slot);
         guide.addAction(action);
+        recordActions_ += action;
     }
-    guide.setContextMenuPolicy(Qt::ActionsContextMenu);
-}
-
-void ReportActions::addAboutEntry() {
-    auto* separator = new QAction(&guide_);
-    separator->setSeparator(true);
-    auto* about = new QAction(QStringLiteral("About Harnvik"), &guide_);
-    about->setObjectName(QStringLiteral("aboutAction"));
-    connect(about, &QAction::triggered, this, &ReportActions::about);
-    guide_.addActions({separator, about});
+    aboutAction_->setObjectName(QStringLiteral("aboutAction"));
+    connect(aboutAction_, &QAction::triggered, this, &ReportActions::about);
 }
 
 Report ReportActions::currentReport() const {
