@@ -2,6 +2,7 @@
 
 #include "guide/board_record.h"
 #include "window/main_window.h"
+#include "window/text.h"
 
 #include <QTimer>
 
@@ -64,11 +65,11 @@ PracticeMeter::PracticeMeter(MainWindow& guide, QObject* parent)
 }
 
 QString PracticeMeter::device() const {
-    return QLatin1StringView(practiceDevice);
+    return latin1(practiceDevice);
 }
 
 QString PracticeMeter::model() const {
-    return QString::fromUtf8(practiceMeterSource.data(), static_cast<qsizetype>(practiceMeterSource.size()));
+    return fromUtf8(practiceMeterSource);
 }
 
 void PracticeMeter::start() {

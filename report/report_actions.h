@@ -3,8 +3,11 @@
 #include "report/report.h"
 #include "report/report_document.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+
+class QAction;
 
 namespace harnvik {
 class MainWindow;
@@ -13,13 +16,15 @@ class MainWindow;
 namespace harnvik::report {
 
 // The guide's record of a repair and its fresh start: Save report (Ctrl+S), Open report (Ctrl+O),
-// Print (Ctrl+P), Clear readings (Ctrl+N) and About, as shortcuts and in the guide's context menu.
+// Print (Ctrl+P), Clear readings (Ctrl+N) as shortcuts of the guide, and About. The composition root
+// puts them in the guide's context menu.
 class ReportActions : public QObject {
     Q_OBJECT
 public:
     explicit ReportActions(MainWindow& guide);
-    // About Harnvik, last in the context menu, after whatever other entries come between.
-    void addAboutEntry();
+    // Save report, Open report, Print and Clear readings, in that order.
+    const QList<QAction*>& recordActions() const { return recordActions_; }
+    QAction* aboutAction() const { return aboutAction_; }
 
     // The report of what the fields hold now.
     Report currentReport() const;
@@ -43,6 +48,8 @@ private:
     bool mayReplaceReadings(const QString& title, const QString& verb, const QString& action);
 
     MainWindow& guide_;
+    QList<QAction*> recordActions_;
+    QAction* aboutAction_;
 };
 
 } // namespace harnvik::report

@@ -3,9 +3,9 @@
 #include "guide/limits.h"
 #include "window/dialogs.h"
 #include "window/isolated.h"
-#include "window/latin1.h"
 #include "window/main_window.h"
 #include "window/regular_file.h"
+#include "window/text.h"
 
 #include <QDir>
 #include <QEvent>
@@ -125,8 +125,8 @@ Recovery RecoveryKeeper::snapshot() const {
     for (const MeasurementPoint& point : measurementPoints) {
         const std::u16string text = guide_.fieldText(point);
         // A name of broken UTF-8 may decode to more characters than it was held to: cut again.
-        const QString meter = QString::fromStdString(guide_.record().meterOf(point))
-                                  .left(static_cast<qsizetype>(longestMeterName));
+        const QString meter =
+            fromUtf8(guide_.record().meterOf(point)).left(static_cast<qsizetype>(longestMeterName));
         if (!text.empty())
             recovery.fields.push_back({latin1(point.field()), exactly(text), meter});
     }
@@ -206,7 +206,7 @@ bool RecoveryKeeper::eventFilter(QObject* watched, QEvent* event) {
 
 void RecoveryKeeper::offerLeftRecoveries() {
     QDir folder(folder_);
-    QStringList names = folder.entryList({QLatin1StringView(filePattern)}, QDir::Files, QDir::Time);
+    QStringList names = folder.entryList({latin1(filePattern)}, QDir::Files, QDir::Time);
     for (const QString& name : names) {
         const QString path = folder.filePath(name);
         // A named pipe, a folder or a device of that name, or a link to one, is none of ours.

@@ -5,6 +5,7 @@
 #include "meter/meter_window.h"
 #include "report/report.h"
 #include "report/report_actions.h"
+#include "tests/support/program_fixture.h"
 #include "window/application.h"
 #include "window/main_window.h"
 #include "window/program.h"
@@ -129,17 +130,12 @@ qint64 peakResidentKib() {
 
 } // namespace
 
-class MeterTest : public QObject {
+class MeterTest : public QObject, public testing::ProgramFixture {
     Q_OBJECT
 
     std::unique_ptr<FakeMeter> fakeMeter;
-    std::unique_ptr<Program> program;
-    MainWindow* guide = nullptr;
-    meter::MeterController* controller = nullptr;
 
-    QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
     QString prompt() const { return guide->findChild<QLabel*>(QStringLiteral("Information"))->text(); }
-    meter::MeterWindow* meterWindow() const { return controller->meterWindow(); }
     MeterSession& session() const { return meterWindow()->session(); }
     // The whole text, also where the label shows it shortened.
     QString meterSays(const char* label) const {
@@ -168,23 +164,12 @@ class MeterTest : public QObject {
                    ? driverList()->currentItem()->data(Qt::UserRole).toString()
                    : QString();
     }
-    QColor faceOf(QLineEdit* edit) const {
-        return edit->grab().toImage().pixelColor(edit->width() - 5, edit->height() / 2);
-    }
     void connectToFakeMeter() {
         controller->connectAtStart(fakeMeter->device());
         QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
     }
     template <typename T> T* meterControl(const char* name) const {
         return meterWindow()->findChild<T*>(QLatin1StringView(name));
-    }
-    // The program started again, as main starts it: with --meter DEVICE, or without.
-    void restartProgram(const QString& meterOption) {
-        program.reset();
-        program = std::make_unique<Program>();
-        guide = &program->guide();
-        controller = &program->meter();
-        program->start(meterOption);
     }
     // The meter window opened with Ctrl+M, the device typed, and Enter: connecting remembers it.
     void connectByHand(const QString& device) {
@@ -207,8 +192,7 @@ class MeterTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QVERIFY(file.write("[meter]\n" + meterSection + '\n') > 0);
         file.close();
-        restartProgram(QString());
-        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        QVERIFY(startProgram());
     }
 
     QTemporaryDir settings_;
@@ -226,11 +210,7 @@ private slots:
     void init() {
         QSettings().clear();
         fakeMeter = std::make_unique<FakeMeter>();
-        program = std::make_unique<Program>();
-        guide = &program->guide();
-        controller = &program->meter();
-        program->start();
-        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        QVERIFY(startProgram());
     }
 
     void cleanup() {
@@ -481,8 +461,7 @@ private slots:
         QCOMPARE(choice->isChecked(), chosen);
 
         FakeMeter other;
-        restartProgram(named ? other.device() : QString());
-        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        QVERIFY(startProgram(named ? other.device() : QString()));
         if (!chosen) {
             QCOMPARE(meterWindow(), nullptr);
             return;
@@ -755,8 +734,7 @@ sleep 600
     // --meter practice: its probe follows the selected pin, its readings go through the capture
     // as a meter's do, red where its board has a fault, and the report names them.
     void thePracticeMeterPlaysAProbeOnTheSelectedPin() {
-        restartProgram(QStringLiteral("practice"));
-        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        QVERIFY(startProgram(QStringLiteral("practice")));
         QCOMPARE(rememberedDevice(), QString());
         guide->activateWindow(); // the meter window leaves the keyboard with the guide
         QVERIFY(QTest::qWaitForWindowActive(guide));
