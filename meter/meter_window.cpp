@@ -8,10 +8,10 @@
 #include "meter/fitted_label.h"
 #include "meter/meter_session.h"
 #include "meter/practice_meter.h"
-#include "meter/remembered_flag.h"
 #include "meter/sigrok_listings.h"
 #include "window/latin1.h"
 #include "window/main_window.h"
+#include "window/settings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,7 +27,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -40,10 +39,6 @@ namespace {
 
 constexpr int refreshIntervalMs = 100;
 constexpr int gapToGuide = 8;
-constexpr auto lastDeviceKey = "meter/lastDevice";
-constexpr auto handsFreeKey = "meter/handsFree";
-constexpr auto connectAtStartKey = "meter/connectAtStart";
-constexpr auto soundKey = "meter/sound";
 
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -83,7 +78,7 @@ MeterWindow::MeterWindow(MainWindow& guide)
     buildCaptureControls();
     addPracticeDriver();
 
-    device_->setText(QSettings().value(QLatin1StringView(lastDeviceKey)).toString());
+    device_->setText(Settings::lastDevice());
     makeConnectTheDefault();
 
     connect(session_, &MeterSession::stateChanged, this, &MeterWindow::showStatus);
@@ -196,7 +191,7 @@ void MeterWindow::buildControls() {
     connect(connection_, &QComboBox::currentTextChanged, this, &MeterWindow::composeDevice);
     connect(connectButton_, &QPushButton::clicked, this, [this] {
         if (!device_->text().trimmed().isEmpty())
-            QSettings().setValue(QLatin1StringView(lastDeviceKey), device_->text().trimmed());
+            Settings::setLastDevice(device_->text().trimmed());
         connectTo(device_->text());
     });
     connect(disconnectButton_, &QPushButton::clicked, session_, &MeterSession::disconnectMeter);
@@ -208,13 +203,12 @@ void MeterWindow::buildStartChoice(QBoxLayout* row) {
     connectAtStart_->setObjectName(QStringLiteral("connectAtStart"));
     connectAtStart_->setToolTip(QStringLiteral("Connect to the last device when the guide starts"));
     connectAtStart_->setChecked(connectsAtStart());
-    connect(connectAtStart_, &QCheckBox::toggled, this,
-            [](bool on) { QSettings().setValue(QLatin1StringView(connectAtStartKey), on); });
+    connect(connectAtStart_, &QCheckBox::toggled, this, [](bool on) { Settings::setConnectAtStart(on); });
     row->addWidget(connectAtStart_);
 }
 
 bool MeterWindow::connectsAtStart() {
-    return rememberedFlag(QLatin1StringView(connectAtStartKey), false);
+    return Settings::connectAtStart();
 }
 
 // Enter in the device line, the port box or the driver list connects, as in a dialog whose
@@ -270,13 +264,13 @@ QWidget* MeterWindow::buildSoundControl() {
     sound_->setObjectName(QStringLiteral("sound"));
     sound_->setToolTip(QStringLiteral("A tone for each capture: high in range, two low out of range, "
                                       "lowest when nothing was entered."));
-    sound_->setChecked(rememberedFlag(QLatin1StringView(soundKey), true));
+    sound_->setChecked(Settings::sound());
     noSound_ = new FittedLabel(1, row);
     noSound_->setObjectName(QStringLiteral("noSound"));
     layout->addWidget(sound_);
     layout->addWidget(noSound_, 1);
     connect(sound_, &QCheckBox::toggled, this, [this](bool on) {
-        QSettings().setValue(QLatin1StringView(soundKey), on);
+        Settings::setSound(on);
         if (on && isVisible())
             loadTones();
         else
@@ -531,7 +525,7 @@ void MeterWindow::buildCaptureControls() {
     steadiness_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     handsFree_ = new QCheckBox(QStringLiteral("Capture steady readings by themselves"), this);
     handsFree_->setObjectName(QStringLiteral("handsFree"));
-    handsFree_->setChecked(rememberedFlag(QLatin1StringView(handsFreeKey), false));
+    handsFree_->setChecked(Settings::handsFree());
     flow_->setHandsFree(handsFree_->isChecked());
     handsFreeHint_ = new FittedLabel(1, this);
     handsFreeHint_->setObjectName(QStringLiteral("handsFreeHint"));
@@ -555,18 +549,18 @@ void MeterWindow::buildCaptureControls() {
     layout->insertWidget(at, captureKeyProblem_);
 
     connect(handsFree_, &QCheckBox::toggled, this, [this](bool on) {
-        QSettings().setValue(QLatin1StringView(handsFreeKey), on);
+        Settings::setHandsFree(on);
         flow_->setHandsFree(on);
         showCaptureState();
     });
     new FirstKeyCombination(*captureKey_, [this](const QKeySequence& key) { chooseCaptureKey(key); });
 }
 
-void MeterWindow::setCaptureAction(QAction* action, const QString& keyRefusal) {
+void MeterWindow::setCaptureAction(QAction* action, const QString& startNotice) {
     captureAction_ = action;
     const QSignalBlocker quiet(captureKey_);
     captureKey_->setKeySequence(action->shortcut());
-    captureKeyProblem_->setFullText(keyRefusal);
+    captureKeyProblem_->setFullText(startNotice);
     showCaptureState();
 }
 
@@ -630,7 +624,8 @@ MeterController::MeterController(MainWindow& guide)
     // Checked against every shortcut the guide has by now, the meter's own included.
     RememberedCaptureKey remembered = rememberedCaptureKey(shortcutsTaken({&guide}, capture));
     capture->setShortcut(remembered.key);
-    captureKeyRefusal_ = std::move(remembered.refusal);
+    // A settings file not used leaves no key to refuse: one notice at most.
+    startNotice_ = remembered.refusal.isEmpty() ? Settings::problem() : std::move(remembered.refusal);
 }
 
 void MeterController::connectAtStart(const QString& device) {
@@ -640,7 +635,7 @@ void MeterController::connectAtStart(const QString& device) {
 void MeterController::connectAtStartIfChosen() {
     if (!MeterWindow::connectsAtStart())
         return;
-    const QString device = QSettings().value(QLatin1StringView(lastDeviceKey)).toString();
+    const QString device = Settings::lastDevice();
     if (!device.trimmed().isEmpty())
         connectAtStart(device);
 }
@@ -652,7 +647,7 @@ MeterWindow& MeterController::open(bool activate) {
         // fire neither.
         window_->addAction(capture_);
         window_->addAction(cancelCapture_);
-        window_->setCaptureAction(capture_, std::exchange(captureKeyRefusal_, {}));
+        window_->setCaptureAction(capture_, std::exchange(startNotice_, {}));
         connect(window_, &MeterWindow::captureWaitingChanged, cancelCapture_, &QAction::setEnabled);
     }
     if (!window_->isVisible()) {

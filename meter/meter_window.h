@@ -54,8 +54,8 @@ public:
     void cancelCapture();
     CaptureFlow& captureFlow() { return *flow_; }
     // The action of the capture key, shared with the guide; its key is the technician's choice.
-    // `keyRefusal` says why the key in the settings was not taken, if it was not.
-    void setCaptureAction(QAction* action, const QString& keyRefusal = {});
+    // `startNotice` says what of the settings was not taken: the key in them, or the file.
+    void setCaptureAction(QAction* action, const QString& startNotice = {});
     // To the guide's left, over the board, where the way back to the guide crosses no field;
     // above or below it where the screen has no room on the left.
     void placeBesideGuide();
@@ -154,7 +154,9 @@ private:
     MainWindow& guide_;
     QAction* capture_ = nullptr; // the capture key, F2 unless chosen, in the guide and in the meter window
     QAction* cancelCapture_ = nullptr; // Esc while a capture waits, in both windows
-    QString captureKeyRefusal_;        // said by the meter window when it first opens
+    // What the settings gave at start, said by the meter window when it first opens: a refused
+    // capture key, or why the settings file is not used.
+    QString startNotice_;
     QPointer<MeterWindow> window_;
 };
 

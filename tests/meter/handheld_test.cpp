@@ -3,24 +3,24 @@
 #include "meter/capture_flow.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
+#include "tests/support/isolated_settings.h"
 #include "ut61e_lines.h"
 #include "window/application.h"
 #include "window/main_window.h"
 #include "window/program.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace harnvik;
@@ -98,20 +98,16 @@ class HandheldTest : public QObject {
         });
     }
 
+    std::optional<IsolatedSettings> settings; // of each test function alone
+
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         prepareApplication();
-        // Settings of this process alone: its functions run in parallel with each other and with the
-        // other tests.
-        QCoreApplication::setApplicationName(
-            QStringLiteral("harnvik-handheld-test-%1").arg(QCoreApplication::applicationPid()));
     }
 
-    void cleanupTestCase() { QFile::remove(QSettings().fileName()); }
-
     void init() {
-        QSettings().clear();
+        settings.emplace();
         handheldMeter = std::make_unique<handheld::Meter>();
         QVERIFY2(!handheldMeter->port().empty(), "no pseudo-terminal");
         program = std::make_unique<Program>();
@@ -125,7 +121,7 @@ private slots:
     void cleanup() {
         program.reset();
         handheldMeter.reset();
-        QSettings().clear();
+        settings.reset();
     }
 
     // The real driver prints the parser table's line for each of the meter's switches: one
