@@ -9,6 +9,7 @@
 #include "meter/meter_session.h"
 #include "meter/practice_meter.h"
 #include "meter/sigrok_listings.h"
+#include "meter/sigrok_processes.h"
 #include "window/latin1.h"
 #include "window/main_window.h"
 #include "window/settings.h"
@@ -70,7 +71,8 @@ MeterWindow::MeterWindow(MainWindow& guide)
     , guide_(guide)
     , session_(new MeterSession(this))
     , refreshTimer_(new QTimer(this))
-    , practice_(new PracticeMeter(guide, this)) {
+    , practice_(new PracticeMeter(guide, this))
+    , listings_(new SigrokProcesses(this)) {
     setObjectName(QStringLiteral("MeterWindow"));
     setWindowTitle(QStringLiteral("Harnvik - Meter"));
     session_->setInProgramMeter(practice_);
@@ -90,17 +92,7 @@ MeterWindow::MeterWindow(MainWindow& guide)
     showStatus();
 }
 
-// A listing still running must neither outlive the window nor report to its dying controls.
-MeterWindow::~MeterWindow() {
-    for (QProcess* listing : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
-        listing->disconnect(this);
-        if (listing->state() == QProcess::NotRunning)
-            continue;
-        killSigrokGroup(*listing);
-        listing->waitForFinished(MeterSession::stopGraceMs);
-        killSigrokGroup(*listing); // what a wrapper left
-    }
-}
+MeterWindow::~MeterWindow() = default;
 
 void MeterWindow::buildControls() {
     const auto named = [](QWidget* widget, const char* name) {
@@ -323,12 +315,12 @@ void MeterWindow::closeEvent(QCloseEvent* event) {
 // may print without end, and a window that read it whole would stop answering.
 void MeterWindow::runListing(const QStringList& arguments, const QString& what,
                              const std::function<void(const BoundedListing&)>& onListed) {
-    auto* process = new QProcess(this);
+    QProcess* process = listings_->make(SigrokProcesses::Stop::End);
     auto listing = std::make_shared<BoundedListing>();
     const auto end = [this, process, listing, what, onListed] {
         process->disconnect(this);
         if (process->state() != QProcess::NotRunning)
-            killSigrokGroup(*process); // a listing beyond the bound
+            SigrokProcesses::kill(*process); // a listing beyond the bound
         process->deleteLater();
         if (listing->cut())
             say(QStringLiteral("sigrok-cli's %1 went beyond %2 lines or %3 MB: the rest is left out.")
@@ -355,7 +347,7 @@ void MeterWindow::runListing(const QStringList& arguments, const QString& what,
             process->deleteLater();
         }
     });
-    startSigrok(*process, session_->program(), arguments);
+    listings_->start(*process, session_->program(), arguments);
 }
 
 // The drivers first, then the ports: sigrok-cli runs once at a time.

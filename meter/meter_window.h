@@ -31,6 +31,7 @@ class BoundedListing;
 class FittedLabel;
 class MeterSession;
 class PracticeMeter;
+class SigrokProcesses;
 
 // The live meter beside the guide: choosing and connecting a meter, its reading, the selected pin
 // with the verdict the reading would get, and Capture (F2), which enters the reading into that
@@ -102,6 +103,7 @@ private:
     QTimer* refreshTimer_;
 
     PracticeMeter* practice_;
+    SigrokProcesses* listings_; // a listing still running must not outlive the window
     QLineEdit* driverFilter_ = nullptr;
     QCheckBox* allDrivers_ = nullptr;
     QListWidget* drivers_ = nullptr;
