@@ -5,11 +5,11 @@
 #include "meter/capture_flow.h"
 #include "meter/capture_key.h"
 #include "meter/capture_tones.h"
+#include "meter/device_chooser.h"
 #include "meter/fitted_label.h"
 #include "meter/meter_session.h"
 #include "meter/practice_meter.h"
 #include "meter/sigrok_listings.h"
-#include "meter/sigrok_processes.h"
 #include "window/latin1.h"
 #include "window/main_window.h"
 #include "window/settings.h"
@@ -17,15 +17,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -71,17 +66,12 @@ MeterWindow::MeterWindow(MainWindow& guide)
     , guide_(guide)
     , session_(new MeterSession(this))
     , refreshTimer_(new QTimer(this))
-    , practice_(new PracticeMeter(guide, this))
-    , listings_(new SigrokProcesses(this)) {
+    , practice_(new PracticeMeter(guide, this)) {
     setObjectName(QStringLiteral("MeterWindow"));
     setWindowTitle(QStringLiteral("Harnvik - Meter"));
     session_->setInProgramMeter(practice_);
     buildControls();
     buildCaptureControls();
-    addPracticeDriver();
-
-    device_->setText(Settings::lastDevice());
-    makeConnectTheDefault();
 
     connect(session_, &MeterSession::stateChanged, this, &MeterWindow::showStatus);
     // The last capture's message belongs to the board just cleared.
@@ -99,30 +89,9 @@ void MeterWindow::buildControls() {
         widget->setObjectName(QLatin1StringView(name));
         return widget;
     };
-    driverFilter_ = new QLineEdit(this);
-    named(driverFilter_, "driverFilter");
-    driverFilter_->setPlaceholderText(QStringLiteral("Filter the drivers: ut61, fluke, scpi…"));
-    allDrivers_ = new QCheckBox(QStringLiteral("&All drivers"), this);
-    named(allDrivers_, "allDrivers");
-    allDrivers_->setToolTip(QStringLiteral("Also the drivers of devices that are no multimeters: logic "
-                                           "analysers, power supplies…"));
-    drivers_ = new QListWidget(this);
-    named(drivers_, "drivers");
-    drivers_->setMinimumHeight(90);
-    // Filtering never changes the list's width.
-    drivers_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    connection_ = new QComboBox(this);
-    named(connection_, "connection");
-    connection_->setEditable(true);
-    connection_->lineEdit()->setPlaceholderText(
-        QStringLiteral("/dev/ttyUSB0, tcp-raw/HOST/PORT, bt/rfcomm/ADDRESS"));
-    device_ = new QLineEdit(this);
-    named(device_, "device");
-    device_->setPlaceholderText(QStringLiteral("DRIVER:conn=CONNECTION"));
-    connectButton_ = new QPushButton(QStringLiteral("&Connect"), this);
-    named(connectButton_, "connect");
-    disconnectButton_ = new QPushButton(QStringLiteral("&Disconnect"), this);
-    named(disconnectButton_, "disconnect");
+    chooser_ = new DeviceChooser(*session_, practice_->device(), this);
+    connect(chooser_, &DeviceChooser::connectRequested, this, &MeterWindow::connectTo);
+    connect(chooser_, &DeviceChooser::said, this, &MeterWindow::say);
 
     // Texts the meter, sigrok-cli or a capture write: plain text, in lines of their own that never
     // grow, so that no control moves under the pointer when one of them changes.
@@ -149,23 +118,8 @@ void MeterWindow::buildControls() {
     message_ = new FittedLabel(2, this);
     named(message_, "message");
 
-    auto* driverRow = new QHBoxLayout;
-    driverRow->addWidget(driverFilter_, 1);
-    driverRow->addWidget(allDrivers_);
-    auto* choose = new QFormLayout;
-    choose->addRow(QStringLiteral("Driver:"), driverRow);
-    choose->addRow(QString(), drivers_);
-    choose->addRow(QStringLiteral("Port:"), connection_);
-    choose->addRow(QStringLiteral("Device:"), device_);
-    auto* buttons = new QHBoxLayout;
-    buildStartChoice(buttons);
-    buttons->addStretch();
-    buttons->addWidget(connectButton_);
-    buttons->addWidget(disconnectButton_);
-
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(choose);
-    layout->addLayout(buttons);
+    layout->addWidget(chooser_);
     layout->addWidget(model_);
     layout->addWidget(status_);
     layout->addWidget(reading_);
@@ -177,49 +131,11 @@ void MeterWindow::buildControls() {
     layout->addStretch();
     setFixedWidth(340);
 
-    connect(driverFilter_, &QLineEdit::textChanged, this, &MeterWindow::showDrivers);
-    connect(allDrivers_, &QCheckBox::toggled, this, &MeterWindow::showDrivers);
-    connect(drivers_, &QListWidget::currentRowChanged, this, &MeterWindow::composeDevice);
-    connect(connection_, &QComboBox::currentTextChanged, this, &MeterWindow::composeDevice);
-    connect(connectButton_, &QPushButton::clicked, this, [this] {
-        if (!device_->text().trimmed().isEmpty())
-            Settings::setLastDevice(device_->text().trimmed());
-        connectTo(device_->text());
-    });
-    connect(disconnectButton_, &QPushButton::clicked, session_, &MeterSession::disconnectMeter);
     connect(captureButton_, &QPushButton::clicked, this, &MeterWindow::capture);
-}
-
-void MeterWindow::buildStartChoice(QBoxLayout* row) {
-    connectAtStart_ = new QCheckBox(QStringLiteral("Connect at &start"), this);
-    connectAtStart_->setObjectName(QStringLiteral("connectAtStart"));
-    connectAtStart_->setToolTip(QStringLiteral("Connect to the last device when the guide starts"));
-    connectAtStart_->setChecked(connectsAtStart());
-    connect(connectAtStart_, &QCheckBox::toggled, this, [](bool on) { Settings::setConnectAtStart(on); });
-    row->addWidget(connectAtStart_);
 }
 
 bool MeterWindow::connectsAtStart() {
     return Settings::connectAtStart();
-}
-
-// Enter in the device line, the port box or the driver list connects, as in a dialog whose
-// default button Connect is. The button is drawn as the default.
-void MeterWindow::makeConnectTheDefault() {
-    connectButton_->setDefault(true);
-    connect(device_, &QLineEdit::returnPressed, connectButton_, &QPushButton::click);
-    connection_->setInsertPolicy(QComboBox::NoInsert);
-    connect(connection_->lineEdit(), &QLineEdit::returnPressed, connectButton_, &QPushButton::click);
-    drivers_->installEventFilter(this);
-}
-
-bool MeterWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == drivers_ && event->type() == QEvent::KeyPress &&
-        isPlainEnter(*static_cast<const QKeyEvent*>(event))) {
-        connectButton_->click();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void MeterWindow::connectTo(const QString& device) {
@@ -227,9 +143,9 @@ void MeterWindow::connectTo(const QString& device) {
         say(QStringLiteral("Choose a driver and a port, or type a device, then Connect."));
         return;
     }
-    device_->setText(device.trimmed());
+    chooser_->setDevice(device.trimmed());
     message_->setFullText({});
-    session_->connectTo(device_->text());
+    session_->connectTo(chooser_->device());
 }
 
 void MeterWindow::capture() {
@@ -297,11 +213,7 @@ void MeterWindow::showEvent(QShowEvent* event) {
     refresh();
     if (sound_->isChecked())
         loadTones();
-    if (!listed_) {
-        listed_ = true;
-        // Once the window is on screen, with the sigrok-cli its session runs.
-        QTimer::singleShot(0, this, &MeterWindow::listDrivers);
-    }
+    chooser_->listOnce();
 }
 
 void MeterWindow::closeEvent(QCloseEvent* event) {
@@ -309,119 +221,6 @@ void MeterWindow::closeEvent(QCloseEvent* event) {
     session_->disconnectMeter();
     unloadTones();
     QWidget::closeEvent(event);
-}
-
-// Runs sigrok-cli for a listing and reads it as it comes, up to a bound: a sigrok-cli gone wrong
-// may print without end, and a window that read it whole would stop answering.
-void MeterWindow::runListing(const QStringList& arguments, const QString& what,
-                             const std::function<void(const BoundedListing&)>& onListed) {
-    QProcess* process = listings_->make(SigrokProcesses::Stop::End);
-    auto listing = std::make_shared<BoundedListing>();
-    const auto end = [this, process, listing, what, onListed] {
-        process->disconnect(this);
-        if (process->state() != QProcess::NotRunning)
-            SigrokProcesses::kill(*process); // a listing beyond the bound
-        process->deleteLater();
-        if (listing->cut())
-            say(QStringLiteral("sigrok-cli's %1 went beyond %2 lines or %3 MB: the rest is left out.")
-                    .arg(what)
-                    .arg(BoundedListing::maxLines)
-                    .arg(BoundedListing::maxBytes >> 20));
-        onListed(*listing);
-    };
-    const auto read = [process, listing] {
-        const QByteArray bytes = process->readAllStandardOutput();
-        return listing->append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    };
-    connect(process, &QProcess::readyReadStandardOutput, this, [read, end] {
-        if (!read())
-            end();
-    });
-    connect(process, &QProcess::finished, this, [read, end] {
-        read();
-        end();
-    });
-    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            say(sigrokMissingMessage(session_->program()));
-            process->deleteLater();
-        }
-    });
-    listings_->start(*process, session_->program(), arguments);
-}
-
-// The drivers first, then the ports: sigrok-cli runs once at a time.
-void MeterWindow::listDrivers() {
-    runListing(
-        {QStringLiteral("-L")}, QStringLiteral("list of drivers"), [this](const BoundedListing& listing) {
-            for (const Driver& driver : parseDriverList(listing.text())) {
-                auto* item = new QListWidgetItem(
-                    fromUtf8(driver.name) + QStringLiteral("  ") + fromUtf8(driver.description), drivers_);
-                item->setData(Qt::UserRole, fromUtf8(driver.name));
-            }
-            showDrivers();
-            showDriverOf(session_->state() != MeterSession::State::Disconnected ? session_->device()
-                                                                                : device_->text());
-            listSerialPorts();
-        });
-}
-
-void MeterWindow::listSerialPorts() {
-    runListing({QStringLiteral("--list-serial")}, QStringLiteral("list of ports"),
-               [this](const BoundedListing& listing) {
-                   const QString typed = connection_->currentText();
-                   for (const SerialPort& port : parseSerialPorts(listing.text()))
-                       connection_->addItem(fromUtf8(port.path));
-                   connection_->setCurrentText(typed);
-               });
-}
-
-// The practice meter first, above sigrok's drivers: it needs no instrument.
-void MeterWindow::addPracticeDriver() {
-    auto* item =
-        new QListWidgetItem(QStringLiteral("%1  Practice meter: no instrument, a probe on the selected pin")
-                                .arg(practice_->device()));
-    item->setData(Qt::UserRole, practice_->device());
-    drivers_->insertItem(0, item);
-}
-
-// The multimeters, or every driver when asked, that the filter names; the driver highlighted
-// stays in sight.
-void MeterWindow::showDrivers() {
-    const QString filter = driverFilter_->text();
-    for (int row = 0; row < drivers_->count(); ++row) {
-        QListWidgetItem* item = drivers_->item(row);
-        const QString name = item->data(Qt::UserRole).toString();
-        const bool offered = allDrivers_->isChecked() || item == drivers_->currentItem() ||
-                             name == practice_->device() || isMultimeterDriver(name.toStdString());
-        item->setHidden(!offered || !item->text().contains(filter, Qt::CaseInsensitive));
-    }
-}
-
-// Highlights the driver of a device, leaving the device line as it is.
-void MeterWindow::showDriverOf(const QString& device) {
-    const QString driver = device.trimmed().section(u':', 0, 0);
-    for (int row = 0; row < drivers_->count(); ++row) {
-        QListWidgetItem* item = drivers_->item(row);
-        if (!driver.isEmpty() && item->data(Qt::UserRole).toString() == driver) {
-            const QSignalBlocker quiet(drivers_);
-            drivers_->setCurrentItem(item);
-            showDrivers();
-            drivers_->scrollToItem(item);
-            return;
-        }
-    }
-}
-
-void MeterWindow::composeDevice() {
-    const QListWidgetItem* driver = drivers_->currentItem();
-    if (driver == nullptr)
-        return;
-    QString device = driver->data(Qt::UserRole).toString();
-    const QString connection = connection_->currentText().trimmed();
-    if (!connection.isEmpty() && device != practice_->device())
-        device += QStringLiteral(":conn=") + connection;
-    device_->setText(device);
 }
 
 void MeterWindow::showStatus() {
@@ -448,9 +247,6 @@ void MeterWindow::showStatus() {
         break;
     }
     status_->setFullText(status);
-    disconnectButton_->setEnabled(session.state() != MeterSession::State::Disconnected);
-    if (session.state() != MeterSession::State::Disconnected)
-        showDriverOf(session.device());
     refresh();
 }
 

@@ -5,17 +5,11 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 
 class QAction;
-class QBoxLayout;
 class QCheckBox;
-class QComboBox;
 class QKeySequenceEdit;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QProcess;
 class QPushButton;
 class QTimer;
 
@@ -27,11 +21,10 @@ namespace harnvik::meter {
 
 class CaptureFlow;
 class CaptureTones;
-class BoundedListing;
+class DeviceChooser;
 class FittedLabel;
 class MeterSession;
 class PracticeMeter;
-class SigrokProcesses;
 
 // The live meter beside the guide: choosing and connecting a meter, its reading, the selected pin
 // with the verdict the reading would get, and Capture (F2), which enters the reading into that
@@ -72,23 +65,12 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildCaptureControls();
     void showCaptureState();
     void chooseCaptureKey(const QKeySequence& typed);
     void buildControls();
-    void buildStartChoice(QBoxLayout* row);
-    void makeConnectTheDefault();
-    void runListing(const QStringList& arguments, const QString& what,
-                    const std::function<void(const BoundedListing&)>& onListed);
-    void listDrivers();
-    void listSerialPorts();
-    void addPracticeDriver();
-    void showDrivers();
-    void showDriverOf(const QString& device);
-    void composeDevice();
     void refresh();
     void showReading();
     void showStatus();
@@ -103,15 +85,7 @@ private:
     QTimer* refreshTimer_;
 
     PracticeMeter* practice_;
-    SigrokProcesses* listings_; // a listing still running must not outlive the window
-    QLineEdit* driverFilter_ = nullptr;
-    QCheckBox* allDrivers_ = nullptr;
-    QListWidget* drivers_ = nullptr;
-    QComboBox* connection_ = nullptr;
-    QLineEdit* device_ = nullptr;
-    QPushButton* connectButton_ = nullptr;
-    QPushButton* disconnectButton_ = nullptr;
-    QCheckBox* connectAtStart_ = nullptr;
+    DeviceChooser* chooser_ = nullptr;
     FittedLabel* model_ = nullptr;
     FittedLabel* status_ = nullptr;
     FittedLabel* reading_ = nullptr;
@@ -122,7 +96,6 @@ private:
     QCheckBox* sound_ = nullptr;
     FittedLabel* noSound_ = nullptr;
     CaptureTones* tones_ = nullptr; // while the window is up with Sound on
-    bool listed_ = false;
 
     CaptureFlow* flow_ = nullptr;
     QPointer<QAction> captureAction_;
