@@ -5,12 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-
 class QAction;
-class QCheckBox;
-class QKeySequenceEdit;
-class QLabel;
-class QPushButton;
 class QTimer;
 
 namespace harnvik {
@@ -20,15 +15,15 @@ class MainWindow;
 namespace harnvik::meter {
 
 class CaptureFlow;
-class CaptureTones;
+class CaptureControls;
 class DeviceChooser;
-class FittedLabel;
 class MeterSession;
+class MeterStatus;
 class PracticeMeter;
 
-// The live meter beside the guide: choosing and connecting a meter, its reading, the selected pin
-// with the verdict the reading would get, and Capture (F2), which enters the reading into that
-// pin's field. Closing it disconnects.
+// The live meter beside the guide: choosing and connecting a meter (DeviceChooser), its reading and
+// the selected pin with the verdict the reading would get (MeterStatus), and Capture (F2), which
+// enters the reading into that pin's field (CaptureControls). Closing it disconnects.
 class MeterWindow : public QWidget {
     Q_OBJECT
 public:
@@ -46,7 +41,7 @@ public:
     void capture();
     // Ends a waiting capture without entering anything.
     void cancelCapture();
-    CaptureFlow& captureFlow() { return *flow_; }
+    CaptureFlow& captureFlow();
     // The action of the capture key, shared with the guide; its key is the technician's choice.
     // `startNotice` says what of the settings was not taken: the key in them, or the file.
     void setCaptureAction(QAction* action, const QString& startNotice = {});
@@ -67,43 +62,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildCaptureControls();
-    void showCaptureState();
-    void chooseCaptureKey(const QKeySequence& typed);
-    void buildControls();
+    void placeControls();
     void refresh();
-    void showReading();
     void showStatus();
-    void say(const QString& message);
-    QWidget* buildSoundControl();
-    void loadTones();
-    void unloadTones();
-    void playTone(CaptureTone tone);
 
     MainWindow& guide_;
     MeterSession* session_;
     QTimer* refreshTimer_;
-
     PracticeMeter* practice_;
     DeviceChooser* chooser_ = nullptr;
-    FittedLabel* model_ = nullptr;
-    FittedLabel* status_ = nullptr;
-    FittedLabel* reading_ = nullptr;
-    FittedLabel* age_ = nullptr;
-    FittedLabel* target_ = nullptr;
-    QPushButton* captureButton_ = nullptr;
-    FittedLabel* message_ = nullptr;
-    QCheckBox* sound_ = nullptr;
-    FittedLabel* noSound_ = nullptr;
-    CaptureTones* tones_ = nullptr; // while the window is up with Sound on
-
-    CaptureFlow* flow_ = nullptr;
-    QPointer<QAction> captureAction_;
-    FittedLabel* steadiness_ = nullptr;
-    QCheckBox* handsFree_ = nullptr;
-    FittedLabel* handsFreeHint_ = nullptr;
-    QKeySequenceEdit* captureKey_ = nullptr;
-    FittedLabel* captureKeyProblem_ = nullptr;
+    MeterStatus* status_ = nullptr;
+    CaptureControls* controls_ = nullptr;
 };
 
 // Gives the guide its meter: Ctrl+M and "Meter…" in its context menu open the meter window, the
