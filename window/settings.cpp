@@ -15,40 +15,50 @@ namespace harnvik {
 
 namespace {
 
-enum class Key : std::uint8_t { LastDevice, ConnectAtStart, Sound, HandsFree, CaptureKey };
+enum class SettingKey : std::uint8_t { LastDevice, ConnectAtStart, Sound, HandsFree, CaptureKey };
 
-struct KeyRow {
-    Key key;
+struct SettingRow {
+    SettingKey key;
     const char* name;
     bool flagByDefault; // a flag's default; the texts' default is empty
 };
 
-constexpr std::array<KeyRow, 5> keys{{
-    {Key::LastDevice, "meter/lastDevice", false},
-    {Key::ConnectAtStart, "meter/connectAtStart", false},
-    {Key::Sound, "meter/sound", true},
-    {Key::HandsFree, "meter/handsFree", false},
-    {Key::CaptureKey, "meter/captureKey", false},
+constexpr std::array<SettingRow, 5> settingKeys{{
+    {SettingKey::LastDevice, "meter/lastDevice", false},
+    {SettingKey::ConnectAtStart, "meter/connectAtStart", false},
+    {SettingKey::Sound, "meter/sound", true},
+    {SettingKey::HandsFree, "meter/handsFree", false},
+    {SettingKey::CaptureKey, "meter/captureKey", false},
 }};
-static_assert(keys.size() == 5);
+static_assert(settingKeys.size() == 5);
 
-constexpr const KeyRow& row(Key key) {
-    return keys.at(static_cast<std::size_t>(key));
+// Each row where its key's number points.
+constexpr bool rowsInKeyOrder() {
+    for (std::size_t at = 0; at < settingKeys.size(); ++at) {
+        if (static_cast<std::size_t>(settingKeys.at(at).key) != at)
+            return false;
+    }
+    return true;
+}
+static_assert(rowsInKeyOrder());
+
+constexpr const SettingRow& settingRow(SettingKey key) {
+    return settingKeys.at(static_cast<std::size_t>(key));
 }
 
-struct SettingsState {
+struct SettingsFileState {
     QString chosenFile;  // the tests' own; empty for the user's
     QVariantMap thisRun; // what is chosen while the file is refused
 };
 
-SettingsState& state() {
-    static SettingsState settingsState;
-    return settingsState;
+SettingsFileState& settingsFileState() {
+    static SettingsFileState fileState;
+    return fileState;
 }
 
 // Looked at before every use, as a file can be put in the settings file's place while the program
 // runs; a stat opens nothing.
-QString refusalOf(const QString& file) {
+QString settingsRefusal(const QString& file) {
     const QFileInfo info(file);
     if (!(info.exists() || info.isSymLink()) || isRegularFile(file))
         return {};
@@ -57,26 +67,26 @@ QString refusalOf(const QString& file) {
         .arg(file);
 }
 
-QVariant read(Key key) {
+QVariant readSetting(SettingKey key) {
     const QString file = Settings::fileName();
-    if (!refusalOf(file).isEmpty())
-        return state().thisRun.value(QLatin1StringView(row(key).name));
-    return QSettings(file, QSettings::IniFormat).value(QLatin1StringView(row(key).name));
+    if (!settingsRefusal(file).isEmpty())
+        return settingsFileState().thisRun.value(QLatin1StringView(settingRow(key).name));
+    return QSettings(file, QSettings::IniFormat).value(QLatin1StringView(settingRow(key).name));
 }
 
-void write(Key key, const QVariant& value) {
+void writeSetting(SettingKey key, const QVariant& value) {
     const QString file = Settings::fileName();
-    if (!refusalOf(file).isEmpty()) {
-        state().thisRun.insert(QLatin1StringView(row(key).name), value);
+    if (!settingsRefusal(file).isEmpty()) {
+        settingsFileState().thisRun.insert(QLatin1StringView(settingRow(key).name), value);
         return;
     }
-    QSettings(file, QSettings::IniFormat).setValue(QLatin1StringView(row(key).name), value);
+    QSettings(file, QSettings::IniFormat).setValue(QLatin1StringView(settingRow(key).name), value);
 }
 
 // Exactly `true` or `false`, as QSettings writes it. Anything else (a hand edit, a damaged file) is
 // the default: "maybe" must not connect, nor "garbage" capture by itself.
-bool readFlag(Key key) {
-    const QVariant value = read(key);
+bool readFlagSetting(SettingKey key) {
+    const QVariant value = readSetting(key);
     // Set in this run, the value is still the bool it was set as; read from the file, it is text.
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
@@ -87,67 +97,67 @@ bool readFlag(Key key) {
         if (text == QLatin1StringView("false"))
             return false;
     }
-    return row(key).flagByDefault;
+    return settingRow(key).flagByDefault;
 }
 
 } // namespace
 
 QString Settings::lastDevice() {
-    return read(Key::LastDevice).toString();
+    return readSetting(SettingKey::LastDevice).toString();
 }
 
 void Settings::setLastDevice(const QString& device) {
-    write(Key::LastDevice, device);
+    writeSetting(SettingKey::LastDevice, device);
 }
 
 bool Settings::connectAtStart() {
-    return readFlag(Key::ConnectAtStart);
+    return readFlagSetting(SettingKey::ConnectAtStart);
 }
 
 void Settings::setConnectAtStart(bool on) {
-    write(Key::ConnectAtStart, on);
+    writeSetting(SettingKey::ConnectAtStart, on);
 }
 
 bool Settings::sound() {
-    return readFlag(Key::Sound);
+    return readFlagSetting(SettingKey::Sound);
 }
 
 void Settings::setSound(bool on) {
-    write(Key::Sound, on);
+    writeSetting(SettingKey::Sound, on);
 }
 
 bool Settings::handsFree() {
-    return readFlag(Key::HandsFree);
+    return readFlagSetting(SettingKey::HandsFree);
 }
 
 void Settings::setHandsFree(bool on) {
-    write(Key::HandsFree, on);
+    writeSetting(SettingKey::HandsFree, on);
 }
 
 QVariant Settings::captureKey() {
-    return read(Key::CaptureKey);
+    return readSetting(SettingKey::CaptureKey);
 }
 
 void Settings::setCaptureKey(const QString& portableText) {
-    write(Key::CaptureKey, portableText);
+    writeSetting(SettingKey::CaptureKey, portableText);
 }
 
 // Where QSettings keeps an application's settings: the organisation's folder, the application's
 // file.
 QString Settings::fileName() {
-    if (!state().chosenFile.isEmpty())
-        return state().chosenFile;
+    if (!settingsFileState().chosenFile.isEmpty())
+        return settingsFileState().chosenFile;
     return QStringLiteral("%1/%2/%3.conf")
         .arg(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
              QCoreApplication::organizationName(), QCoreApplication::applicationName());
 }
 
 QString Settings::problem() {
-    return refusalOf(fileName());
+    return settingsRefusal(fileName());
 }
 
 void Settings::useFile(const QString& fileName) {
-    state() = SettingsState{fileName, {}};
+    settingsFileState() = SettingsFileState{fileName, {}};
 }
 
 } // namespace harnvik

@@ -644,7 +644,7 @@ private slots:
                                  5000);
         // The heading is a line too; the practice meter stands above sigrok's drivers.
         QCOMPARE(meterControl<QListWidget>("drivers")->count(), 1 + 9999);
-        QTRY_VERIFY(meterWindow()->findChildren<QProcess*>(Qt::FindDirectChildrenOnly).isEmpty());
+        QTRY_VERIFY(meterWindow()->findChildren<QProcess*>().isEmpty());
     }
 
     // A scan that prints 64 KiB lines without end is read no further than the listings' bound:
