@@ -2,7 +2,6 @@
 
 #include "window/settings.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 
 namespace harnvik {
@@ -15,13 +14,6 @@ public:
     ~IsolatedSettings() { Settings::useFile({}); }
     IsolatedSettings(const IsolatedSettings&) = delete;
     IsolatedSettings& operator=(const IsolatedSettings&) = delete;
-
-    // The folder in which the file is, made on demand: a test may put something in the file's place.
-    QString folder() const {
-        const QString path = folder_.filePath(QStringLiteral("Harnvik"));
-        QDir().mkpath(path);
-        return path;
-    }
 
 private:
     QTemporaryDir folder_;
