@@ -9,6 +9,7 @@
 #include "meter/capture.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
+#include "tests/support/isolated_settings.h"
 #include "window/application.h"
 #include "window/main_window.h"
 #include "window/program.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -266,11 +266,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     prepareApplication();
     // Hands-free capture is switched on here: in settings of this process alone.
-    QCoreApplication::setApplicationName(
-        QStringLiteral("harnvik-capture-bench-%1").arg(QCoreApplication::applicationPid()));
+    const IsolatedSettings settings;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QFile::remove(QSettings().fileName());
     return 0;
 }

@@ -6,11 +6,11 @@
 #include "fake_meter.h"
 #include "meter/meter_window.h"
 #include "pulse_server.h"
+#include "tests/support/isolated_settings.h"
 #include "window/main_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -28,7 +28,8 @@ constexpr qint64 watchedMs = 8000;
 void BM_TickBesideASilentSoundServer(benchmark::State& state) {
     const bool sound = state.range(0) != 0;
     QStandardPaths::setTestModeEnabled(true);
-    QSettings().setValue(QStringLiteral("meter/sound"), sound);
+    const IsolatedSettings settings;
+    Settings::setSound(sound);
     const SilentSoundServer silent;
     if (!silent.listening()) {
         state.SkipWithError("the silent socket could not listen");
@@ -62,7 +63,6 @@ void BM_TickBesideASilentSoundServer(benchmark::State& state) {
     state.counters["p99_ms"] = intervals[intervals.size() * 99 / 100];
     state.counters["longest_ms"] = intervals.back();
     state.counters["attempts"] = silent.connections();
-    QSettings().remove(QStringLiteral("meter/sound"));
 }
 BENCHMARK(BM_TickBesideASilentSoundServer)
     ->ArgName("sound")

@@ -6,12 +6,12 @@
 #include "../tests/meter/pulse_server.h"
 #include "meter/meter_window.h"
 #include "meter/tone_shapes.h"
+#include "tests/support/isolated_settings.h"
 #include "window/application.h"
 #include "window/main_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -205,8 +205,9 @@ BENCHMARK(BM_CaptureToToneAfterSilence)->UseManualTime()->Iterations(4)->Unit(be
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true); // the user's settings are left alone
+    QStandardPaths::setTestModeEnabled(true);
     harnvik::prepareApplication();
+    const harnvik::IsolatedSettings settings; // the user's settings are left alone
     benchmark::Initialize(&argc, argv);
     harnvik::instance = std::make_unique<harnvik::Bench>();
     // "Sound" on, whatever another run left in the settings; the tones load while the window is up.

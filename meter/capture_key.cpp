@@ -1,9 +1,10 @@
 #include "meter/capture_key.h"
 
+#include "window/settings.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
-#include <QSettings>
 #include <QWidget>
 
 #include <array>
@@ -11,8 +12,6 @@
 namespace harnvik::meter {
 
 namespace {
-
-constexpr auto captureKeySetting = "meter/captureKey";
 
 // Keys that move the cursor or change the text in a field, with any modifier (Ctrl+Backspace
 // deletes a word, Shift+Left selects).
@@ -61,7 +60,7 @@ QString settingText(const QVariant& value) {
 } // namespace
 
 RememberedCaptureKey rememberedCaptureKey(const QList<QKeySequence>& taken) {
-    const QVariant value = QSettings().value(QLatin1StringView(captureKeySetting));
+    const QVariant value = Settings::captureKey();
     const QKeySequence fallback(Qt::Key_F2);
     if (!value.isValid())
         return {fallback, {}};
@@ -84,7 +83,7 @@ RememberedCaptureKey rememberedCaptureKey(const QList<QKeySequence>& taken) {
 }
 
 void rememberCaptureKey(const QKeySequence& key) {
-    QSettings().setValue(QLatin1StringView(captureKeySetting), key.toString(QKeySequence::PortableText));
+    Settings::setCaptureKey(key.toString(QKeySequence::PortableText));
 }
 
 QList<QKeySequence> shortcutsTaken(const QList<const QWidget*>& windows, const QAction* except) {

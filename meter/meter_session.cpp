@@ -3,6 +3,7 @@
 #include "meter/capture.h"
 #include "meter/in_program_meter.h"
 #include "meter/sigrok_listings.h"
+#include "meter/sigrok_processes.h"
 #include "window/text.h"
 
 #include <QFileInfo>
@@ -15,10 +16,8 @@
 
 #if defined(Q_OS_UNIX)
 #include <csignal>
-#include <unistd.h>
 #endif
 #if defined(Q_OS_LINUX)
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #endif
 
@@ -27,8 +26,6 @@ namespace harnvik::meter {
 namespace {
 
 constexpr int watchdogIntervalMs = 250;
-// The process group startSigrok made, kept on the QProcess: its process id is gone once it ended.
-constexpr auto sigrokGroupProperty = "sigrokGroup";
 constexpr qsizetype maxErrorLineLength = 300;
 
 // Noise that sigrok-cli 0.7 prints at every exit.
@@ -71,55 +68,6 @@ QString describeSignal(int number) {
 
 } // namespace
 
-void startSigrok(QProcess& process, const QString& program, const QStringList& arguments) {
-#if defined(Q_OS_UNIX)
-    const pid_t parent = getpid();
-    process.setChildProcessModifier([parent] {
-        setpgid(0, 0);
-#if defined(Q_OS_LINUX)
-        // The kernel kills the child when this program ends, however it ends. Not its children:
-        // a wrapper script must exec sigrok-cli for that.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-        if (getppid() != parent) // the parent died before prctl took effect
-            _exit(1);
-    });
-#endif
-    process.start(program, arguments);
-#if defined(Q_OS_UNIX)
-    const auto group = static_cast<pid_t>(process.processId());
-    if (group <= 0)
-        return;
-    // As the child does: whichever runs first, the group exists before any signal is sent to it.
-    setpgid(group, group);
-    process.setProperty(sigrokGroupProperty, static_cast<qint64>(group));
-    // What sigrok-cli leaves behind, a wrapper's child, is ended with it; the group's id stays
-    // taken while any of them lives.
-    QObject::connect(&process, &QProcess::finished, &process, [group] {
-        if (::kill(-group, SIGTERM) == 0)
-            QTimer::singleShot(MeterSession::stopGraceMs, [group] { ::kill(-group, SIGKILL); });
-    });
-#endif
-}
-
-void terminateSigrokGroup(QProcess& process) {
-#if defined(Q_OS_UNIX)
-    if (const qint64 group = process.property(sigrokGroupProperty).toLongLong(); group > 0)
-        ::kill(-static_cast<pid_t>(group), SIGTERM);
-#else
-    process.terminate();
-#endif
-}
-
-void killSigrokGroup(QProcess& process) {
-#if defined(Q_OS_UNIX)
-    if (const qint64 group = process.property(sigrokGroupProperty).toLongLong(); group > 0)
-        ::kill(-static_cast<pid_t>(group), SIGKILL);
-#else
-    process.kill();
-#endif
-}
-
 QString sigrokEndedMessage(int exitCode, QProcess::ExitStatus exitStatus) {
     if (exitStatus == QProcess::CrashExit)
         return QStringLiteral("sigrok-cli ended with %1.").arg(describeSignal(exitCode));
@@ -137,7 +85,8 @@ MeterSession::MeterSession(QObject* parent)
     : QObject(parent)
     , retryTimer_(new QTimer(this))
     , watchdog_(new QTimer(this))
-    , confirmTimer_(new QTimer(this)) {
+    , confirmTimer_(new QTimer(this))
+    , processes_(new SigrokProcesses(this)) {
     retryTimer_->setSingleShot(true);
     retryTimer_->setInterval(retryDelayMs);
     connect(retryTimer_, &QTimer::timeout, this, &MeterSession::startAttempt);
@@ -152,23 +101,9 @@ MeterSession::MeterSession(QObject* parent)
     sessionClock_.start();
 }
 
+// None of its sigrok-cli processes may outlive the session: each is stopped now, and waited for.
 MeterSession::~MeterSession() {
-    // Stop every child now and wait for it: none may outlive the session. The acquisition is asked
-    // first, so that it closes the meter's port; a scan or a retiring process is simply ended.
-    for (QProcess* process : findChildren<QProcess*>()) {
-        process->disconnect(this);
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        if (process == acquisition_) {
-            process->write("\n");
-            process->waitForFinished(stopGraceMs);
-        }
-        if (process->state() != QProcess::NotRunning) {
-            killSigrokGroup(*process);
-            process->waitForFinished(stopGraceMs);
-        }
-        killSigrokGroup(*process); // what a wrapper left, which no timer would end after this
-    }
+    processes_->stopAll();
 }
 
 bool MeterSession::hasFreshReading() const {
@@ -251,12 +186,12 @@ void MeterSession::startAttempt() {
         return;
     }
 
-    scan_ = newProcess();
+    scan_ = newProcess(SigrokProcesses::Stop::End);
     scanOutput_ = {};
     connect(scan_, &QProcess::readyReadStandardOutput, this, [this] {
         if (readScanOutput())
             return;
-        killSigrokGroup(*scan_); // at once: until it ends, Qt reads on whatever it prints
+        SigrokProcesses::kill(*scan_); // at once: until it ends, Qt reads on whatever it prints
         fail(QStringLiteral("sigrok-cli's scan went beyond %1 lines or %2 MB: no meter answers so.")
                  .arg(BoundedListing::maxLines)
                  .arg(BoundedListing::maxBytes >> 20));
@@ -277,7 +212,7 @@ void MeterSession::startAttempt() {
     });
     attemptClock_.start();
     watchdog_->start();
-    startSigrok(*scan_, program_, {QStringLiteral("--driver=") + device_, QStringLiteral("--scan")});
+    processes_->start(*scan_, program_, {QStringLiteral("--driver=") + device_, QStringLiteral("--scan")});
 }
 
 // The scan's output as it comes, within the listings' bound; false beyond it.
@@ -295,7 +230,7 @@ void MeterSession::startAcquisition() {
         inProgramMeter_->start();
         return;
     }
-    acquisition_ = newProcess();
+    acquisition_ = newProcess(SigrokProcesses::Stop::AskFirst);
     connect(acquisition_, &QProcess::readyReadStandardOutput, this, &MeterSession::readAcquisitionOutput);
     connect(acquisition_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) {
         readAcquisitionOutput();
@@ -305,14 +240,14 @@ void MeterSession::startAcquisition() {
     });
     attemptClock_.start();
     emit stateChanged(); // the model is known now
-    startSigrok(*acquisition_, program_,
-                QStringList{QStringLiteral("--driver=") + device_, QStringLiteral("--continuous"),
-                            QStringLiteral("-O"), QStringLiteral("analog")} +
-                    acquisitionOptions_);
+    processes_->start(*acquisition_, program_,
+                      QStringList{QStringLiteral("--driver=") + device_, QStringLiteral("--continuous"),
+                                  QStringLiteral("-O"), QStringLiteral("analog")} +
+                          acquisitionOptions_);
 }
 
-QProcess* MeterSession::newProcess() {
-    auto* process = new QProcess(this);
+QProcess* MeterSession::newProcess(SigrokProcesses::Stop stop) {
+    QProcess* process = processes_->make(stop);
     connect(process, &QProcess::readyReadStandardError, this, [this, process] { noteErrorOutput(*process); });
     connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -321,23 +256,13 @@ QProcess* MeterSession::newProcess() {
     return process;
 }
 
-// Stops a process without waiting for it: one byte on its input asks sigrok-cli to stop, and a
-// process that has not stopped a second later is terminated, then killed.
+// Stops a process without waiting for it, and forgets it.
 void MeterSession::retire(QProcess*& process) {
     if (process == nullptr)
         return;
     if (process == acquisition_)
         history_.streamEnded();
-    QProcess* const retiring = std::exchange(process, nullptr);
-    retiring->disconnect(this);
-    if (retiring->state() == QProcess::NotRunning) {
-        retiring->deleteLater();
-        return;
-    }
-    connect(retiring, &QProcess::finished, retiring, &QObject::deleteLater);
-    retiring->write("\n");
-    QTimer::singleShot(stopGraceMs, retiring, [retiring] { terminateSigrokGroup(*retiring); });
-    QTimer::singleShot(2 * stopGraceMs, retiring, [retiring] { killSigrokGroup(*retiring); });
+    processes_->retire(std::exchange(process, nullptr));
 }
 
 void MeterSession::fail(const QString& problem, int retryAfterMs) {

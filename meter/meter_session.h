@@ -2,6 +2,7 @@
 
 #include "meter/sigrok_listings.h"
 #include "meter/sigrok_output.h"
+#include "meter/sigrok_processes.h"
 #include "meter/steady_reading.h"
 #include "window/text.h"
 
@@ -21,15 +22,6 @@ namespace harnvik::meter {
 class InProgramMeter;
 
 inline constexpr auto sigrokProgram = "sigrok-cli";
-
-// Starts sigrok-cli as a child that dies with this program, even when the program is killed, and
-// in a process group of its own: a wrapper script that does not exec leaves its sigrok-cli in that
-// group, and ending the group ends both. When sigrok-cli ends, whatever it left in its group is
-// ended too.
-void startSigrok(QProcess& process, const QString& program, const QStringList& arguments);
-// Asks every process of a sigrok-cli's group to end (SIGTERM), or kills them (SIGKILL).
-void terminateSigrokGroup(QProcess& process);
-void killSigrokGroup(QProcess& process);
 
 // The plain-words message for a sigrok-cli that could not be started at all.
 QString sigrokMissingMessage(const QString& program);
@@ -58,7 +50,7 @@ public:
     // Once it has, an attempt waits for its first reading twice as long as the slowest first
     // reading of this connection, but never less than this.
     static constexpr int shortestSilenceAtStartMs = 1000;
-    static constexpr int stopGraceMs = 1000;
+    static constexpr int stopGraceMs = SigrokProcesses::stopGraceMs;
 
     explicit MeterSession(QObject* parent = nullptr);
     ~MeterSession() override;
@@ -125,7 +117,7 @@ private:
     void stopInProgramMeter();
     void noteErrorOutput(QProcess& process);
     void checkSilence();
-    QProcess* newProcess();
+    QProcess* newProcess(SigrokProcesses::Stop stop);
     void retire(QProcess*& process);
     void recordReading(const MeterLine& reading, std::int64_t atMs);
     void confirmReadings();
@@ -157,6 +149,7 @@ private:
     QElapsedTimer sessionClock_;
     ReadingHistory history_;
     QTimer* confirmTimer_ = nullptr;
+    SigrokProcesses* processes_ = nullptr;
 };
 
 } // namespace harnvik::meter

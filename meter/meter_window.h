@@ -5,18 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 class QAction;
-class QBoxLayout;
-class QCheckBox;
-class QComboBox;
-class QKeySequenceEdit;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QProcess;
-class QPushButton;
 class QTimer;
 
 namespace harnvik {
@@ -26,15 +15,15 @@ class MainWindow;
 namespace harnvik::meter {
 
 class CaptureFlow;
-class CaptureTones;
-class BoundedListing;
-class FittedLabel;
+class CaptureControls;
+class DeviceChooser;
 class MeterSession;
+class MeterStatus;
 class PracticeMeter;
 
-// The live meter beside the guide: choosing and connecting a meter, its reading, the selected pin
-// with the verdict the reading would get, and Capture (F2), which enters the reading into that
-// pin's field. Closing it disconnects.
+// The live meter beside the guide: choosing and connecting a meter (DeviceChooser), its reading and
+// the selected pin with the verdict the reading would get (MeterStatus), and Capture (F2), which
+// enters the reading into that pin's field (CaptureControls). Closing it disconnects.
 class MeterWindow : public QWidget {
     Q_OBJECT
 public:
@@ -52,10 +41,10 @@ public:
     void capture();
     // Ends a waiting capture without entering anything.
     void cancelCapture();
-    CaptureFlow& captureFlow() { return *flow_; }
+    CaptureFlow& captureFlow();
     // The action of the capture key, shared with the guide; its key is the technician's choice.
-    // `keyRefusal` says why the key in the settings was not taken, if it was not.
-    void setCaptureAction(QAction* action, const QString& keyRefusal = {});
+    // `startNotice` says what of the settings was not taken: the key in them, or the file.
+    void setCaptureAction(QAction* action, const QString& startNotice = {});
     // To the guide's left, over the board, where the way back to the guide crosses no field;
     // above or below it where the screen has no room on the left.
     void placeBesideGuide();
@@ -71,64 +60,19 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildCaptureControls();
-    void showCaptureState();
-    void chooseCaptureKey(const QKeySequence& typed);
-    void buildControls();
-    void buildStartChoice(QBoxLayout* row);
-    void makeConnectTheDefault();
-    void runListing(const QStringList& arguments, const QString& what,
-                    const std::function<void(const BoundedListing&)>& onListed);
-    void listDrivers();
-    void listSerialPorts();
-    void addPracticeDriver();
-    void showDrivers();
-    void showDriverOf(const QString& device);
-    void composeDevice();
+    void placeControls();
     void refresh();
-    void showReading();
     void showStatus();
-    void say(const QString& message);
-    QWidget* buildSoundControl();
-    void loadTones();
-    void unloadTones();
-    void playTone(CaptureTone tone);
 
     MainWindow& guide_;
     MeterSession* session_;
     QTimer* refreshTimer_;
-
     PracticeMeter* practice_;
-    QLineEdit* driverFilter_ = nullptr;
-    QCheckBox* allDrivers_ = nullptr;
-    QListWidget* drivers_ = nullptr;
-    QComboBox* connection_ = nullptr;
-    QLineEdit* device_ = nullptr;
-    QPushButton* connectButton_ = nullptr;
-    QPushButton* disconnectButton_ = nullptr;
-    QCheckBox* connectAtStart_ = nullptr;
-    FittedLabel* model_ = nullptr;
-    FittedLabel* status_ = nullptr;
-    FittedLabel* reading_ = nullptr;
-    FittedLabel* age_ = nullptr;
-    FittedLabel* target_ = nullptr;
-    QPushButton* captureButton_ = nullptr;
-    FittedLabel* message_ = nullptr;
-    QCheckBox* sound_ = nullptr;
-    FittedLabel* noSound_ = nullptr;
-    CaptureTones* tones_ = nullptr; // while the window is up with Sound on
-    bool listed_ = false;
-
-    CaptureFlow* flow_ = nullptr;
-    QPointer<QAction> captureAction_;
-    FittedLabel* steadiness_ = nullptr;
-    QCheckBox* handsFree_ = nullptr;
-    FittedLabel* handsFreeHint_ = nullptr;
-    QKeySequenceEdit* captureKey_ = nullptr;
-    FittedLabel* captureKeyProblem_ = nullptr;
+    DeviceChooser* chooser_ = nullptr;
+    MeterStatus* status_ = nullptr;
+    CaptureControls* controls_ = nullptr;
 };
 
 // Gives the guide its meter: Ctrl+M and "Meter…" in its context menu open the meter window, the
@@ -157,7 +101,9 @@ private:
     QAction* openWindow_ = nullptr; // Ctrl+M
     QAction* capture_ = nullptr;    // the capture key, F2 unless chosen, in the guide and in the meter window
     QAction* cancelCapture_ = nullptr; // Esc while a capture waits, in both windows
-    QString captureKeyRefusal_;        // said by the meter window when it first opens
+    // What the settings gave at start, said by the meter window when it first opens: a refused
+    // capture key, or why the settings file is not used.
+    QString startNotice_;
     QPointer<MeterWindow> window_;
 };
 

@@ -2,21 +2,21 @@
 #include "meter/capture.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
+#include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
 #include "window/application.h"
 #include "window/main_window.h"
 #include "window/program.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace harnvik;
@@ -56,18 +56,16 @@ class BenchMeterTest : public QObject, public testing::ProgramFixture {
                 [this](CaptureTone tone) { tones.push_back(tone); });
     }
 
+    std::optional<IsolatedSettings> settings; // of each test function alone
+
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         prepareApplication();
-        QCoreApplication::setApplicationName(
-            QStringLiteral("harnvik-bench-meter-test-%1").arg(QCoreApplication::applicationPid()));
     }
 
-    void cleanupTestCase() { QFile::remove(QSettings().fileName()); }
-
     void init() {
-        QSettings().clear();
+        settings.emplace();
         QVERIFY(startProgram());
         tones.clear();
     }
@@ -75,7 +73,7 @@ private slots:
     void cleanup() {
         program.reset();
         fakeMeter.reset();
-        QSettings().clear();
+        settings.reset();
     }
 
     // A meter that takes its value when asked and answers 0.3 s later: F2 0.1 s into a climb from

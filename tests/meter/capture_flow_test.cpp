@@ -3,6 +3,7 @@
 #include "meter/capture_flow.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
+#include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
 #include "window/application.h"
 #include "window/main_window.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace harnvik;
@@ -108,20 +109,16 @@ class CaptureFlowTest : public QObject, public testing::ProgramFixture {
     }
     void floatTheProbe() { fakeMeter->play({{0, floatingVolts, 0, floatingNoise}}); }
 
+    std::optional<IsolatedSettings> settings; // of each test function alone
+
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         prepareApplication();
-        // Settings of this process alone: its functions run in parallel with each other and with
-        // the other tests, and the capture key or hands-free must not reach them.
-        QCoreApplication::setApplicationName(
-            QStringLiteral("harnvik-capture-flow-test-%1").arg(QCoreApplication::applicationPid()));
     }
 
-    void cleanupTestCase() { QFile::remove(QSettings().fileName()); }
-
     void init() {
-        QSettings().clear();
+        settings.emplace();
         fakeMeter = std::make_unique<FakeMeter>();
         QVERIFY(startProgram());
         captures.clear();
@@ -130,7 +127,7 @@ private slots:
     void cleanup() {
         program.reset();
         fakeMeter.reset();
-        QSettings().clear();
+        settings.reset();
     }
 
     // IC503 pins 7 and 8 (the same voltage, pin 8 out of range), then IC502's six pins, three of
@@ -139,7 +136,7 @@ private slots:
         QTest::mouseClick(field("IC503_7"), Qt::LeftButton);
         connectToFakeMeter();
         meterControl<QCheckBox>("handsFree")->click();
-        QVERIFY(QSettings().value(QStringLiteral("meter/handsFree")).toBool());
+        QVERIFY(Settings::handsFree());
         // Lifts of 0.6 s: a lift between pins of the same voltage must read below 0.1 V for 0.3 s.
         const std::vector<Contact> run{
             {"IC503_7", 3.6, 300, false},    {"IC503_8", 3.6, 2000, true},   {"IC502_1", 5.0, 3700, false},

@@ -3,6 +3,7 @@
 #include "meter/capture_flow.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
+#include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
 #include "ut61e_lines.h"
 #include "window/application.h"
@@ -10,18 +11,17 @@
 #include "window/program.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace harnvik;
@@ -91,20 +91,16 @@ class HandheldTest : public QObject, public testing::ProgramFixture {
         });
     }
 
+    std::optional<IsolatedSettings> settings; // of each test function alone
+
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         prepareApplication();
-        // Settings of this process alone: its functions run in parallel with each other and with the
-        // other tests.
-        QCoreApplication::setApplicationName(
-            QStringLiteral("harnvik-handheld-test-%1").arg(QCoreApplication::applicationPid()));
     }
 
-    void cleanupTestCase() { QFile::remove(QSettings().fileName()); }
-
     void init() {
-        QSettings().clear();
+        settings.emplace();
         handheldMeter = std::make_unique<handheld::Meter>();
         QVERIFY2(!handheldMeter->port().empty(), "no pseudo-terminal");
         QVERIFY(startProgram());
@@ -114,7 +110,7 @@ private slots:
     void cleanup() {
         program.reset();
         handheldMeter.reset();
-        QSettings().clear();
+        settings.reset();
     }
 
     // The real driver prints the parser table's line for each of the meter's switches: one

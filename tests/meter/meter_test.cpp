@@ -5,6 +5,7 @@
 #include "meter/meter_window.h"
 #include "report/report.h"
 #include "report/report_actions.h"
+#include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
 #include "window/application.h"
 #include "window/main_window.h"
@@ -22,19 +23,24 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #if defined(Q_OS_LINUX)
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -141,9 +147,7 @@ class MeterTest : public QObject, public testing::ProgramFixture {
     QString meterSays(const char* label) const {
         return meterWindow()->findChild<meter::FittedLabel*>(QLatin1StringView(label))->fullText();
     }
-    QString rememberedDevice() const {
-        return QSettings().value(QStringLiteral("meter/lastDevice")).toString();
-    }
+    QString rememberedDevice() const { return Settings::lastDevice(); }
     // Every control of the meter window where it lies in the window, and the window's size.
     QList<std::pair<QString, QRect>> meterLayout() const {
         QList<std::pair<QString, QRect>> places{{QStringLiteral("the window"), meterWindow()->rect()}};
@@ -186,7 +190,7 @@ class MeterTest : public QObject, public testing::ProgramFixture {
     // The settings file as a hand edit or damage leaves it, read by the program started anew.
     void restartWithSettings(const QByteArray& meterSection) {
         program.reset();
-        const QFileInfo path(QSettings().fileName());
+        const QFileInfo path(Settings::fileName());
         QVERIFY(QDir().mkpath(path.absolutePath()));
         QFile file(path.filePath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -195,20 +199,16 @@ class MeterTest : public QObject, public testing::ProgramFixture {
         QVERIFY(startProgram());
     }
 
-    QTemporaryDir settings_;
+    std::optional<IsolatedSettings> settings_;
 
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        // The remembered device and choices go to a folder of this process's own: the tests run
-        // in parallel.
-        QVERIFY(settings_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
         prepareApplication();
     }
 
     void init() {
-        QSettings().clear();
+        settings_.emplace();
         fakeMeter = std::make_unique<FakeMeter>();
         QVERIFY(startProgram());
     }
@@ -216,6 +216,7 @@ private slots:
     void cleanup() {
         program.reset();
         fakeMeter.reset();
+        settings_.reset();
     }
 
     void capturesIntoTheSelectedPinAndMovesOn() {
@@ -432,6 +433,68 @@ private slots:
         QCOMPARE(meterControl<QCheckBox>("sound")->isChecked(), taken != 0);
     }
 
+#if defined(Q_OS_LINUX)
+    void aSettingsFileThatIsNoFileIsLeftAlone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a named pipe") << QStringLiteral("pipe");
+        QTest::newRow("a link to a named pipe") << QStringLiteral("link");
+        QTest::newRow("a folder") << QStringLiteral("folder");
+    }
+
+    // A named pipe in the settings file's place would hold the start until something wrote into it.
+    // A reader that waits on the pipe is let go by a writer that comes and goes, and is counted.
+    void aSettingsFileThatIsNoFileIsLeftAlone() {
+        QFETCH(QString, kind);
+        program.reset();
+        const QString file = Settings::fileName();
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        const QString pipe = kind == QLatin1StringView("link") ? file + QStringLiteral(".pipe") : file;
+        if (kind == QLatin1StringView("folder"))
+            QVERIFY(QDir().mkdir(file));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        if (kind == QLatin1StringView("link"))
+            QVERIFY(QFile::link(pipe, file));
+        std::atomic<bool> watching = true;
+        std::atomic<int> readers = 0;
+        std::thread writer([&watching, &readers, name = QFile::encodeName(pipe)] {
+            while (watching) {
+                if (const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK); fd >= 0) {
+                    ++readers;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        const bool exposed = startProgram();
+        controller->connectAtStart(QString()); // opens the window only
+        const QString said = meterSays("captureKeyProblem");
+        const bool defaults = meterControl<QCheckBox>("sound")->isChecked() &&
+                              !meterControl<QCheckBox>("handsFree")->isChecked() &&
+                              !meterControl<QCheckBox>("connectAtStart")->isChecked();
+        meterControl<QCheckBox>("handsFree")->click(); // kept for this run, written nowhere
+        const bool keptForTheRun = Settings::handsFree();
+        const bool exposedAgain = startProgram(); // a second start reads nothing either
+        controller->connectAtStart(QString());
+        watching = false;
+        writer.join();
+        QVERIFY(exposed);
+        QVERIFY(exposedAgain);
+        QCOMPARE(readers.load(), 0);
+        QVERIFY2(said.contains(QStringLiteral("is not a regular file")), qPrintable(said));
+        QVERIFY(said.contains(file));
+        QVERIFY(defaults);
+        QVERIFY(keptForTheRun);
+        QVERIFY(!QFileInfo(file).isFile());
+        QStringList made{QFileInfo(file).fileName()};
+        if (pipe != file)
+            made += QFileInfo(pipe).fileName();
+        QCOMPARE(QDir(QFileInfo(file).absolutePath())
+                     .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 made);
+    }
+#endif
+
     void aMissingSigrokCliIsNamed() {
         controller->connectAtStart(QString()); // opens the window only
         session().setProgram(QStringLiteral("/nonexistent/sigrok-cli"));
@@ -562,7 +625,7 @@ private slots:
                                  5000);
         // The heading is a line too; the practice meter stands above sigrok's drivers.
         QCOMPARE(meterControl<QListWidget>("drivers")->count(), 1 + 9999);
-        QTRY_VERIFY(meterWindow()->findChildren<QProcess*>(Qt::FindDirectChildrenOnly).isEmpty());
+        QTRY_VERIFY(meterWindow()->findChildren<QProcess*>().isEmpty());
     }
 
     // A scan that prints 64 KiB lines without end is read no further than the listings' bound:
@@ -850,7 +913,7 @@ sleep 600
 
     // The driver of the device connected is highlighted, or else that of the device remembered.
     void theDriverListShowsTheDeviceInUse() {
-        QSettings().setValue(QStringLiteral("meter/lastDevice"), QStringLiteral("demo"));
+        Settings::setLastDevice(QStringLiteral("demo"));
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
         QTRY_VERIFY_WITH_TIMEOUT(driverItem(QStringLiteral("scpi-dmm")) != nullptr, listingMs);
         QCOMPARE(highlightedDriver(), QStringLiteral("demo"));

@@ -4,6 +4,7 @@
 #include "meter/meter_window.h"
 #include "meter/tone_shapes.h"
 #include "pulse_server.h"
+#include "tests/support/isolated_settings.h"
 #include "tone_recording.h"
 #include "window/application.h"
 #include "window/main_window.h"
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -68,11 +68,13 @@ class SoundTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(meterWindow()->session().hasFreshReading(), firstReadingMs);
     }
 
+    std::optional<IsolatedSettings> settings; // the rows share it
+
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true); // "Sound" is remembered in a test folder
+        QStandardPaths::setTestModeEnabled(true);
         prepareApplication();
-        QSettings().remove(QStringLiteral("meter/sound"));
+        settings.emplace(); // "Sound" as a first start finds it
     }
 
     // The rows share the guide, the meter and the recording: connecting costs more than a row.
@@ -127,7 +129,7 @@ private slots:
         if (firstRow)
             QVERIFY2(soundBox()->isChecked(), "Sound is on unless turned off");
         soundBox()->setChecked(sound);
-        QCOMPARE(QSettings().value(QStringLiteral("meter/sound"), true).toBool(), sound);
+        QCOMPARE(Settings::sound(), sound);
         selectPin("IC503_7");
         // A capture takes a steady reading made after the key: with the value steady already, the
         // second reading after the key, and the simulated 34405A is one that answers with its latest

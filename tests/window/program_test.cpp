@@ -1,4 +1,5 @@
 #include "tests/support/find_control.h"
+#include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
 #include "window/application.h"
 
@@ -8,10 +9,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 using namespace harnvik;
 
@@ -68,20 +70,18 @@ QStringList menuOnRightClick(QWidget& control) {
 class ProgramTest : public QObject, public testing::ProgramFixture {
     Q_OBJECT
 
+    std::optional<IsolatedSettings> settings;
+
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         prepareApplication();
-        // Settings of this process alone: a capture key chosen by a test running beside this one
-        // must not reach the menu.
-        QCoreApplication::setApplicationName(
-            QStringLiteral("harnvik-program-test-%1").arg(QCoreApplication::applicationPid()));
     }
 
-    void cleanupTestCase() { QFile::remove(QSettings().fileName()); }
-
+    // Settings of this test alone: a capture key chosen by a test running beside this one must not
+    // reach the menu.
     void init() {
-        QSettings().clear();
+        settings.emplace();
         QVERIFY(startProgram());
     }
 

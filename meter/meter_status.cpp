@@ -1,0 +1,128 @@
+#include "meter/meter_status.h"
+
+#include "guide/reading_check.h"
+#include "meter/capture.h"
+#include "meter/fitted_label.h"
+#include "meter/meter_session.h"
+#include "window/main_window.h"
+#include "window/text.h"
+
+namespace harnvik::meter {
+
+namespace {
+
+// "IC503 pin 7, expected between 2.8 V and 4.3 V"
+QString describeTarget(const MeasurementPoint& point) {
+    return QStringLiteral("%1 pin %2, expected %3")
+        .arg(latin1(point.group().designator))
+        .arg(point.pin)
+        .arg(fromUtf8(rangeInWords(point.rule)));
+}
+
+// "live" exactly when a capture would look at the reading.
+QString ageText(qint64 ageMs, bool live, qint64 liveForMs) {
+    if (ageMs < 0)
+        return QStringLiteral("no reading yet");
+    if (live)
+        return QStringLiteral("live");
+    if (ageMs < liveForMs)
+        return QStringLiteral("no longer live");
+    return QStringLiteral("no reading for %1 s").arg(ageMs / 1000);
+}
+
+FittedLabel* namedLabel(int lines, const char* name, QWidget& window) {
+    auto* label = new FittedLabel(lines, &window);
+    label->setObjectName(latin1(name));
+    return label;
+}
+
+} // namespace
+
+MeterStatus::MeterStatus(MainWindow& guide, MeterSession& session, const QString& practiceDevice,
+                         QWidget& window)
+    : QObject(&window)
+    , guide_(guide)
+    , session_(session)
+    , practiceDevice_(practiceDevice)
+    , model_(namedLabel(1, "model", window)) // the meter names itself: never markup
+    , status_(namedLabel(3, "status", window))
+    , reading_(namedLabel(1, "reading", window))
+    , age_(namedLabel(1, "age", window))
+    , steadiness_(namedLabel(1, "steadiness", window))
+    , target_(namedLabel(2, "target", window))
+    , message_(namedLabel(2, "message", window)) {
+    QFont large = reading_->font();
+    large.setPixelSize(32);
+    large.setBold(true);
+    reading_->setFont(large);
+    reading_->setFullText(QStringLiteral("–"));
+    target_->setAutoFillBackground(true);
+    target_->setMargin(4);
+    target_->keepHeight();
+    steadiness_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+}
+
+void MeterStatus::showSession() {
+    model_->setFullText(session_.model().isEmpty() ? QString()
+                                                   : QStringLiteral("Meter: ") + session_.model());
+    const bool practising =
+        session_.state() != MeterSession::State::Disconnected && session_.device() == practiceDevice_;
+    QString status;
+    switch (session_.state()) {
+    case MeterSession::State::Disconnected:
+        status = QStringLiteral("Not connected.");
+        break;
+    case MeterSession::State::Connecting:
+        status = session_.problem().isEmpty() ? QStringLiteral("Connecting to %1…").arg(session_.device())
+                                              : session_.problem() + QStringLiteral("\nReconnecting…");
+        break;
+    case MeterSession::State::Measuring:
+        status = practising ? QStringLiteral("A practice meter, not an instrument: it measures nothing. "
+                                             "Its probe follows the selected pin.")
+                            : QStringLiteral("Connected to %1.").arg(session_.device());
+        break;
+    case MeterSession::State::Reconnecting:
+        status = session_.problem() + QStringLiteral("\nReconnecting…");
+        break;
+    }
+    status_->setFullText(status);
+}
+
+// The latest reading, greyed once it is no longer live: in black digits an old value would pass
+// for what the probe touches now.
+void MeterStatus::showReading() {
+    const std::optional<MeterLine>& latest = session_.latest();
+    const bool live = session_.hasFreshReading();
+    reading_->setFullText(latest ? fromUtf8(latest->display) : QStringLiteral("–"));
+    reading_->setEnabled(live);
+    age_->setFullText(ageText(session_.readingAgeMs(), live, session_.liveForMs()));
+}
+
+void MeterStatus::refresh() {
+    showReading();
+    const std::optional<MeterLine>& latest = session_.latest();
+
+    const MeasurementPoint* point = guide_.selectedPoint();
+    target_->setFullText(point != nullptr ? describeTarget(*point) : QStringLiteral("No pin selected"));
+    ReadingStatus verdict = ReadingStatus::Blank;
+    if (point != nullptr) {
+        const CaptureResult result = captureFrom(latest, session_.hasFreshReading());
+        if (!result.refusal)
+            verdict = checkReading(point->rule, fromUtf8(result.text).toStdU16String());
+    }
+    QPalette palette = target_->palette();
+    palette.setColor(QPalette::Window, guide_.colourOf(colourOf(verdict)));
+    target_->setPalette(palette);
+}
+
+void MeterStatus::showSteadiness(const QString& steadiness) {
+    steadiness_->setFullText(steadiness);
+}
+
+void MeterStatus::say(const QString& message) {
+    message_->setFullText(message);
+}
+
+} // namespace harnvik::meter
+
+#include "moc_meter_status.cpp"

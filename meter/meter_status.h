@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace harnvik {
+class MainWindow;
+}
+
+namespace harnvik::meter {
+
+class FittedLabel;
+class MeterSession;
+
+// What the meter window tells: the meter and its connection, the reading and its age, the
+// steadiness, the selected pin with the verdict the reading would get, and the last message. Its
+// labels are the window's, placed by it: plain text in lines of their own that never grow, so that
+// no control moves under the pointer when one of them changes.
+class MeterStatus : public QObject {
+    Q_OBJECT
+public:
+    MeterStatus(MainWindow& guide, MeterSession& session, const QString& practiceDevice, QWidget& window);
+
+    FittedLabel* model() const { return model_; }
+    FittedLabel* status() const { return status_; }
+    FittedLabel* reading() const { return reading_; }
+    FittedLabel* age() const { return age_; }
+    FittedLabel* steadiness() const { return steadiness_; }
+    FittedLabel* target() const { return target_; }
+    FittedLabel* message() const { return message_; }
+
+    void showSession();
+    // The reading, its age and the selected pin's verdict.
+    void refresh();
+    void showSteadiness(const QString& steadiness);
+    void say(const QString& message);
+
+private:
+    void showReading();
+
+    MainWindow& guide_;
+    MeterSession& session_;
+    QString practiceDevice_;
+    FittedLabel* model_;
+    FittedLabel* status_;
+    FittedLabel* reading_;
+    FittedLabel* age_;
+    FittedLabel* steadiness_;
+    FittedLabel* target_;
+    FittedLabel* message_;
+};
+
+} // namespace harnvik::meter

@@ -1,0 +1,163 @@
+#include "window/settings.h"
+
+#include "window/regular_file.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QVariantMap>
+
+#include <array>
+#include <cstdint>
+
+namespace harnvik {
+
+namespace {
+
+enum class SettingKey : std::uint8_t { LastDevice, ConnectAtStart, Sound, HandsFree, CaptureKey };
+
+struct SettingRow {
+    SettingKey key;
+    const char* name;
+    bool flagByDefault; // a flag's default; the texts' default is empty
+};
+
+constexpr std::array<SettingRow, 5> settingKeys{{
+    {SettingKey::LastDevice, "meter/lastDevice", false},
+    {SettingKey::ConnectAtStart, "meter/connectAtStart", false},
+    {SettingKey::Sound, "meter/sound", true},
+    {SettingKey::HandsFree, "meter/handsFree", false},
+    {SettingKey::CaptureKey, "meter/captureKey", false},
+}};
+static_assert(settingKeys.size() == 5);
+
+// Each row where its key's number points.
+constexpr bool rowsInKeyOrder() {
+    for (std::size_t at = 0; at < settingKeys.size(); ++at) {
+        if (static_cast<std::size_t>(settingKeys.at(at).key) != at)
+            return false;
+    }
+    return true;
+}
+static_assert(rowsInKeyOrder());
+
+constexpr const SettingRow& settingRow(SettingKey key) {
+    return settingKeys.at(static_cast<std::size_t>(key));
+}
+
+struct SettingsFileState {
+    QString chosenFile;  // the tests' own; empty for the user's
+    QVariantMap thisRun; // what is chosen while the file is refused
+};
+
+SettingsFileState& settingsFileState() {
+    static SettingsFileState fileState;
+    return fileState;
+}
+
+// Looked at before every use, as a file can be put in the settings file's place while the program
+// runs; a stat opens nothing.
+QString settingsRefusal(const QString& file) {
+    const QFileInfo info(file);
+    if (!(info.exists() || info.isSymLink()) || isRegularFile(file))
+        return {};
+    return QStringLiteral("The settings file \u2068%1\u2069 is not a regular file: it is neither read nor "
+                          "written, and the defaults hold for this run.")
+        .arg(file);
+}
+
+QVariant readSetting(SettingKey key) {
+    const QString file = Settings::fileName();
+    if (!settingsRefusal(file).isEmpty())
+        return settingsFileState().thisRun.value(QLatin1StringView(settingRow(key).name));
+    return QSettings(file, QSettings::IniFormat).value(QLatin1StringView(settingRow(key).name));
+}
+
+void writeSetting(SettingKey key, const QVariant& value) {
+    const QString file = Settings::fileName();
+    if (!settingsRefusal(file).isEmpty()) {
+        settingsFileState().thisRun.insert(QLatin1StringView(settingRow(key).name), value);
+        return;
+    }
+    QSettings(file, QSettings::IniFormat).setValue(QLatin1StringView(settingRow(key).name), value);
+}
+
+// Exactly `true` or `false`, as QSettings writes it. Anything else (a hand edit, a damaged file) is
+// the default: "maybe" must not connect, nor "garbage" capture by itself.
+bool readFlagSetting(SettingKey key) {
+    const QVariant value = readSetting(key);
+    // Set in this run, the value is still the bool it was set as; read from the file, it is text.
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text == QLatin1StringView("true"))
+            return true;
+        if (text == QLatin1StringView("false"))
+            return false;
+    }
+    return settingRow(key).flagByDefault;
+}
+
+} // namespace
+
+QString Settings::lastDevice() {
+    return readSetting(SettingKey::LastDevice).toString();
+}
+
+void Settings::setLastDevice(const QString& device) {
+    writeSetting(SettingKey::LastDevice, device);
+}
+
+bool Settings::connectAtStart() {
+    return readFlagSetting(SettingKey::ConnectAtStart);
+}
+
+void Settings::setConnectAtStart(bool on) {
+    writeSetting(SettingKey::ConnectAtStart, on);
+}
+
+bool Settings::sound() {
+    return readFlagSetting(SettingKey::Sound);
+}
+
+void Settings::setSound(bool on) {
+    writeSetting(SettingKey::Sound, on);
+}
+
+bool Settings::handsFree() {
+    return readFlagSetting(SettingKey::HandsFree);
+}
+
+void Settings::setHandsFree(bool on) {
+    writeSetting(SettingKey::HandsFree, on);
+}
+
+QVariant Settings::captureKey() {
+    return readSetting(SettingKey::CaptureKey);
+}
+
+void Settings::setCaptureKey(const QString& portableText) {
+    writeSetting(SettingKey::CaptureKey, portableText);
+}
+
+// Where QSettings keeps an application's settings: the organisation's folder, the application's
+// file.
+QString Settings::fileName() {
+    if (!settingsFileState().chosenFile.isEmpty())
+        return settingsFileState().chosenFile;
+    return QStringLiteral("%1/%2/%3.conf")
+        .arg(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+             QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+
+QString Settings::problem() {
+    return settingsRefusal(fileName());
+}
+
+void Settings::useFile(const QString& fileName) {
+    settingsFileState() = SettingsFileState{fileName, {}};
+}
+
+} // namespace harnvik
