@@ -1,5 +1,6 @@
 #include "meter/meter_window.h"
 
+#include "guide/board_model.h"
 #include "guide/reading_check.h"
 #include "meter/capture.h"
 #include "meter/capture_flow.h"
@@ -70,12 +71,13 @@ QString ageText(qint64 ageMs, bool live, qint64 liveForMs) {
 
 } // namespace
 
-MeterWindow::MeterWindow(MainWindow& guide)
+MeterWindow::MeterWindow(MainWindow& guide, Board& board)
     : QWidget(&guide, Qt::Tool)
     , guide_(guide)
+    , board_(board)
     , session_(new MeterSession(this))
     , refreshTimer_(new QTimer(this))
-    , practice_(new PracticeMeter(guide, this)) {
+    , practice_(new PracticeMeter(board, this)) {
     setObjectName(QStringLiteral("MeterWindow"));
     setWindowTitle(QStringLiteral("Harnvik - Meter"));
     session_->setInProgramMeter(practice_);
@@ -88,7 +90,7 @@ MeterWindow::MeterWindow(MainWindow& guide)
 
     connect(session_, &MeterSession::stateChanged, this, &MeterWindow::showStatus);
     // The last capture's message belongs to the board just cleared.
-    connect(&guide_, &MainWindow::readingsCleared, this, [this] { message_->setFullText({}); });
+    connect(&board_, &Board::cleared, this, [this] { message_->setFullText({}); });
     refreshTimer_->setInterval(refreshIntervalMs);
     connect(refreshTimer_, &QTimer::timeout, this, &MeterWindow::refresh);
     connect(this, &MeterWindow::captureEnded, this, &MeterWindow::playTone);
@@ -482,13 +484,13 @@ void MeterWindow::refresh() {
     showReading();
     const std::optional<MeterLine>& latest = session_->latest();
 
-    const MeasurementPoint* point = guide_.selectedPoint();
+    const MeasurementPoint* point = board_.model().selected();
     target_->setFullText(point != nullptr ? describeTarget(*point) : QStringLiteral("No pin selected"));
     ReadingStatus verdict = ReadingStatus::Blank;
     if (point != nullptr) {
         const CaptureResult result = captureFrom(latest, session_->hasFreshReading());
         if (!result.refusal)
-            verdict = checkReading(point->rule, QString::fromStdString(result.text).toStdU16String());
+            verdict = statusOf(verdictOf(*point, QString::fromStdString(result.text).toStdU16String()));
     }
     QPalette palette = target_->palette();
     palette.setColor(QPalette::Window, guide_.colourOf(colourOf(verdict)));
@@ -518,7 +520,7 @@ void MeterWindow::placeBesideGuide() {
 // The capture flow's controls: steadiness beside the reading's age, hands-free capture and the
 // capture key, below the message.
 void MeterWindow::buildCaptureControls() {
-    flow_ = new CaptureFlow(guide_, *session_, this);
+    flow_ = new CaptureFlow(board_, *session_, this);
     connect(flow_, &CaptureFlow::said, this, &MeterWindow::say);
     connect(flow_, &CaptureFlow::captureEnded, this, &MeterWindow::captureEnded);
     connect(flow_, &CaptureFlow::captureEnded, this, [this] { captureKeyProblem_->setFullText({}); });
@@ -597,9 +599,10 @@ void MeterWindow::showCaptureState() {
     handsFreeHint_->setFullText(flow_->handsFreeHint(keyName));
 }
 
-MeterController::MeterController(MainWindow& guide)
+MeterController::MeterController(MainWindow& guide, Board& board)
     : QObject(&guide)
-    , guide_(guide) {
+    , guide_(guide)
+    , board_(board) {
     auto* separator = new QAction(&guide);
     separator->setSeparator(true);
     guide.addAction(separator);
@@ -626,7 +629,10 @@ MeterController::MeterController(MainWindow& guide)
         guide.addAction(action);
     }
     guide.setContextMenuPolicy(Qt::ActionsContextMenu);
-    guide.installEventFilter(this);
+    connect(&guide, &MainWindow::closing, this, [this] {
+        if (window_ != nullptr)
+            window_->close();
+    });
     // Checked against every shortcut the guide has by now, the meter's own included.
     RememberedCaptureKey remembered = rememberedCaptureKey(shortcutsTaken({&guide}, capture));
     capture->setShortcut(remembered.key);
@@ -647,7 +653,7 @@ void MeterController::connectAtStartIfChosen() {
 
 MeterWindow& MeterController::open(bool activate) {
     if (window_ == nullptr) {
-        window_ = new MeterWindow(guide_);
+        window_ = new MeterWindow(guide_, board_);
         // One action in both windows: two shortcuts on one key would be ambiguous, and Qt would
         // fire neither.
         window_->addAction(capture_);
@@ -665,12 +671,6 @@ MeterWindow& MeterController::open(bool activate) {
         window_->activateWindow();
     }
     return *window_;
-}
-
-bool MeterController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &guide_ && event->type() == QEvent::Close && window_ != nullptr)
-        window_->close();
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace harnvik::meter

@@ -20,8 +20,9 @@ class QPushButton;
 class QTimer;
 
 namespace harnvik {
+class Board;
 class MainWindow;
-}
+} // namespace harnvik
 
 namespace harnvik::meter {
 
@@ -38,7 +39,7 @@ class PracticeMeter;
 class MeterWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MeterWindow(MainWindow& guide);
+    MeterWindow(MainWindow& guide, Board& board);
     ~MeterWindow() override;
     MeterWindow(const MeterWindow&) = delete;
     MeterWindow& operator=(const MeterWindow&) = delete;
@@ -98,6 +99,7 @@ private:
     void playTone(CaptureTone tone);
 
     MainWindow& guide_;
+    Board& board_;
     MeterSession* session_;
     QTimer* refreshTimer_;
 
@@ -137,7 +139,7 @@ private:
 class MeterController : public QObject {
     Q_OBJECT
 public:
-    explicit MeterController(MainWindow& guide);
+    MeterController(MainWindow& guide, Board& board);
 
     // Opens the meter window and connects, leaving the keyboard with the guide.
     void connectAtStart(const QString& device);
@@ -145,13 +147,11 @@ public:
     void connectAtStartIfChosen();
     MeterWindow* meterWindow() const { return window_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     MeterWindow& open(bool activate);
 
     MainWindow& guide_;
+    Board& board_;
     QAction* capture_ = nullptr; // the capture key, F2 unless chosen, in the guide and in the meter window
     QAction* cancelCapture_ = nullptr; // Esc while a capture waits, in both windows
     QString captureKeyRefusal_;        // said by the meter window when it first opens

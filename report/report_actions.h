@@ -7,8 +7,9 @@
 #include <QString>
 
 namespace harnvik {
+class Board;
 class MainWindow;
-}
+} // namespace harnvik
 
 namespace harnvik::report {
 
@@ -17,11 +18,12 @@ namespace harnvik::report {
 class ReportActions : public QObject {
     Q_OBJECT
 public:
-    explicit ReportActions(MainWindow& guide);
+    // The guide's window holds the actions and parents the dialogs; the readings are the board's.
+    ReportActions(MainWindow& guide, Board& board);
     // About Harnvik, last in the context menu, after whatever other entries come between.
     void addAboutEntry();
 
-    // The report of what the fields hold now.
+    // The report of what the board holds now.
     Report currentReport() const;
     QString reference() const;
 
@@ -43,6 +45,7 @@ private:
     bool mayReplaceReadings(const QString& title, const QString& verb, const QString& action);
 
     MainWindow& guide_;
+    Board& board_;
 };
 
 } // namespace harnvik::report

@@ -9,9 +9,9 @@ namespace harnvik {
 
 Program::Program()
     : guide_(std::make_unique<MainWindow>())
-    , report_(new report::ReportActions(*guide_))
-    , meter_(new meter::MeterController(*guide_))
-    , recovery_(new RecoveryKeeper(*guide_)) {
+    , report_(new report::ReportActions(*guide_, guide_->board()))
+    , meter_(new meter::MeterController(*guide_, guide_->board()))
+    , recovery_(new RecoveryKeeper(*guide_, guide_->board())) {
     // The context menu lists the actions in the order they were added: About comes last.
     report_->addAboutEntry();
 }

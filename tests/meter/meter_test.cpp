@@ -259,21 +259,21 @@ private slots:
         QCOMPARE(prompt(), QStringLiteral("Measure Pin 1 on IC521"));
 
         // The record names the meter as sigrok-cli did, the report's CSV too; typing makes it typed.
-        QCOMPARE(guide->record().meterOf(measurementPoints[6]),
+        QCOMPARE(guide->board().model().meterOf(measurementPoints[6]),
                  std::string("Agilent Technologies 34405A 1.0"));
         const std::string csv = report::reportCsv(program->report().currentReport());
         QVERIFY(csv.find("\r\nIC503,7,IC503_7,V ~3.6V,between 2.8 V and 4.3 V,3.6012,in range,"
                          "Agilent Technologies 34405A 1.0,,") != std::string::npos);
         QTest::keyClicks(field("IC503_8"), "1");
-        QCOMPARE(guide->record().meterOf(measurementPoints[7]), std::string());
+        QCOMPARE(guide->board().model().meterOf(measurementPoints[7]), std::string());
 
         QTest::keyClick(pin7, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(pin7->text(), QStringLiteral("9"));
-        QCOMPARE(guide->record().meterOf(measurementPoints[6]), std::string());
+        QCOMPARE(guide->board().model().meterOf(measurementPoints[6]), std::string());
 
         // The next board starts without the last capture's message.
         QVERIFY(!meterSays("message").isEmpty());
-        guide->clearReadings();
+        guide->board().clear();
         QCOMPARE(meterSays("message"), QString());
     }
 
@@ -791,7 +791,7 @@ sleep 600
         QCOMPARE(report::summaryLine(report),
                  std::string(
                      "3 measured, 3 from the practice meter: 2 in range, 1 out of range; 42 not measured"));
-        QCOMPARE(guide->record().meterOf(measurementPoints[7]), std::string("practice meter"));
+        QCOMPARE(guide->board().model().meterOf(measurementPoints[7]), std::string("practice meter"));
     }
 
     // No control moves or changes its size for any text the window shows; a text too long for its

@@ -109,7 +109,7 @@ class RecoveryTest : public QObject {
     QStringList files() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
     void newGuide() {
         guide = std::make_unique<MainWindow>();
-        keeper = new RecoveryKeeper(*guide, folder.path());
+        keeper = new RecoveryKeeper(*guide, guide->board(), folder.path());
     }
 
 private slots:
@@ -346,8 +346,8 @@ private slots:
         QVERIFY(files().isEmpty());
         QTest::keyClicks(field("IC503_1"), "3,6");
         QTRY_COMPARE_WITH_TIMEOUT(files().size(), 2, 1000); // the file and its lock
-        guide->enterReading(measurementPoints[1], QStringLiteral("3.7"), QStringLiteral("Fluke 287"));
-        guide->record().setReference(u"SN 4711");
+        guide->board().capture(measurementPoints[1], QStringLiteral("3.7"), QStringLiteral("Fluke 287"));
+        guide->board().setReference(u"SN 4711");
         const auto kept = [this] { return readRecoveryFile(keeper->path()).recovery.value_or(Recovery{}); };
         QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{2}, 1000);
         QCOMPARE(kept().fields[1], (RecoveredField{QStringLiteral("IC503_2"), QStringLiteral("3.7"),
@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(kept().reference, QStringLiteral("SN 4711"));
         field("IC503_1")->undo();
         QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{1}, 1000);
-        guide->clearReadings();
+        guide->board().clear();
         QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 1000);
     }
 
@@ -363,8 +363,8 @@ private slots:
     // meter that names itself at length, a reading and a reference longer than their fields.
     void whatComesInIsHeldToTheLimits() {
         const QString longName = QStringLiteral("Agilent ") + QString(1505, u'X');
-        guide->enterReading(measurementPoints[0], QString(40000, u'3'), longName);
-        guide->setReference(std::u16string(1000, u'R'));
+        guide->board().capture(measurementPoints[0], QString(40000, u'3'), longName);
+        guide->board().setReference(std::u16string(1000, u'R'));
         keeper->writeNow();
         keeper->finishWriting();
         const RecoveryRead read = readRecoveryFile(keeper->path());
@@ -388,7 +388,7 @@ private slots:
     void aFileThatCannotBeWrittenIsSaidOnce() {
         writeBytes(folder.filePath(QStringLiteral("plain")), "a file, not a folder");
         guide = std::make_unique<MainWindow>();
-        keeper = new RecoveryKeeper(*guide, folder.filePath(QStringLiteral("plain/recovery")));
+        keeper = new RecoveryKeeper(*guide, guide->board(), folder.filePath(QStringLiteral("plain/recovery")));
         field("IC503_1")->setText(QStringLiteral("1"));
         keeper->writeNow();
         keeper->finishWriting();
@@ -426,9 +426,9 @@ private slots:
         QCOMPARE(field("IC503_1")->text(), restored ? QStringLiteral(" 3,6 ") : QString());
         QCOMPARE(field("Q304_3")->text(), restored ? QStringLiteral(" 3,6 ") : QString());
         QCOMPARE(guide->filledFieldCount(), restored ? 3 : 0);
-        QCOMPARE(guide->record().meterOf(measurementPoints[2]),
+        QCOMPARE(guide->board().model().meterOf(measurementPoints[2]),
                  restored ? std::string("Agilent Technologies 34405A") : std::string());
-        QCOMPARE(guide->record().reference(), restored ? std::u16string(u"SN 4711") : std::u16string());
+        QCOMPARE(guide->board().model().reference(), restored ? std::u16string(u"SN 4711") : std::u16string());
         // The restored board is kept at once, in this program's own file.
         QCOMPARE(readRecoveryFile(keeper->path()).recovery.has_value(), restored);
         QCOMPARE(guide->promptCaption(), std::u16string());
