@@ -359,6 +359,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 1000);
     }
 
+    // The keeper sees the board, not the fields: each change of the board alone, with nothing else
+    // scheduled before it, reaches the file.
+    void eachChangeOfTheBoardAloneIsKept_data() {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("meter");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("a capture") << 0 << QStringLiteral("3.7") << QStringLiteral("Fluke 287") << QString();
+        QTest::newRow("a restore") << 1 << QStringLiteral("3.8") << QStringLiteral("practice meter")
+                                   << QString();
+        QTest::newRow("the reference alone") << 2 << QStringLiteral("3,6") << QString()
+                                             << QStringLiteral("SN 4711");
+    }
+    void eachChangeOfTheBoardAloneIsKept() {
+        QFETCH(int, change);
+        QFETCH(QString, reading);
+        QFETCH(QString, meter);
+        QFETCH(QString, reference);
+        QTest::keyClicks(field("IC503_1"), "3,6");
+        keeper->writeNow(); // nothing is left waiting to be written
+        keeper->finishWriting();
+        const auto kept = [this] { return readRecoveryFile(keeper->path()).recovery.value_or(Recovery{}); };
+        QCOMPARE(kept().fields.size(), std::size_t{1});
+        const MeasurementPoint& pin1 = measurementPoints[0];
+        if (change == 0)
+            guide->board().capture(pin1, reading, meter);
+        else if (change == 1)
+            guide->board().restore(pin1, reading, meter.toStdString());
+        else
+            guide->board().setReference(reference.toStdU16String());
+        const auto firstKept = [&kept] {
+            const Recovery recovery = kept();
+            return recovery.fields.empty() ? RecoveredField{} : recovery.fields.front();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(firstKept(),
+                                  (RecoveredField{QStringLiteral("IC503_1"), reading, meter}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(kept().reference, reference, 1000);
+        guide->board().clear();
+        QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 1000);
+    }
+
     // What a capture brings in is held to the limits, so that the file it writes is read back: a
     // meter that names itself at length, a reading and a reference longer than their fields.
     void whatComesInIsHeldToTheLimits() {
