@@ -6,6 +6,7 @@
 #include "report/report.h"
 #include "report/report_actions.h"
 #include "window/application.h"
+#include "window/latin1.h"
 #include "window/main_window.h"
 #include "window/program.h"
 
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -792,6 +794,42 @@ sleep 600
                  std::string(
                      "3 measured, 3 from the practice meter: 2 in range, 1 out of range; 42 not measured"));
         QCOMPARE(guide->board().model().meterOf(measurementPoints[7]), std::string("practice meter"));
+    }
+
+    // The meter reads and writes the board alone: its capture reaches the board and the report, a
+    // report opened or a board restored leaves the meter's pin as selected, and Clear brings the
+    // meter's pin back to pin 1 of IC503 and its last message away.
+    void theMeterSeesTheBoard() {
+        restartProgram(QStringLiteral("practice"));
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        Board& board = guide->board();
+        QTest::mouseMove(field("IC503_2"), QPoint(6, 6));
+        QTRY_COMPARE(meterSays("target"), QStringLiteral("IC503 pin 2, expected between 2.8 V and 4.3 V"));
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 5000);
+        QSignalSpy changes(&board, &Board::readingChanged);
+        QTest::keyClick(guide, Qt::Key_F2);
+        QTRY_VERIFY2_WITH_TIMEOUT(!board.model().reading(measurementPoints[1]).empty(),
+                                  qPrintable(meterSays("message")), 6000);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().at(1).value<ReadingChange>(), ReadingChange::Captured);
+        QCOMPARE(board.model().meterOf(measurementPoints[1]), std::string("practice meter"));
+        QCOMPARE(field("IC503_2")->text(), exactly(board.model().reading(measurementPoints[1])));
+        QTRY_COMPARE(meterSays("target"), QStringLiteral("IC503 pin 3, expected between 2.8 V and 4.3 V"));
+
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("board.csv"));
+        QCOMPARE(program->report().save({path, report::ReportFormat::Csv}), QString());
+        board.restore(measurementPoints[1], QStringLiteral("4"), {});
+        QCOMPARE(program->report().openReportFile(path), QString());
+        QCOMPARE(board.model().meterOf(measurementPoints[1]), std::string("practice meter"));
+        QCOMPARE(board.model().unsavedCount(), 0);
+        QVERIFY(!meterSays("message").isEmpty());
+        QCOMPARE(meterSays("target"), QStringLiteral("IC503 pin 3, expected between 2.8 V and 4.3 V"));
+
+        board.clear();
+        QCOMPARE(meterSays("message"), QString());
+        QTRY_COMPARE(meterSays("target"), QStringLiteral("IC503 pin 1, expected between 2.8 V and 4.3 V"));
+        QCOMPARE(program->report().currentReport().inRange + program->report().currentReport().outOfRange, 0);
     }
 
     // No control moves or changes its size for any text the window shows; a text too long for its
