@@ -180,7 +180,8 @@ void BM_StartUpLooksForRecovery(benchmark::State& state) {
         lock.tryLock(0);
     }
     MainWindow window;
-    RecoveryKeeper keeper(window, window.board(), held ? folder.path() : folder.filePath(QStringLiteral("none")));
+    RecoveryKeeper keeper(window, window.board(),
+                          held ? folder.path() : folder.filePath(QStringLiteral("none")));
     for (auto _ : state)
         keeper.offerLeftRecoveries();
 }

@@ -46,7 +46,8 @@ public:
     bool setCaptured(const MeasurementPoint& point, std::u16string text, std::string meterModel,
                      std::int64_t atMs);
     // Put back as kept by a report or a recovery file: an empty text has no source.
-    bool restore(const MeasurementPoint& point, std::u16string text, std::string meterModel, std::int64_t atMs);
+    bool restore(const MeasurementPoint& point, std::u16string text, std::string meterModel,
+                 std::int64_t atMs);
 
     const std::u16string& reference() const { return reference_; }
     bool setReference(std::u16string reference);

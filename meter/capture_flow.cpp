@@ -3,8 +3,8 @@
 #include "guide/board_model.h"
 #include "meter/latest_value_meters.h"
 #include "meter/meter_session.h"
-#include "window/latin1.h"
 #include "window/board.h"
+#include "window/latin1.h"
 
 #include <QScopedValueRollback>
 #include <QTimer>

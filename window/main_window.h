@@ -98,7 +98,6 @@ private:
     std::future<std::vector<QImage>> iconImages_;
     Board* board_;
     bool showingBoard_ = false; // the fields are being set from the board: nothing to take back
-
 };
 
 } // namespace harnvik

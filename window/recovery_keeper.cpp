@@ -1,10 +1,10 @@
 #include "window/recovery_keeper.h"
 
 #include "guide/limits.h"
+#include "window/board.h"
 #include "window/dialogs.h"
 #include "window/isolated.h"
 #include "window/latin1.h"
-#include "window/board.h"
 #include "window/main_window.h"
 #include "window/regular_file.h"
 

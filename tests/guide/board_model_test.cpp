@@ -154,7 +154,8 @@ TEST(BoardModel, HoldsEveryTextToItsLimit) {
     reading += u"\U0001F600"; // astral: its second half would be over the limit
     board.setTyped(pin1, reading, 1);
     EXPECT_EQ(board.reading(pin1), std::u16string(longestReading - 1, u'3'));
-    board.setCaptured(pin1, std::u16string(longestReading + 5, u'1'), std::string(longestMeterName + 1, 'M'), 1);
+    board.setCaptured(pin1, std::u16string(longestReading + 5, u'1'), std::string(longestMeterName + 1, 'M'),
+                      1);
     EXPECT_EQ(board.reading(pin1).size(), longestReading);
     EXPECT_EQ(board.meterOf(pin1), std::string(longestMeterName - 1, 'M') + "\xE2\x80\xA6");
     board.setCaptured(pin1, u"1", std::string(longestMeterName, 'M'), 1);

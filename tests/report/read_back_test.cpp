@@ -146,9 +146,7 @@ private slots:
                  text.isEmpty() ? std::string() : std::string("Agilent Technologies 34405A"));
         QCOMPARE(actions->reference(), reference);
         // What was opened is saved: Clear would not count it as unsaved.
-        QCOMPARE(
-            guide->board().model().unsavedCount(),
-            0);
+        QCOMPARE(guide->board().model().unsavedCount(), 0);
     }
 
     // Anything but a whole Harnvik report is refused with words, and no field changes.
@@ -445,9 +443,7 @@ private slots:
                  olderFile ? (QStringList{QStringLiteral("filler"), QFileInfo(target).fileName()})
                            : QStringList{QStringLiteral("filler")});
         // Nothing was saved, so Clear still counts the reading as unsaved.
-        QCOMPARE(
-            guide->board().model().unsavedCount(),
-            1);
+        QCOMPARE(guide->board().model().unsavedCount(), 1);
     }
 };
 

@@ -108,7 +108,7 @@ private slots:
         field("IC506_2")->setText(hostile);
         field("IC302_3")->setText(QStringLiteral("5,1 V"));
         guide->board().capture(measurementPoints[1], QStringLiteral("3.7"),
-                            QStringLiteral("Agilent Technologies 34405A"));
+                               QStringLiteral("Agilent Technologies 34405A"));
     }
 
     void cleanup() { program.reset(); }
@@ -339,7 +339,8 @@ private slots:
         QCOMPARE(asked, question);
         QCOMPARE(guide->filledFieldCount(), cleared ? 0 : 11);
         // The next board starts at pin 1, selected as a click selects it.
-        QCOMPARE(guide->board().model().selected()->field(), std::string_view(cleared ? "IC503_1" : "IC503_3"));
+        QCOMPARE(guide->board().model().selected()->field(),
+                 std::string_view(cleared ? "IC503_1" : "IC503_3"));
         if (cleared) {
             QCOMPARE(guide->focusWidget(), field("IC503_1"));
             QCOMPARE(actions->reference(), QString());

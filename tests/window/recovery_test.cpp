@@ -369,8 +369,8 @@ private slots:
         QTest::newRow("a capture") << 0 << QStringLiteral("3.7") << QStringLiteral("Fluke 287") << QString();
         QTest::newRow("a restore") << 1 << QStringLiteral("3.8") << QStringLiteral("practice meter")
                                    << QString();
-        QTest::newRow("the reference alone") << 2 << QStringLiteral("3,6") << QString()
-                                             << QStringLiteral("SN 4711");
+        QTest::newRow("the reference alone")
+            << 2 << QStringLiteral("3,6") << QString() << QStringLiteral("SN 4711");
     }
     void eachChangeOfTheBoardAloneIsKept() {
         QFETCH(int, change);
@@ -393,8 +393,8 @@ private slots:
             const Recovery recovery = kept();
             return recovery.fields.empty() ? RecoveredField{} : recovery.fields.front();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(firstKept(),
-                                  (RecoveredField{QStringLiteral("IC503_1"), reading, meter}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(firstKept(), (RecoveredField{QStringLiteral("IC503_1"), reading, meter}),
+                                  1000);
         QTRY_COMPARE_WITH_TIMEOUT(kept().reference, reference, 1000);
         guide->board().clear();
         QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 1000);
@@ -429,7 +429,8 @@ private slots:
     void aFileThatCannotBeWrittenIsSaidOnce() {
         writeBytes(folder.filePath(QStringLiteral("plain")), "a file, not a folder");
         guide = std::make_unique<MainWindow>();
-        keeper = new RecoveryKeeper(*guide, guide->board(), folder.filePath(QStringLiteral("plain/recovery")));
+        keeper =
+            new RecoveryKeeper(*guide, guide->board(), folder.filePath(QStringLiteral("plain/recovery")));
         field("IC503_1")->setText(QStringLiteral("1"));
         keeper->writeNow();
         keeper->finishWriting();
@@ -469,7 +470,8 @@ private slots:
         QCOMPARE(guide->filledFieldCount(), restored ? 3 : 0);
         QCOMPARE(guide->board().model().meterOf(measurementPoints[2]),
                  restored ? std::string("Agilent Technologies 34405A") : std::string());
-        QCOMPARE(guide->board().model().reference(), restored ? std::u16string(u"SN 4711") : std::u16string());
+        QCOMPARE(guide->board().model().reference(),
+                 restored ? std::u16string(u"SN 4711") : std::u16string());
         // The restored board is kept at once, in this program's own file.
         QCOMPARE(readRecoveryFile(keeper->path()).recovery.has_value(), restored);
         QCOMPARE(guide->promptCaption(), std::u16string());

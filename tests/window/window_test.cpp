@@ -111,12 +111,18 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("undoable");
         QTest::addColumn<int>("change"); // the last ReadingChange signalled; -1: none after the typing
-        QTest::newRow("typed on") << 0 << "3.61" << "typed" << true << int(ReadingChange::Typed);
-        QTest::newRow("set by a program") << 1 << "4" << "typed" << false << int(ReadingChange::Followed);
-        QTest::newRow("captured") << 2 << "3.7" << "Fluke 287" << true << int(ReadingChange::Captured);
-        QTest::newRow("captured, then Ctrl+Z") << 3 << "3.6" << "typed" << true << int(ReadingChange::Typed);
-        QTest::newRow("restored") << 4 << "5" << "practice meter" << false << int(ReadingChange::Restored);
-        QTest::newRow("cleared") << 5 << "" << "" << false << -1;
+        QTest::newRow("typed on") << 0 << "3.61"
+                                  << "typed" << true << int(ReadingChange::Typed);
+        QTest::newRow("set by a program") << 1 << "4"
+                                          << "typed" << false << int(ReadingChange::Followed);
+        QTest::newRow("captured") << 2 << "3.7"
+                                  << "Fluke 287" << true << int(ReadingChange::Captured);
+        QTest::newRow("captured, then Ctrl+Z") << 3 << "3.6"
+                                               << "typed" << true << int(ReadingChange::Typed);
+        QTest::newRow("restored") << 4 << "5"
+                                  << "practice meter" << false << int(ReadingChange::Restored);
+        QTest::newRow("cleared") << 5 << ""
+                                 << "" << false << -1;
     }
     void theFieldsAndTheBoardStayInStep() {
         QFETCH(int, step);
@@ -132,16 +138,26 @@ private slots:
         QSignalSpy changes(&board, &Board::readingChanged);
         QSignalSpy cleared(&board, &Board::cleared);
         switch (step) {
-        case 0: QTest::keyClicks(edit, "1"); break;
-        case 1: edit->setText(QStringLiteral("4")); break;
-        case 2: board.capture(pin1, QStringLiteral("3.7"), QStringLiteral("Fluke 287")); break;
+        case 0:
+            QTest::keyClicks(edit, "1");
+            break;
+        case 1:
+            edit->setText(QStringLiteral("4"));
+            break;
+        case 2:
+            board.capture(pin1, QStringLiteral("3.7"), QStringLiteral("Fluke 287"));
+            break;
         case 3:
             board.capture(pin1, QStringLiteral("3.7"), QStringLiteral("Fluke 287"));
             edit->setFocus(Qt::MouseFocusReason);
             QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
             break;
-        case 4: board.restore(pin1, QStringLiteral("5"), "practice meter"); break;
-        default: board.clear(); break;
+        case 4:
+            board.restore(pin1, QStringLiteral("5"), "practice meter");
+            break;
+        default:
+            board.clear();
+            break;
         }
         QCOMPARE(edit->text(), text);
         QCOMPARE(exactly(board.model().reading(pin1)), text);
