@@ -12,7 +12,7 @@
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
 #include "window/application.h"
-#include "window/latin1.h"
+#include "window/text.h"
 #include "window/main_window.h"
 #include "window/program.h"
 

@@ -4,7 +4,7 @@
 #include "meter/latest_value_meters.h"
 #include "meter/meter_session.h"
 #include "window/board.h"
-#include "window/latin1.h"
+#include "window/text.h"
 
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -15,11 +15,6 @@ namespace {
 
 // How often a waiting capture looks whether to give up; readings themselves wake it at once.
 constexpr int waitTickMs = 25;
-
-QString inWords(Refusal refusal) {
-    const std::string_view text = explain(refusal);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 } // namespace
 
@@ -148,7 +143,7 @@ void CaptureFlow::evaluate() {
 
 void CaptureFlow::write(const MeasurementPoint& point, const SteadyRun& run) {
     session_.history().capturedThrough(run.lastSequence);
-    const QString text = QString::fromStdString(run.text);
+    const QString text = fromUtf8(run.text);
     {
         const QScopedValueRollback entering(entering_, true); // the next pin is chosen by the capture
         board_.capture(point, text, session_.model());
@@ -162,7 +157,7 @@ void CaptureFlow::write(const MeasurementPoint& point, const SteadyRun& run) {
 }
 
 void CaptureFlow::refuse(Refusal refusal) {
-    emit said(inWords(refusal));
+    emit said(fromUtf8(explain(refusal)));
     emit captureEnded(CaptureTone::Refused);
 }
 

@@ -2,6 +2,7 @@
 
 #include "meter/tone_player.h"
 #include "meter/tone_shapes.h"
+#include "window/text.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -16,7 +17,7 @@ namespace {
 // The samples of one of the build's WAV files, 16-bit mono PCM at the tones' rate; none from a
 // file of any other kind.
 TonePlayer::Samples samplesOf(const ToneShape& shape) {
-    QFile file(QStringLiteral(":/tones/") + QLatin1StringView(shape.file));
+    QFile file(QStringLiteral(":/tones/") + latin1(shape.file));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray wav = file.readAll();

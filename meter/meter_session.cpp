@@ -3,6 +3,7 @@
 #include "meter/capture.h"
 #include "meter/in_program_meter.h"
 #include "meter/sigrok_listings.h"
+#include "window/text.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -63,7 +64,7 @@ QString describeSignal(int number) {
 #if defined(Q_OS_UNIX)
     const auto* known = std::ranges::find(signalNames, number, &SignalName::number);
     if (known != signalNames.end())
-        return QStringLiteral("signal %1 (%2)").arg(number).arg(QLatin1StringView(known->name));
+        return QStringLiteral("signal %1 (%2)").arg(number).arg(latin1(known->name));
 #endif
     return QStringLiteral("signal %1").arg(number);
 }
@@ -235,11 +236,11 @@ void MeterSession::startAttempt() {
 
     const std::string port = serialPortOf(device_.toStdString());
     if (!port.empty()) {
-        const QFileInfo info(QString::fromStdString(port));
+        const QFileInfo info(fromUtf8(port));
         const std::string portProblem =
             serialPortProblem(port, info.exists(), info.isReadable() && info.isWritable());
         if (!portProblem.empty()) {
-            fail(QString::fromStdString(portProblem));
+            fail(fromUtf8(portProblem));
             return;
         }
     }
@@ -263,7 +264,7 @@ void MeterSession::startAttempt() {
     connect(scan_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) {
         readScanOutput();
         noteErrorOutput(*scan_);
-        const QString model = QString::fromStdString(parseScanModel(scanOutput_.text()));
+        const QString model = fromUtf8(parseScanModel(scanOutput_.text()));
         scanOutput_ = {};
         retire(scan_);
         if (model.isEmpty()) {

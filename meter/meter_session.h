@@ -3,6 +3,7 @@
 #include "meter/sigrok_listings.h"
 #include "meter/sigrok_output.h"
 #include "meter/steady_reading.h"
+#include "window/text.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -130,7 +131,7 @@ private:
     void confirmReadings();
     bool acquisitionRunning() const;
 
-    QString program_ = QString::fromLatin1(sigrokProgram);
+    QString program_ = latin1(sigrokProgram);
     QStringList acquisitionOptions_;
     QString device_;
     QString model_;

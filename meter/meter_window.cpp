@@ -11,8 +11,8 @@
 #include "meter/practice_meter.h"
 #include "meter/remembered_flag.h"
 #include "meter/sigrok_listings.h"
-#include "window/latin1.h"
 #include "window/main_window.h"
+#include "window/text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -46,16 +46,12 @@ constexpr auto handsFreeKey = "meter/handsFree";
 constexpr auto connectAtStartKey = "meter/connectAtStart";
 constexpr auto soundKey = "meter/sound";
 
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // "IC503 pin 7, expected between 2.8 V and 4.3 V"
 QString describeTarget(const MeasurementPoint& point) {
     return QStringLiteral("%1 pin %2, expected %3")
         .arg(latin1(point.group().designator))
         .arg(point.pin)
-        .arg(QString::fromStdString(rangeInWords(point.rule)));
+        .arg(fromUtf8(rangeInWords(point.rule)));
 }
 
 // "live" exactly when a capture would look at the reading.
@@ -111,7 +107,7 @@ MeterWindow::~MeterWindow() {
 
 void MeterWindow::buildControls() {
     const auto named = [](QWidget* widget, const char* name) {
-        widget->setObjectName(QLatin1StringView(name));
+        widget->setObjectName(latin1(name));
         return widget;
     };
     driverFilter_ = new QLineEdit(this);
@@ -490,7 +486,7 @@ void MeterWindow::refresh() {
     if (point != nullptr) {
         const CaptureResult result = captureFrom(latest, session_->hasFreshReading());
         if (!result.refusal)
-            verdict = statusOf(verdictOf(*point, QString::fromStdString(result.text).toStdU16String()));
+            verdict = statusOf(verdictOf(*point, fromUtf8(result.text).toStdU16String()));
     }
     QPalette palette = target_->palette();
     palette.setColor(QPalette::Window, guide_.colourOf(colourOf(verdict)));
@@ -603,13 +599,11 @@ MeterController::MeterController(MainWindow& guide, Board& board)
     : QObject(&guide)
     , guide_(guide)
     , board_(board) {
-    auto* separator = new QAction(&guide);
-    separator->setSeparator(true);
-    guide.addAction(separator);
     auto* meter = new QAction(QStringLiteral("Meter…"), &guide);
     meter->setObjectName(QStringLiteral("meterAction"));
     meter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     connect(meter, &QAction::triggered, this, [this] { open(true); });
+    openWindow_ = meter;
     auto* capture = new QAction(QStringLiteral("Capture the meter's reading"), &guide);
     capture->setObjectName(QStringLiteral("captureAction"));
     connect(capture, &QAction::triggered, this, [this] { open(false).capture(); });
@@ -628,7 +622,6 @@ MeterController::MeterController(MainWindow& guide, Board& board)
         action->setShortcutVisibleInContextMenu(true);
         guide.addAction(action);
     }
-    guide.setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(&guide, &MainWindow::closing, this, [this] {
         if (window_ != nullptr)
             window_->close();

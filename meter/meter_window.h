@@ -146,13 +146,16 @@ public:
     // The same with the last device, when the meter window's "Connect at start" is on.
     void connectAtStartIfChosen();
     MeterWindow* meterWindow() const { return window_; }
+    // Meter…, Capture and Cancel the waiting capture, in that order, for the guide's context menu.
+    QList<QAction*> menuActions() const { return {openWindow_, capture_, cancelCapture_}; }
 
 private:
     MeterWindow& open(bool activate);
 
     MainWindow& guide_;
     Board& board_;
-    QAction* capture_ = nullptr; // the capture key, F2 unless chosen, in the guide and in the meter window
+    QAction* openWindow_ = nullptr; // Ctrl+M
+    QAction* capture_ = nullptr;    // the capture key, F2 unless chosen, in the guide and in the meter window
     QAction* cancelCapture_ = nullptr; // Esc while a capture waits, in both windows
     QString captureKeyRefusal_;        // said by the meter window when it first opens
     QPointer<MeterWindow> window_;

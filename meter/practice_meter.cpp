@@ -2,6 +2,7 @@
 
 #include "guide/board_model.h"
 #include "window/board.h"
+#include "window/text.h"
 
 #include <QTimer>
 
@@ -63,11 +64,11 @@ PracticeMeter::PracticeMeter(Board& board, QObject* parent)
 }
 
 QString PracticeMeter::device() const {
-    return QLatin1StringView(practiceDevice);
+    return latin1(practiceDevice);
 }
 
 QString PracticeMeter::model() const {
-    return QString::fromUtf8(practiceMeterSource.data(), static_cast<qsizetype>(practiceMeterSource.size()));
+    return fromUtf8(practiceMeterSource);
 }
 
 void PracticeMeter::start() {

@@ -4,9 +4,9 @@
 #include "window/board.h"
 #include "window/dialogs.h"
 #include "window/isolated.h"
-#include "window/latin1.h"
 #include "window/main_window.h"
 #include "window/regular_file.h"
+#include "window/text.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -48,7 +48,8 @@ QString reportFolder() {
 ReportActions::ReportActions(MainWindow& guide, Board& board)
     : QObject(&guide)
     , guide_(guide)
-    , board_(board) {
+    , board_(board)
+    , aboutAction_(new QAction(QStringLiteral("About Harnvik"), &guide)) {
     struct Entry {
         const char* name;
         const char* text;
@@ -62,24 +63,17 @@ ReportActions::ReportActions(MainWindow& guide, Board& board)
         {"clearAction", "Clear readings…", QKeySequence(Qt::CTRL | Qt::Key_N), &ReportActions::clearReadings},
     };
     for (const Entry& entry : entries) {
-        auto* action = new QAction(QString::fromUtf8(entry.text), &guide);
-        action->setObjectName(QLatin1StringView(entry.name));
+        auto* action = new QAction(fromUtf8(entry.text), &guide);
+        action->setObjectName(latin1(entry.name));
         action->setShortcut(entry.keys);
         action->setShortcutContext(Qt::WindowShortcut);
         action->setShortcutVisibleInContextMenu(true);
         connect(action, &QAction::triggered, this, entry.slot);
         guide.addAction(action);
+        recordActions_ += action;
     }
-    guide.setContextMenuPolicy(Qt::ActionsContextMenu);
-}
-
-void ReportActions::addAboutEntry() {
-    auto* separator = new QAction(&guide_);
-    separator->setSeparator(true);
-    auto* about = new QAction(QStringLiteral("About Harnvik"), &guide_);
-    about->setObjectName(QStringLiteral("aboutAction"));
-    connect(about, &QAction::triggered, this, &ReportActions::about);
-    guide_.addActions({separator, about});
+    aboutAction_->setObjectName(QStringLiteral("aboutAction"));
+    connect(aboutAction_, &QAction::triggered, this, &ReportActions::about);
 }
 
 Report ReportActions::currentReport() const {
@@ -198,8 +192,7 @@ QString ReportActions::openReportFile(const QString& path) {
     const CsvReadBack read =
         readReportCsv(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!read.board)
-        return QStringLiteral("%1 is not a Harnvik report: %2.")
-            .arg(isolated(path), QString::fromStdString(read.problem));
+        return QStringLiteral("%1 is not a Harnvik report: %2.").arg(isolated(path), fromUtf8(read.problem));
     const SavedBoard& board = *read.board;
     for (const MeasurementPoint& point : measurementPoints)
         board_.restore(point, exactly(board.readings[point.index()]), board.meters[point.index()]);
@@ -215,8 +208,7 @@ void ReportActions::about() {
                        "<p>Fault-finding guide for the audio section of a game console's main board.</p>"
                        "<p>Released under the MIT licence.</p>"
                        "<p>Built with Qt %2, running on Qt %3.</p>")
-            .arg(QLatin1StringView(applicationVersion), QLatin1StringView(QT_VERSION_STR),
-                 QLatin1StringView(qVersion())));
+            .arg(latin1(applicationVersion), latin1(QT_VERSION_STR), latin1(qVersion())));
 }
 
 } // namespace harnvik::report

@@ -3,8 +3,11 @@
 #include "report/report.h"
 #include "report/report_document.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+
+class QAction;
 
 namespace harnvik {
 class Board;
@@ -14,14 +17,16 @@ class MainWindow;
 namespace harnvik::report {
 
 // The guide's record of a repair and its fresh start: Save report (Ctrl+S), Open report (Ctrl+O),
-// Print (Ctrl+P), Clear readings (Ctrl+N) and About, as shortcuts and in the guide's context menu.
+// Print (Ctrl+P), Clear readings (Ctrl+N) as shortcuts of the guide, and About. The composition root
+// puts them in the guide's context menu.
 class ReportActions : public QObject {
     Q_OBJECT
 public:
     // The guide's window holds the actions and parents the dialogs; the readings are the board's.
     ReportActions(MainWindow& guide, Board& board);
-    // About Harnvik, last in the context menu, after whatever other entries come between.
-    void addAboutEntry();
+    // Save report, Open report, Print and Clear readings, in that order.
+    const QList<QAction*>& recordActions() const { return recordActions_; }
+    QAction* aboutAction() const { return aboutAction_; }
 
     // The report of what the board holds now.
     Report currentReport() const;
@@ -46,6 +51,8 @@ private:
 
     MainWindow& guide_;
     Board& board_;
+    QList<QAction*> recordActions_;
+    QAction* aboutAction_;
 };
 
 } // namespace harnvik::report

@@ -2,6 +2,7 @@
 
 #include "window/isolated.h"
 #include "window/regular_file.h"
+#include "window/text.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -39,13 +40,9 @@ constexpr std::array<Column, 6> columns{{
 }};
 constexpr std::size_t verdictColumn = 4;
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Control characters become their visible pictures (U+2400 and on), so that nothing typed vanishes.
 QString printable(const std::u16string& text) {
-    QString shown = QString::fromStdU16String(text.substr(0, longestCellText));
+    QString shown = exactly(std::u16string_view(text).substr(0, longestCellText));
     for (QChar& c : shown) {
         if (c.unicode() < 0x20)
             c = QChar(0x2400 + c.unicode());
@@ -123,17 +120,17 @@ private:
     void component(const ComponentTable& table) {
         // A table is never split: it moves to the next page whole.
         ensureRoom(rowHeight_ * (static_cast<qreal>(table.rows.size()) + 3));
-        const QString designator = fromUtf8(table.group->designator);
-        const QString caption = fromUtf8(table.group->frameCaption);
+        const QString designator = latin1(table.group->designator);
+        const QString caption = latin1(table.group->frameCaption);
         line(caption.startsWith(designator) ? caption : designator + QStringLiteral(" (") + caption + u')',
              pointFont(captionPoints, true));
         std::array<QString, columns.size()> headings;
         for (std::size_t i = 0; i < columns.size(); ++i)
-            headings[i] = QLatin1StringView(columns[i].heading);
+            headings[i] = latin1(columns[i].heading);
         row(headings, Qt::black, true);
         for (const ReportRow& reportRow : table.rows) {
             const MeasurementPoint& point = *reportRow.point;
-            row({QString::number(point.pin), fromUtf8(point.valueLabel), fromUtf8(rangeInWords(point.rule)),
+            row({QString::number(point.pin), latin1(point.valueLabel), fromUtf8(rangeInWords(point.rule)),
                  printable(reportRow.reading), fromUtf8(verdictInWords(reportRow.status)),
                  printable(fromUtf8(reportRow.source).toStdU16String())},
                 reportRow.status == ReadingStatus::OutOfRange ? outOfRangeInk : QColor(Qt::black), false);
@@ -177,7 +174,7 @@ bool paintReport(const Report& report, QPagedPaintDevice& device) {
 }
 
 QString defaultReportName(const QString& reference, const QDateTime& when) {
-    const QString safe = QString::fromStdString(fileNameSafe(reference.toStdU16String()));
+    const QString safe = fromUtf8(fileNameSafe(reference.toStdU16String()));
     return QStringLiteral("harnvik-report-%1%2.pdf")
         .arg(safe.isEmpty() ? QString() : safe + u'-', when.toString(QStringLiteral("yyyy-MM-dd-HHmm")));
 }
@@ -201,7 +198,7 @@ QString writeReport(const Report& report, const ReportTarget& target) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter pdf(&buffer);
-        pdf.setTitle(QString::fromUtf8(reportTitle.data(), static_cast<qsizetype>(reportTitle.size())));
+        pdf.setTitle(fromUtf8(reportTitle));
         pdf.setCreator(QStringLiteral("Harnvik"));
         paintReport(report, pdf);
     }

@@ -5,7 +5,7 @@
 #include "packages.h"
 #include "window/layout.h"
 
-#include "window/latin1.h"
+#include "window/text.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -24,7 +24,7 @@
 #include "painting.h"
 #include "pin_pictures.h"
 
-#include "window/latin1.h"
+#include "window/text.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "packages.h"
 #include "painting.h"
 
-#include "window/latin1.h"
+#include "window/text.h"
 
 #include <QPainter>
 

@@ -5,10 +5,10 @@
 #include "guide/reading_check.h"
 #include "guide/refresh_tick.h"
 #include "window/application.h"
-#include "window/latin1.h"
 #include "window/layout.h"
 #include "window/picture_area.h"
 #include "window/picture_sizes.h"
+#include "window/text.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -146,10 +146,10 @@ void MainWindow::buildPictures() {
         picture->setGeometry(pixels(area.rect));
         return picture;
     };
-    componentSide_ = makeArea(layout::componentSide, QString::fromLatin1(componentSidePicture));
+    componentSide_ = makeArea(layout::componentSide, latin1(componentSidePicture));
     componentSide_->decodeAhead(PictureArea::scaleFor(devicePixelRatio()));
-    undersideIC503_ = makeArea(layout::undersideIC503, QString::fromLatin1(undersidePicture));
-    undersideIC521_ = makeArea(layout::undersideIC521, QString::fromLatin1(undersidePicture));
+    undersideIC503_ = makeArea(layout::undersideIC503, latin1(undersidePicture));
+    undersideIC521_ = makeArea(layout::undersideIC521, latin1(undersidePicture));
     undersideIC503_->hide();
     undersideIC521_->hide();
 
@@ -263,8 +263,7 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
     ReadingField* field = fields_[point.index()];
     const QString reading = field->text();
     const Verdict verdict = board_->model().verdictOf(point);
-    const QString expectation =
-        QStringLiteral("(expected %1)").arg(QString::fromStdString(rangeInWords(point.rule)));
+    const QString expectation = QStringLiteral("(expected %1)").arg(fromUtf8(rangeInWords(point.rule)));
     QString description;
     if (reading.isEmpty()) {
         description = QStringLiteral("not measured ") + expectation;

@@ -2,6 +2,7 @@
 
 #include "window/layout.h"
 #include "window/picture_sizes.h"
+#include "window/text.h"
 
 #include <QPainter>
 
@@ -26,7 +27,7 @@ void PictureArea::decodeAhead(int scale) {
 }
 
 QString PictureArea::fileFor(int scale) const {
-    return QString::fromStdString(pictures::pictureFile(picturePath_.chopped(4).toStdString(), scale));
+    return fromUtf8(pictures::pictureFile(picturePath_.chopped(4).toStdString(), scale));
 }
 
 // A picture that failed to load is not tried again until the screen's scale changes: it would fail

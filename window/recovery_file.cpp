@@ -3,6 +3,7 @@
 #include "guide/measurement_table.h"
 #include "window/isolated.h"
 #include "window/regular_file.h"
+#include "window/text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,13 +19,13 @@ namespace {
 constexpr auto formatName = "harnvik-recovery";
 
 QString problemOf(const char* words) {
-    return QString::fromLatin1(words);
+    return latin1(words);
 }
 
 QString overLimit(HeldText kind, const QString& whose) {
     const TextLimit& limit = limitOf(kind);
     return QStringLiteral("the %1%2 is longer than %3 characters")
-        .arg(QLatin1StringView(limit.inWords), whose)
+        .arg(latin1(limit.inWords), whose)
         .arg(limit.longest);
 }
 
@@ -43,7 +44,7 @@ QByteArray recoveryJson(const Recovery& recovery) {
         fields.append(entry);
     }
     const QJsonObject top{
-        {QStringLiteral("format"), QString::fromLatin1(formatName)},
+        {QStringLiteral("format"), latin1(formatName)},
         {QStringLiteral("version"), recoveryVersion},
         {QStringLiteral("lastChange"), recovery.lastChange.toString(Qt::ISODateWithMs)},
         {QStringLiteral("reference"), recovery.reference},
@@ -101,7 +102,7 @@ RecoveryRead readRecoveryJson(const QByteArray& bytes) {
         const QString fieldName = name.toString();
         const MeasurementPoint* point =
             fieldName.size() > 8 ? nullptr : pointByField(fieldName.toLatin1().toStdString());
-        if (point == nullptr || QString::fromLatin1(point->field()) != fieldName)
+        if (point == nullptr || latin1(point->field()) != fieldName)
             return refused(QStringLiteral("it names a field the guide does not have (%1)")
                                .arg(isolated(fieldName.left(40))));
         if (seen[point->index()])

@@ -4,9 +4,9 @@
 #include "window/board.h"
 #include "window/dialogs.h"
 #include "window/isolated.h"
-#include "window/latin1.h"
 #include "window/main_window.h"
 #include "window/regular_file.h"
+#include "window/text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,7 +130,7 @@ Recovery RecoveryKeeper::snapshot() const {
         const PinEntry& pin = board_.model().entry(point);
         // A name of broken UTF-8 may decode to more characters than it was held to: cut again.
         const QString meter =
-            QString::fromStdString(pin.meter).left(static_cast<qsizetype>(longestMeterName));
+            fromUtf8(pin.meter).left(static_cast<qsizetype>(longestMeterName));
         if (!pin.reading.empty())
             recovery.fields.push_back({latin1(point.field()), exactly(pin.reading), meter});
     }
@@ -203,7 +203,7 @@ void RecoveryKeeper::removeFile() {
 
 void RecoveryKeeper::offerLeftRecoveries() {
     QDir folder(folder_);
-    QStringList names = folder.entryList({QLatin1StringView(filePattern)}, QDir::Files, QDir::Time);
+    QStringList names = folder.entryList({latin1(filePattern)}, QDir::Files, QDir::Time);
     for (const QString& name : names) {
         const QString path = folder.filePath(name);
         // A named pipe, a folder or a device of that name, or a link to one, is none of ours.

@@ -2,6 +2,7 @@
 #include "meter/capture.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
+#include "tests/support/program_fixture.h"
 #include "window/application.h"
 #include "window/main_window.h"
 #include "window/program.h"
@@ -34,22 +35,14 @@ bool isGreenField(const QColor& colour) {
 
 // The simulated SCPI meter in both its modes, through the real sigrok-cli's scpi-dmm driver: what a
 // capture key enters was measured after the key.
-class BenchMeterTest : public QObject {
+class BenchMeterTest : public QObject, public testing::ProgramFixture {
     Q_OBJECT
 
     std::unique_ptr<FakeMeter> fakeMeter;
-    std::unique_ptr<Program> program;
-    MainWindow* guide = nullptr;
-    meter::MeterController* controller = nullptr;
     std::vector<CaptureTone> tones;
 
-    QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
-    meter::MeterWindow* meterWindow() const { return controller->meterWindow(); }
     QString meterSays(const char* label) const {
         return meterWindow()->findChild<QLabel*>(QLatin1StringView(label))->text();
-    }
-    QColor faceOf(QLineEdit* edit) const {
-        return edit->grab().toImage().pixelColor(edit->width() - 5, edit->height() / 2);
     }
     double valueIn(const char* name) const {
         bool number = false;
@@ -75,11 +68,7 @@ private slots:
 
     void init() {
         QSettings().clear();
-        program = std::make_unique<Program>();
-        guide = &program->guide();
-        controller = &program->meter();
-        program->start();
-        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        QVERIFY(startProgram());
         tones.clear();
     }
 

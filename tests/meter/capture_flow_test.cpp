@@ -3,6 +3,7 @@
 #include "meter/capture_flow.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
+#include "tests/support/program_fixture.h"
 #include "window/application.h"
 #include "window/main_window.h"
 #include "window/program.h"
@@ -86,24 +87,16 @@ bool isGreen(const QColor& colour) {
 
 } // namespace
 
-class CaptureFlowTest : public QObject {
+class CaptureFlowTest : public QObject, public testing::ProgramFixture {
     Q_OBJECT
 
     std::unique_ptr<FakeMeter> fakeMeter;
-    std::unique_ptr<Program> program;
-    MainWindow* guide = nullptr;
-    meter::MeterController* controller = nullptr;
     std::vector<Capture> captures;
 
-    QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
-    meter::MeterWindow* meterWindow() const { return controller->meterWindow(); }
     template <typename T> T* meterControl(const char* name) const {
         return meterWindow()->findChild<T*>(QLatin1StringView(name));
     }
     QString meterSays(const char* label) const { return meterControl<QLabel>(label)->text(); }
-    QColor faceOf(QLineEdit* edit) const {
-        return edit->grab().toImage().pixelColor(edit->width() - 5, edit->height() / 2);
-    }
     // The meter at 0 V, connected, its readings recorded with the script's clock.
     void connectToFakeMeter() {
         fakeMeter->value = "+0.00000000E+00";
@@ -130,11 +123,7 @@ private slots:
     void init() {
         QSettings().clear();
         fakeMeter = std::make_unique<FakeMeter>();
-        program = std::make_unique<Program>();
-        guide = &program->guide();
-        controller = &program->meter();
-        program->start();
-        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        QVERIFY(startProgram());
         captures.clear();
     }
 

@@ -3,6 +3,7 @@
 #include "meter/capture_flow.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
+#include "tests/support/program_fixture.h"
 #include "ut61e_lines.h"
 #include "window/application.h"
 #include "window/main_window.h"
@@ -62,23 +63,15 @@ struct HandheldContact {
     int liftMs() const { return atMs + settleMs + holdMs; }
 };
 
-class HandheldTest : public QObject {
+class HandheldTest : public QObject, public testing::ProgramFixture {
     Q_OBJECT
 
     std::unique_ptr<handheld::Meter> handheldMeter;
-    std::unique_ptr<Program> program;
-    MainWindow* guide = nullptr;
-    meter::MeterController* controller = nullptr;
     std::vector<HandheldCapture> captures;
 
-    QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
-    meter::MeterWindow* meterWindow() const { return controller->meterWindow(); }
     meter::MeterSession& session() const { return meterWindow()->session(); }
     QString meterSays(const char* label) const {
         return meterWindow()->findChild<QLabel*>(QLatin1StringView(label))->text();
-    }
-    QColor faceOf(QLineEdit* edit) const {
-        return edit->grab().toImage().pixelColor(edit->width() - 5, edit->height() / 2);
     }
     double valueIn(const char* name) const {
         bool number = false;
@@ -114,11 +107,7 @@ private slots:
         QSettings().clear();
         handheldMeter = std::make_unique<handheld::Meter>();
         QVERIFY2(!handheldMeter->port().empty(), "no pseudo-terminal");
-        program = std::make_unique<Program>();
-        guide = &program->guide();
-        controller = &program->meter();
-        program->start();
-        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        QVERIFY(startProgram());
         captures.clear();
     }
 

@@ -5,8 +5,9 @@
 #include "meter/meter_window.h"
 #include "report/report.h"
 #include "report/report_actions.h"
+#include "tests/support/program_fixture.h"
 #include "window/application.h"
-#include "window/latin1.h"
+#include "window/text.h"
 #include "window/main_window.h"
 #include "window/program.h"
 
@@ -45,6 +46,8 @@ using harnvik::meter::MeterSession;
 namespace {
 
 constexpr int firstReadingMs = 5000;
+// sigrok-cli lists its drivers in half a second, and in seconds while the machine builds beside it.
+constexpr int listingMs = 15000;
 // The meter is live again within 3 s of answering; twice that on a busy machine.
 constexpr int backAfterSilenceMs = 6000;
 
@@ -129,17 +132,12 @@ qint64 peakResidentKib() {
 
 } // namespace
 
-class MeterTest : public QObject {
+class MeterTest : public QObject, public testing::ProgramFixture {
     Q_OBJECT
 
     std::unique_ptr<FakeMeter> fakeMeter;
-    std::unique_ptr<Program> program;
-    MainWindow* guide = nullptr;
-    meter::MeterController* controller = nullptr;
 
-    QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
     QString prompt() const { return guide->findChild<QLabel*>(QStringLiteral("Information"))->text(); }
-    meter::MeterWindow* meterWindow() const { return controller->meterWindow(); }
     MeterSession& session() const { return meterWindow()->session(); }
     // The whole text, also where the label shows it shortened.
     QString meterSays(const char* label) const {
@@ -168,23 +166,12 @@ class MeterTest : public QObject {
                    ? driverList()->currentItem()->data(Qt::UserRole).toString()
                    : QString();
     }
-    QColor faceOf(QLineEdit* edit) const {
-        return edit->grab().toImage().pixelColor(edit->width() - 5, edit->height() / 2);
-    }
     void connectToFakeMeter() {
         controller->connectAtStart(fakeMeter->device());
         QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
     }
     template <typename T> T* meterControl(const char* name) const {
         return meterWindow()->findChild<T*>(QLatin1StringView(name));
-    }
-    // The program started again, as main starts it: with --meter DEVICE, or without.
-    void restartProgram(const QString& meterOption) {
-        program.reset();
-        program = std::make_unique<Program>();
-        guide = &program->guide();
-        controller = &program->meter();
-        program->start(meterOption);
     }
     // The meter window opened with Ctrl+M, the device typed, and Enter: connecting remembers it.
     void connectByHand(const QString& device) {
@@ -207,8 +194,7 @@ class MeterTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QVERIFY(file.write("[meter]\n" + meterSection + '\n') > 0);
         file.close();
-        restartProgram(QString());
-        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        QVERIFY(startProgram());
     }
 
     QTemporaryDir settings_;
@@ -226,11 +212,7 @@ private slots:
     void init() {
         QSettings().clear();
         fakeMeter = std::make_unique<FakeMeter>();
-        program = std::make_unique<Program>();
-        guide = &program->guide();
-        controller = &program->meter();
-        program->start();
-        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        QVERIFY(startProgram());
     }
 
     void cleanup() {
@@ -481,8 +463,7 @@ private slots:
         QCOMPARE(choice->isChecked(), chosen);
 
         FakeMeter other;
-        restartProgram(named ? other.device() : QString());
-        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        QVERIFY(startProgram(named ? other.device() : QString()));
         if (!chosen) {
             QCOMPARE(meterWindow(), nullptr);
             return;
@@ -515,7 +496,7 @@ private slots:
         const auto scpi = [drivers] {
             return drivers->findItems(QStringLiteral("scpi-dmm  "), Qt::MatchStartsWith);
         };
-        QTRY_COMPARE_WITH_TIMEOUT(scpi().size(), 1, 5000); // in sigrok-cli's own list
+        QTRY_COMPARE_WITH_TIMEOUT(scpi().size(), 1, listingMs); // in sigrok-cli's own list
         drivers->setCurrentItem(scpi().first());
         meterControl<QComboBox>("connection")
             ->setCurrentText(fakeMeter->device().section(QStringLiteral(":conn="), 1));
@@ -698,7 +679,7 @@ sleep 600
             return !drivers->findItems(name + QStringLiteral("  "), Qt::MatchStartsWith).isEmpty();
         };
         QTRY_VERIFY_WITH_TIMEOUT(listed(QStringLiteral("uni-t-ut61e")) && listed(QStringLiteral("scpi-dmm")),
-                                 5000);
+                                 listingMs);
         QTest::keyClicks(meterWindow()->findChild<QLineEdit*>(QStringLiteral("driverFilter")), "ut61e");
         QList<QListWidgetItem*> shown;
         for (int row = 0; row < drivers->count(); ++row)
@@ -755,8 +736,7 @@ sleep 600
     // --meter practice: its probe follows the selected pin, its readings go through the capture
     // as a meter's do, red where its board has a fault, and the report names them.
     void thePracticeMeterPlaysAProbeOnTheSelectedPin() {
-        restartProgram(QStringLiteral("practice"));
-        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        QVERIFY(startProgram(QStringLiteral("practice")));
         QCOMPARE(rememberedDevice(), QString());
         guide->activateWindow(); // the meter window leaves the keyboard with the guide
         QVERIFY(QTest::qWaitForWindowActive(guide));
@@ -800,7 +780,7 @@ sleep 600
     // report opened or a board restored leaves the meter's pin as selected, and Clear brings the
     // meter's pin back to pin 1 of IC503 and its last message away.
     void theMeterSeesTheBoard() {
-        restartProgram(QStringLiteral("practice"));
+        QVERIFY(startProgram(QStringLiteral("practice")));
         QVERIFY(QTest::qWaitForWindowExposed(guide));
         Board& board = guide->board();
         QTest::mouseMove(field("IC503_2"), QPoint(6, 6));
@@ -837,7 +817,7 @@ sleep 600
     void theMeterWindowsLayoutNeverJumps() {
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
         QVERIFY(QTest::qWaitForWindowExposed(meterWindow()));
-        QTRY_VERIFY_WITH_TIMEOUT(driverList()->count() > 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(driverList()->count() > 1, listingMs);
         QCoreApplication::processEvents();
         const auto first = meterLayout();
         const auto unmoved = [&](const char* after) {
@@ -910,7 +890,7 @@ sleep 600
     void theDriverListShowsTheDeviceInUse() {
         QSettings().setValue(QStringLiteral("meter/lastDevice"), QStringLiteral("demo"));
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
-        QTRY_VERIFY_WITH_TIMEOUT(driverItem(QStringLiteral("scpi-dmm")) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(driverItem(QStringLiteral("scpi-dmm")) != nullptr, listingMs);
         QCOMPARE(highlightedDriver(), QStringLiteral("demo"));
         QVERIFY(!driverList()->currentItem()->isHidden()); // no multimeter, but the one remembered
         QCOMPARE(meterControl<QLineEdit>("device")->text(), QStringLiteral("demo"));
@@ -930,7 +910,7 @@ sleep 600
     // Multimeters only, the practice meter first; the rest under "All drivers".
     void theDriverListOffersMultimeters() {
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
-        QTRY_VERIFY_WITH_TIMEOUT(driverItem(QStringLiteral("scpi-dmm")) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(driverItem(QStringLiteral("scpi-dmm")) != nullptr, listingMs);
         QCOMPARE(driverList()->item(0)->data(Qt::UserRole).toString(), QStringLiteral("practice"));
         const QStringList multimeters{"practice",  "scpi-dmm",    "uni-t-ut61e-ser", "uni-t-ut61e",
                                       "fluke-dmm", "agilent-dmm", "brymen-bm857",    "voltcraft-vc830-ser"};

@@ -1,6 +1,7 @@
 #include "report/report.h"
 #include "report/report_actions.h"
 #include "report/report_document.h"
+#include "tests/support/program_fixture.h"
 #include "window/application.h"
 #include "window/dialogs.h"
 #include "window/isolated.h"
@@ -74,15 +75,11 @@ QString pdfText(const QString& path) {
 
 } // namespace
 
-class ReportTest : public QObject {
+class ReportTest : public QObject, public testing::ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<Program> program;
-    MainWindow* guide = nullptr;
     ReportActions* actions = nullptr;
     QTemporaryDir folder;
-
-    QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
 
 private slots:
     void initTestCase() {
@@ -92,11 +89,8 @@ private slots:
     }
 
     void init() {
-        program = std::make_unique<Program>();
-        guide = &program->guide();
+        QVERIFY(startProgram());
         actions = &program->report();
-        program->start();
-        QVERIFY(QTest::qWaitForWindowExposed(guide));
         field("IC503_1")->setText(QStringLiteral("3.6"));
         field("IC503_4")->setText(QStringLiteral("-0.5"));
         field("IC503_8")->setText(QStringLiteral("30"));

@@ -416,6 +416,25 @@ private slots:
         QCOMPARE(read.recovery->reference, QString(static_cast<qsizetype>(longestReference), u'R'));
     }
 
+    // A meter's name goes into the file character for character, also one that begins with a byte
+    // order mark, which a plain conversion from UTF-8 would drop.
+    void aMetersNameIsKeptExactly_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("byte order mark") << QStringLiteral("\uFEFFFluke 287");
+        QTest::newRow("only a byte order mark") << QStringLiteral("\uFEFF");
+        QTest::newRow("accents and an astral character") << QString::fromUtf16(u"Mètre \U0001F50B");
+    }
+
+    void aMetersNameIsKeptExactly() {
+        QFETCH(QString, name);
+        guide->board().capture(measurementPoints[0], QStringLiteral("3.6"), name);
+        keeper->writeNow();
+        keeper->finishWriting();
+        const RecoveryRead read = readRecoveryFile(keeper->path());
+        QVERIFY2(read.recovery.has_value(), qPrintable(read.problem));
+        QCOMPARE(read.recovery->fields.front().meter, name);
+    }
+
     void aNormalCloseDeletesTheFile() {
         guide->show();
         QTest::keyClicks(field("IC503_1"), "3.6");

@@ -3,10 +3,10 @@
 // too). Geometry stays in logical pixels; the pictures come from their 2x files.
 #include "tests/support/find_control.h"
 #include "window/application.h"
-#include "window/latin1.h"
 #include "window/layout.h"
 #include "window/main_window.h"
 #include "window/picture_sizes.h"
+#include "window/text.h"
 
 #include <QApplication>
 #include <QGroupBox>

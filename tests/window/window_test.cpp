@@ -1,10 +1,10 @@
 #include "guide/measurement_table.h"
 #include "tests/support/find_control.h"
 #include "window/application.h"
-#include "window/latin1.h"
 #include "window/layout.h"
 #include "window/main_window.h"
 #include "window/picture_sizes.h"
+#include "window/text.h"
 
 #include <QApplication>
 #include <QDirIterator>
