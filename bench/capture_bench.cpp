@@ -3,6 +3,8 @@
 //   sigrok-cli (the steady rule's own window is 0.4 s);
 // - from a line leaving sigrok-cli to the meter window showing it, with a stand-in sigrok-cli that
 //   echoes what it is given;
+// - from a capture handed to the board to its signal reaching the last listener (after the guide's
+//   field, the recovery keeper and the meter's capture flow), and to the call's return;
 // - from the capture key to the capture, with the same stand-in playing a meter that measures as it
 //   sends, at 2 and 20 readings/s, for a probe steady on the pin and one moved 50 ms before the key.
 #include "fake_meter.h"
@@ -11,6 +13,7 @@
 #include "meter/meter_window.h"
 #include "tests/support/isolated_settings.h"
 #include "window/application.h"
+#include "window/text.h"
 #include "window/main_window.h"
 #include "window/program.h"
 
@@ -172,6 +175,41 @@ void BM_OutputLineToMeterWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OutputLineToMeterWindow)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// A capture into the board of the whole program with the meter window open: the field takes the
+// text as an edit, the selection moves on, the recovery keeper schedules a write. Counters: the
+// mean time until the signal reached a listener connected after all of the program's own.
+void BM_CaptureToBoardSignal(benchmark::State& state) {
+    Program program;
+    program.start();
+    program.meter().connectAtStart(QString()); // the meter window and its capture flow listen too
+    Board& board = program.guide().board();
+    std::chrono::steady_clock::time_point start;
+    std::chrono::steady_clock::time_point signalled;
+    QObject::connect(&board, &Board::readingChanged, [&] { signalled = std::chrono::steady_clock::now(); });
+    double signalSeconds = 0;
+    std::size_t pin = 0;
+    int value = 0;
+    for (auto _ : state) {
+        const MeasurementPoint& point = measurementPoints[pin++ % measurementPoints.size()];
+        const QString text = QStringLiteral("3.%1").arg(++value % 1000);
+        start = std::chrono::steady_clock::now();
+        board.capture(point, text, QStringLiteral("Agilent Technologies 34405A 1.0"));
+        const auto end = std::chrono::steady_clock::now();
+        signalSeconds += std::chrono::duration<double>(signalled - start).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (exactly(board.model().reading(point)) != text) {
+            state.SkipWithError("the board did not take the capture");
+            return;
+        }
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["signal_us"] =
+        benchmark::Counter(signalSeconds * 1e6 / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_CaptureToBoardSignal)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 // Arguments: the meter's interval in ms, and whether the probe moved 50 ms before the key (from the
 // previous pin's 3.6118 V to this pin's 0.512 V) or was on this pin all along.

@@ -102,9 +102,9 @@ void BM_RestoreLargestBoard(benchmark::State& state) {
         qFatal("the window was not shown");
     for (auto _ : state) {
         state.PauseTiming();
-        window.clearReadings();
+        window.board().clear();
         writeRecoveryFile(folder.filePath(QStringLiteral("recovery-left.json")), fullBoard(true));
-        auto* keeper = new RecoveryKeeper(window, folder.path());
+        auto* keeper = new RecoveryKeeper(window, window.board(), folder.path());
         answerNextDialog([](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); }); // Restore
         state.ResumeTiming();
         keeper->offerLeftRecoveries();
@@ -125,20 +125,20 @@ BENCHMARK(BM_RestoreLargestBoard)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_OpenLargestReport(benchmark::State& state) {
     QTemporaryDir folder(benchFolder() + QStringLiteral("/recovery-bench-XXXXXX"));
     MainWindow window;
-    report::ReportActions actions(window);
+    report::ReportActions actions(window, window.board());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qFatal("the window was not shown");
     const Recovery board = fullBoard(true);
     for (const MeasurementPoint& point : measurementPoints)
-        window.restoreReading(point, longestText, board.fields.front().meter.toStdString());
-    window.setReference(board.reference.toStdU16String());
+        window.board().restore(point, longestText, board.fields.front().meter.toStdString());
+    window.board().setReference(board.reference.toStdU16String());
     const QString path = folder.filePath(QStringLiteral("largest.csv"));
     if (!actions.save({path, report::ReportFormat::Csv}).isEmpty())
         state.SkipWithError("the report was not saved");
     for (auto _ : state) {
         state.PauseTiming();
-        window.clearReadings();
+        window.board().clear();
         state.ResumeTiming();
         if (!actions.openReportFile(path).isEmpty())
             state.SkipWithError("the report was not opened");
@@ -153,7 +153,7 @@ BENCHMARK(BM_OpenLargestReport)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_KeyInLargestBoard(benchmark::State& state) {
     MainWindow window;
     for (const MeasurementPoint& point : measurementPoints)
-        window.restoreReading(point, longestText, {});
+        window.board().restore(point, longestText, {});
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qFatal("the window was not shown");
@@ -180,7 +180,8 @@ void BM_StartUpLooksForRecovery(benchmark::State& state) {
         lock.tryLock(0);
     }
     MainWindow window;
-    RecoveryKeeper keeper(window, held ? folder.path() : folder.filePath(QStringLiteral("none")));
+    RecoveryKeeper keeper(window, window.board(),
+                          held ? folder.path() : folder.filePath(QStringLiteral("none")));
     for (auto _ : state)
         keeper.offerLeftRecoveries();
 }
@@ -194,7 +195,7 @@ void BM_TickIntervalWhileWriting(benchmark::State& state) {
     QTemporaryDir folder;
     MainWindow window;
     if (keeping)
-        new RecoveryKeeper(window, folder.path());
+        new RecoveryKeeper(window, window.board(), folder.path());
     for (const MeasurementPoint& point : measurementPoints)
         window.findChild<QLineEdit*>(QString::fromLatin1(point.field()))->setText(QStringLiteral("3.61"));
     window.findChild<QLineEdit*>(QStringLiteral("IC503_1"))->setText(longestText);

@@ -8,8 +8,9 @@
 
 namespace harnvik {
 
-// What the guide's logic does to the window. The window's controls hold all state: the fields'
-// texts and the prompt line, whose text doubles as the selected pin.
+// What the guide's logic does to the window. The window's controls hold what the tick reads: the
+// fields' texts and the prompt line, whose text doubles as the selected pin; the board model follows
+// them.
 class PanelAccess {
 public:
     virtual ~PanelAccess() = default;

@@ -15,11 +15,11 @@
 
 namespace harnvik::meter {
 
-CaptureControls::CaptureControls(MainWindow& guide, MeterSession& session, QWidget& window)
+CaptureControls::CaptureControls(MainWindow& guide, Board& board, MeterSession& session, QWidget& window)
     : QObject(&window)
     , guide_(guide)
     , window_(window)
-    , flow_(new CaptureFlow(guide, session, this)) {
+    , flow_(new CaptureFlow(board, session, this)) {
     connect(flow_, &CaptureFlow::said, this, &CaptureControls::said);
     connect(flow_, &CaptureFlow::captureEnded, this, &CaptureControls::captureEnded);
     connect(flow_, &CaptureFlow::captureEnded, this, [this] { captureKeyProblem_->setFullText({}); });

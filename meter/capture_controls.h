@@ -13,6 +13,7 @@ class QPushButton;
 class QWidget;
 
 namespace harnvik {
+class Board;
 class MainWindow;
 }
 
@@ -28,7 +29,7 @@ class MeterSession;
 class CaptureControls : public QObject {
     Q_OBJECT
 public:
-    CaptureControls(MainWindow& guide, MeterSession& session, QWidget& window);
+    CaptureControls(MainWindow& guide, Board& board, MeterSession& session, QWidget& window);
 
     CaptureFlow& flow() { return *flow_; }
     QPushButton* captureButton() const { return captureButton_; }

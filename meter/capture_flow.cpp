@@ -1,9 +1,9 @@
 #include "meter/capture_flow.h"
 
-#include "guide/reading_check.h"
+#include "guide/board_model.h"
 #include "meter/latest_value_meters.h"
 #include "meter/meter_session.h"
-#include "window/main_window.h"
+#include "window/board.h"
 #include "window/text.h"
 
 #include <QScopedValueRollback>
@@ -22,24 +22,25 @@ bool expectsGround(const MeasurementPoint& point) {
     return point.rule.kind == RangeRule::Kind::Below;
 }
 
-CaptureFlow::CaptureFlow(MainWindow& guide, MeterSession& session, QObject* parent)
+CaptureFlow::CaptureFlow(Board& board, MeterSession& session, QObject* parent)
     : QObject(parent)
-    , guide_(guide)
+    , board_(board)
     , session_(session)
     , waitTimer_(new QTimer(this)) {
     waitTimer_->setInterval(waitTickMs);
     connect(waitTimer_, &QTimer::timeout, this, &CaptureFlow::evaluate);
     connect(&session_, &MeterSession::readingReceived, this, &CaptureFlow::evaluate);
     connect(&session_, &MeterSession::readingsConfirmed, this, &CaptureFlow::evaluate);
-    for (ReadingField* field : guide_.findChildren<ReadingField*>()) {
-        connect(field, &ReadingField::pinSelected, this, &CaptureFlow::pinSelected);
-        connect(field, &QLineEdit::textEdited, this, &CaptureFlow::cancel);
-    }
-    selected_ = guide_.selectedPoint();
+    connect(&board_, &Board::selectionChanged, this, &CaptureFlow::pinSelected);
+    connect(&board_, &Board::readingChanged, this, [this](const MeasurementPoint&, ReadingChange change) {
+        if (change == ReadingChange::Typed)
+            cancel();
+    });
+    selected_ = board_.model().selected();
 }
 
 void CaptureFlow::captureKeyPressed() {
-    const MeasurementPoint* point = guide_.selectedPoint();
+    const MeasurementPoint* point = board_.model().selected();
     stopWaiting();
     if (point == nullptr) {
         refuse(Refusal::NoPin);
@@ -87,14 +88,14 @@ void CaptureFlow::stopWaiting() {
 
 void CaptureFlow::pinSelected() {
     noteSelection();
-    if (isWaiting() && guide_.selectedPoint() != waitingPin_)
+    if (isWaiting() && board_.model().selected() != waitingPin_)
         cancel();
 }
 
 // Another pin than the one last seen, and not by a capture: the pin was chosen by hand. The prompt
 // written again for the same pin, as every pointer movement over a field does, is no choice.
 void CaptureFlow::noteSelection() {
-    const MeasurementPoint* point = guide_.selectedPoint();
+    const MeasurementPoint* point = board_.model().selected();
     if (point == selected_)
         return;
     selected_ = point;
@@ -112,7 +113,7 @@ void CaptureFlow::evaluate() {
         return;
     noteSelection();
     if (isWaiting()) {
-        if (guide_.selectedPoint() != waitingPin_) {
+        if (board_.model().selected() != waitingPin_) {
             cancel();
             return;
         }
@@ -132,7 +133,7 @@ void CaptureFlow::evaluate() {
     }
     if (!handsFree_ || session_.state() != MeterSession::State::Measuring)
         return;
-    const MeasurementPoint* point = guide_.selectedPoint();
+    const MeasurementPoint* point = board_.model().selected();
     if (point == nullptr)
         return;
     if (const std::optional<SteadyRun> run =
@@ -145,14 +146,14 @@ void CaptureFlow::write(const MeasurementPoint& point, const SteadyRun& run) {
     const QString text = fromUtf8(run.text);
     {
         const QScopedValueRollback entering(entering_, true); // the next pin is chosen by the capture
-        guide_.enterReading(point, text, session_.model());
+        board_.capture(point, text, session_.model());
         noteSelection();
     }
     emit said(QStringLiteral("%1 V entered for %2 pin %3.")
                   .arg(text, latin1(point.group().designator))
                   .arg(point.pin));
-    const ReadingStatus verdict = checkReading(point.rule, text.toStdU16String());
-    emit captureEnded(verdict == ReadingStatus::InRange ? CaptureTone::InRange : CaptureTone::OutOfRange);
+    const Verdict verdict = board_.model().verdictOf(point);
+    emit captureEnded(verdict == Verdict::InRange ? CaptureTone::InRange : CaptureTone::OutOfRange);
 }
 
 void CaptureFlow::refuse(Refusal refusal) {
@@ -178,7 +179,7 @@ QString CaptureFlow::steadiness() const {
 QString CaptureFlow::handsFreeHint(const QString& keyName) const {
     if (!handsFree_)
         return {};
-    const MeasurementPoint* point = guide_.selectedPoint();
+    const MeasurementPoint* point = board_.model().selected();
     if (point != nullptr && expectsGround(*point))
         return QStringLiteral("Ground pin: press %1").arg(keyName);
     return {};

@@ -11,7 +11,7 @@
 class QTimer;
 
 namespace harnvik {
-class MainWindow;
+class Board;
 struct MeasurementPoint;
 } // namespace harnvik
 
@@ -23,13 +23,13 @@ class MeterSession;
 // probe in the air reads the same.
 bool expectsGround(const MeasurementPoint& point);
 
-// Capturing readings into the guide's fields: the capture key waits for a steady reading made after
+// Capturing readings into the board's pins: the capture key waits for a steady reading made after
 // it, and hands-free capture takes steady readings by itself, once the probe has left the contact of
 // the last capture or of a pin chosen by hand. Every attempt ends in captureEnded.
 class CaptureFlow : public QObject {
     Q_OBJECT
 public:
-    CaptureFlow(MainWindow& guide, MeterSession& session, QObject* parent = nullptr);
+    CaptureFlow(Board& board, MeterSession& session, QObject* parent = nullptr);
 
     // F2, Capture, or the technician's own capture key: again while waiting, the wait starts over.
     void captureKeyPressed();
@@ -58,7 +58,7 @@ private:
     void pinSelected();
     void noteSelection();
 
-    MainWindow& guide_;
+    Board& board_;
     MeterSession& session_;
     QTimer* waitTimer_;
     std::optional<CaptureWait> wait_;

@@ -1,9 +1,11 @@
 #include "meter/meter_status.h"
 
+#include "guide/board_model.h"
 #include "guide/reading_check.h"
 #include "meter/capture.h"
 #include "meter/fitted_label.h"
 #include "meter/meter_session.h"
+#include "window/board.h"
 #include "window/main_window.h"
 #include "window/text.h"
 
@@ -38,10 +40,11 @@ FittedLabel* namedLabel(int lines, const char* name, QWidget& window) {
 
 } // namespace
 
-MeterStatus::MeterStatus(MainWindow& guide, MeterSession& session, const QString& practiceDevice,
+MeterStatus::MeterStatus(MainWindow& guide, Board& board, MeterSession& session, const QString& practiceDevice,
                          QWidget& window)
     : QObject(&window)
     , guide_(guide)
+    , board_(board)
     , session_(session)
     , practiceDevice_(practiceDevice)
     , model_(namedLabel(1, "model", window)) // the meter names itself: never markup
@@ -102,13 +105,13 @@ void MeterStatus::refresh() {
     showReading();
     const std::optional<MeterLine>& latest = session_.latest();
 
-    const MeasurementPoint* point = guide_.selectedPoint();
+    const MeasurementPoint* point = board_.model().selected();
     target_->setFullText(point != nullptr ? describeTarget(*point) : QStringLiteral("No pin selected"));
     ReadingStatus verdict = ReadingStatus::Blank;
     if (point != nullptr) {
         const CaptureResult result = captureFrom(latest, session_.hasFreshReading());
         if (!result.refusal)
-            verdict = checkReading(point->rule, fromUtf8(result.text).toStdU16String());
+            verdict = statusOf(verdictOf(*point, fromUtf8(result.text).toStdU16String()));
     }
     QPalette palette = target_->palette();
     palette.setColor(QPalette::Window, guide_.colourOf(colourOf(verdict)));

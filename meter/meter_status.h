@@ -4,8 +4,9 @@
 #include <QString>
 
 namespace harnvik {
+class Board;
 class MainWindow;
-}
+} // namespace harnvik
 
 namespace harnvik::meter {
 
@@ -19,7 +20,7 @@ class MeterSession;
 class MeterStatus : public QObject {
     Q_OBJECT
 public:
-    MeterStatus(MainWindow& guide, MeterSession& session, const QString& practiceDevice, QWidget& window);
+    MeterStatus(MainWindow& guide, Board& board, MeterSession& session, const QString& practiceDevice, QWidget& window);
 
     FittedLabel* model() const { return model_; }
     FittedLabel* status() const { return status_; }
@@ -39,6 +40,7 @@ private:
     void showReading();
 
     MainWindow& guide_;
+    Board& board_;
     MeterSession& session_;
     QString practiceDevice_;
     FittedLabel* model_;

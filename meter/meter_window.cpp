@@ -7,6 +7,7 @@
 #include "meter/meter_session.h"
 #include "meter/meter_status.h"
 #include "meter/practice_meter.h"
+#include "window/board.h"
 #include "window/main_window.h"
 #include "window/settings.h"
 
@@ -33,18 +34,19 @@ constexpr int gapToGuide = 8;
 
 } // namespace
 
-MeterWindow::MeterWindow(MainWindow& guide)
+MeterWindow::MeterWindow(MainWindow& guide, Board& board)
     : QWidget(&guide, Qt::Tool)
     , guide_(guide)
+    , board_(board)
     , session_(new MeterSession(this))
     , refreshTimer_(new QTimer(this))
-    , practice_(new PracticeMeter(guide, this)) {
+    , practice_(new PracticeMeter(board, this)) {
     setObjectName(QStringLiteral("MeterWindow"));
     setWindowTitle(QStringLiteral("Harnvik - Meter"));
     session_->setInProgramMeter(practice_);
     chooser_ = new DeviceChooser(*session_, practice_->device(), this);
-    status_ = new MeterStatus(guide_, *session_, practice_->device(), *this);
-    controls_ = new CaptureControls(guide_, *session_, *this);
+    status_ = new MeterStatus(guide_, board_, *session_, practice_->device(), *this);
+    controls_ = new CaptureControls(guide_, board_, *session_, *this);
     placeControls();
 
     connect(chooser_, &DeviceChooser::connectRequested, this, &MeterWindow::connectTo);
@@ -57,7 +59,7 @@ MeterWindow::MeterWindow(MainWindow& guide)
     connect(session_, &MeterSession::readingReceived, this, &MeterWindow::refresh);
     connect(session_, &MeterSession::stateChanged, this, &MeterWindow::showStatus);
     // The last capture's message belongs to the board just cleared.
-    connect(&guide_, &MainWindow::readingsCleared, status_, [this] { status_->say({}); });
+    connect(&board_, &Board::cleared, status_, [this] { status_->say({}); });
     refreshTimer_->setInterval(refreshIntervalMs);
     connect(refreshTimer_, &QTimer::timeout, this, &MeterWindow::refresh);
     showStatus();
@@ -168,9 +170,10 @@ void MeterWindow::placeBesideGuide() {
          std::clamp(guide.top(), screen.top(), std::max(screen.top(), screen.bottom() - size.height())));
 }
 
-MeterController::MeterController(MainWindow& guide)
+MeterController::MeterController(MainWindow& guide, Board& board)
     : QObject(&guide)
-    , guide_(guide) {
+    , guide_(guide)
+    , board_(board) {
     auto* meter = new QAction(QStringLiteral("Meter…"), &guide);
     meter->setObjectName(QStringLiteral("meterAction"));
     meter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
@@ -194,7 +197,10 @@ MeterController::MeterController(MainWindow& guide)
         action->setShortcutVisibleInContextMenu(true);
         guide.addAction(action);
     }
-    guide.installEventFilter(this);
+    connect(&guide, &MainWindow::closing, this, [this] {
+        if (window_ != nullptr)
+            window_->close();
+    });
     // Checked against every shortcut the guide has by now, the meter's own included.
     RememberedCaptureKey remembered = rememberedCaptureKey(shortcutsTaken({&guide}, capture));
     capture->setShortcut(remembered.key);
@@ -216,7 +222,7 @@ void MeterController::connectAtStartIfChosen() {
 
 MeterWindow& MeterController::open(bool activate) {
     if (window_ == nullptr) {
-        window_ = new MeterWindow(guide_);
+        window_ = new MeterWindow(guide_, board_);
         // One action in both windows: two shortcuts on one key would be ambiguous, and Qt would
         // fire neither.
         window_->addAction(capture_);
@@ -236,11 +242,6 @@ MeterWindow& MeterController::open(bool activate) {
     return *window_;
 }
 
-bool MeterController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &guide_ && event->type() == QEvent::Close && window_ != nullptr)
-        window_->close();
-    return QObject::eventFilter(watched, event);
-}
 
 } // namespace harnvik::meter
 

@@ -9,8 +9,9 @@ class QAction;
 class QTimer;
 
 namespace harnvik {
+class Board;
 class MainWindow;
-}
+} // namespace harnvik
 
 namespace harnvik::meter {
 
@@ -27,7 +28,7 @@ class PracticeMeter;
 class MeterWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MeterWindow(MainWindow& guide);
+    MeterWindow(MainWindow& guide, Board& board);
     ~MeterWindow() override;
     MeterWindow(const MeterWindow&) = delete;
     MeterWindow& operator=(const MeterWindow&) = delete;
@@ -67,6 +68,7 @@ private:
     void showStatus();
 
     MainWindow& guide_;
+    Board& board_;
     MeterSession* session_;
     QTimer* refreshTimer_;
     PracticeMeter* practice_;
@@ -81,7 +83,7 @@ private:
 class MeterController : public QObject {
     Q_OBJECT
 public:
-    explicit MeterController(MainWindow& guide);
+    MeterController(MainWindow& guide, Board& board);
 
     // Opens the meter window and connects, leaving the keyboard with the guide.
     void connectAtStart(const QString& device);
@@ -91,13 +93,11 @@ public:
     // Meter…, Capture and Cancel the waiting capture, in that order, for the guide's context menu.
     QList<QAction*> menuActions() const { return {openWindow_, capture_, cancelCapture_}; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     MeterWindow& open(bool activate);
 
     MainWindow& guide_;
+    Board& board_;
     QAction* openWindow_ = nullptr; // Ctrl+M
     QAction* capture_ = nullptr;    // the capture key, F2 unless chosen, in the guide and in the meter window
     QAction* cancelCapture_ = nullptr; // Esc while a capture waits, in both windows

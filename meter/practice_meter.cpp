@@ -1,7 +1,7 @@
 #include "meter/practice_meter.h"
 
-#include "guide/board_record.h"
-#include "window/main_window.h"
+#include "guide/board_model.h"
+#include "window/board.h"
 #include "window/text.h"
 
 #include <QTimer>
@@ -53,15 +53,14 @@ double practiceVolts(const MeasurementPoint& point) {
     return static_cast<double>(point.rule.lowMillivolts + point.rule.highMillivolts) / 2000.0;
 }
 
-PracticeMeter::PracticeMeter(MainWindow& guide, QObject* parent)
+PracticeMeter::PracticeMeter(Board& board, QObject* parent)
     : InProgramMeter(parent)
-    , guide_(guide)
+    , board_(board)
     , timer_(new QTimer(this)) {
     timer_->setInterval(PracticeProbe::readingIntervalMs);
     connect(timer_, &QTimer::timeout, this, &PracticeMeter::read);
     // The probe leaves the moment another pin is chosen, not at the next reading.
-    for (ReadingField* field : guide_.findChildren<ReadingField*>())
-        connect(field, &ReadingField::pinSelected, this, &PracticeMeter::followSelection);
+    connect(&board_, &Board::selectionChanged, this, &PracticeMeter::followSelection);
 }
 
 QString PracticeMeter::device() const {
@@ -87,7 +86,7 @@ bool PracticeMeter::isRunning() const {
 }
 
 void PracticeMeter::followSelection() {
-    const MeasurementPoint* selected = guide_.selectedPoint();
+    const MeasurementPoint* selected = board_.model().selected();
     if (onPin_ && *onPin_ == selected)
         return; // the same pin selected again, as every movement over its field does
     onPin_ = selected;

@@ -8,7 +8,7 @@
 class QTimer;
 
 namespace harnvik {
-class MainWindow;
+class Board;
 struct MeasurementPoint;
 } // namespace harnvik
 
@@ -26,7 +26,7 @@ double practiceVolts(const MeasurementPoint& point);
 class PracticeMeter : public InProgramMeter {
     Q_OBJECT
 public:
-    PracticeMeter(MainWindow& guide, QObject* parent = nullptr);
+    PracticeMeter(Board& board, QObject* parent = nullptr);
 
     QString device() const override;
     QString model() const override;
@@ -38,7 +38,7 @@ private:
     void followSelection();
     void read();
 
-    MainWindow& guide_;
+    Board& board_;
     QTimer* timer_;
     PracticeProbe probe_;
     std::optional<const MeasurementPoint*> onPin_; // nullopt until started; nullptr in the air

@@ -53,23 +53,23 @@ std::string csvField(std::string_view text) {
 
 } // namespace
 
-Report makeReport(const BoardRecord::FieldText& fieldText, const BoardRecord& record, std::string dateTime) {
-    Report report{record.reference(), std::move(dateTime), {}, 0, 0, 0};
+Report makeReport(const BoardModel& board, std::string dateTime) {
+    Report report{board.reference(), std::move(dateTime), {}, 0, 0, 0};
     for (const layout::FrameLayout& frame : layout::frames) {
         for (const PointGroup& group : pointGroups) {
             if (group.frame != frame.frame)
                 continue;
             ComponentTable table{&group, {}};
             for (const MeasurementPoint& point : pointsOf(group)) {
-                std::u16string reading = fieldText(point);
-                const ReadingStatus status = checkReading(point.rule, reading);
+                const PinEntry& pin = board.entry(point);
+                const ReadingStatus status = statusOf(board.verdictOf(point));
                 ++(status == ReadingStatus::Blank     ? report.notMeasured
                    : status == ReadingStatus::InRange ? report.inRange
                                                       : report.outOfRange);
-                std::string source(sourceInWords(reading, record.meterOf(point)));
+                std::string source(sourceInWords(pin));
                 if (status != ReadingStatus::Blank && source == practiceMeterSource)
                     ++report.fromPracticeMeter;
-                table.rows.push_back({&point, std::move(reading), status, std::move(source)});
+                table.rows.push_back({&point, pin.reading, status, std::move(source)});
             }
             report.components.push_back(std::move(table));
         }

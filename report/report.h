@@ -1,6 +1,6 @@
 #pragma once
 
-#include "guide/board_record.h"
+#include "guide/board_model.h"
 #include "guide/limits.h"
 #include "guide/measurement_table.h"
 #include "guide/reading_check.h"
@@ -41,8 +41,8 @@ struct Report {
 
 inline constexpr std::string_view reportTitle = "Harnvik fault-finding report";
 
-// The reference and each reading's source come from the board's record.
-Report makeReport(const BoardRecord::FieldText& fieldText, const BoardRecord& record, std::string dateTime);
+// The report of the board as the model holds it: readings, their verdicts and sources, the reference.
+Report makeReport(const BoardModel& board, std::string dateTime);
 
 // "44 measured: 40 in range, 4 out of range; 1 not measured"; with readings of the practice meter,
 // "44 measured, 12 from the practice meter: 40 in range, …", which no one may take for measurements.

@@ -1,6 +1,7 @@
 #include "report/report_actions.h"
 
 #include "window/application.h"
+#include "window/board.h"
 #include "window/dialogs.h"
 #include "window/isolated.h"
 #include "window/main_window.h"
@@ -44,9 +45,10 @@ QString reportFolder() {
 
 } // namespace
 
-ReportActions::ReportActions(MainWindow& guide)
+ReportActions::ReportActions(MainWindow& guide, Board& board)
     : QObject(&guide)
     , guide_(guide)
+    , board_(board)
     , aboutAction_(new QAction(QStringLiteral("About Harnvik"), &guide)) {
     struct Entry {
         const char* name;
@@ -75,12 +77,11 @@ ReportActions::ReportActions(MainWindow& guide)
 }
 
 Report ReportActions::currentReport() const {
-    return makeReport([this](const MeasurementPoint& point) { return guide_.fieldText(point); },
-                      guide_.record(), QDateTime::currentDateTime().toString(Qt::ISODate).toStdString());
+    return makeReport(board_.model(), QDateTime::currentDateTime().toString(Qt::ISODate).toStdString());
 }
 
 QString ReportActions::reference() const {
-    return exactly(guide_.record().reference());
+    return exactly(board_.model().reference());
 }
 
 void ReportActions::saveReport() {
@@ -92,7 +93,7 @@ void ReportActions::saveReport() {
         line->setMaxLength(static_cast<int>(longestReference));
     if (execDialog(askReference) != QDialog::Accepted)
         return;
-    guide_.setReference(askReference.textValue().trimmed().toStdU16String());
+    board_.setReference(askReference.textValue().trimmed().toStdU16String());
 
     QFileDialog dialog(
         &guide_, QStringLiteral("Save report"),
@@ -123,7 +124,7 @@ void ReportActions::saveReport() {
 QString ReportActions::save(const ReportTarget& target) {
     QString problem = writeReport(currentReport(), target);
     if (problem.isEmpty())
-        guide_.record().markSaved([this](const MeasurementPoint& point) { return guide_.fieldText(point); });
+        board_.markSaved();
     return problem;
 }
 
@@ -144,11 +145,10 @@ void ReportActions::printReport() {
 }
 
 bool ReportActions::mayReplaceReadings(const QString& title, const QString& verb, const QString& action) {
-    const int filled = guide_.filledFieldCount();
+    const int filled = board_.model().filledCount();
     if (filled == 0)
         return true;
-    const int unsaved = guide_.record().unsavedCount(
-        [this](const MeasurementPoint& point) { return guide_.fieldText(point); });
+    const int unsaved = board_.model().unsavedCount();
     QString text = QStringLiteral("%1 all %2 readings?").arg(action).arg(filled);
     if (unsaved > 0)
         text += unsaved == 1 ? QStringLiteral(" 1 of them is not in a saved report.")
@@ -165,7 +165,7 @@ bool ReportActions::mayReplaceReadings(const QString& title, const QString& verb
 void ReportActions::clearReadings() {
     if (mayReplaceReadings(QStringLiteral("Clear readings"), QStringLiteral("Clear"),
                            QStringLiteral("Clear")))
-        guide_.clearReadings();
+        board_.clear();
 }
 
 void ReportActions::openReport() {
@@ -195,9 +195,9 @@ QString ReportActions::openReportFile(const QString& path) {
         return QStringLiteral("%1 is not a Harnvik report: %2.").arg(isolated(path), fromUtf8(read.problem));
     const SavedBoard& board = *read.board;
     for (const MeasurementPoint& point : measurementPoints)
-        guide_.restoreReading(point, exactly(board.readings[point.index()]), board.meters[point.index()]);
-    guide_.setReference(board.reference);
-    guide_.record().markSaved([this](const MeasurementPoint& point) { return guide_.fieldText(point); });
+        board_.restore(point, exactly(board.readings[point.index()]), board.meters[point.index()]);
+    board_.setReference(board.reference);
+    board_.markSaved();
     return {};
 }
 

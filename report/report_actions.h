@@ -10,8 +10,9 @@
 class QAction;
 
 namespace harnvik {
+class Board;
 class MainWindow;
-}
+} // namespace harnvik
 
 namespace harnvik::report {
 
@@ -21,12 +22,13 @@ namespace harnvik::report {
 class ReportActions : public QObject {
     Q_OBJECT
 public:
-    explicit ReportActions(MainWindow& guide);
+    // The guide's window holds the actions and parents the dialogs; the readings are the board's.
+    ReportActions(MainWindow& guide, Board& board);
     // Save report, Open report, Print and Clear readings, in that order.
     const QList<QAction*>& recordActions() const { return recordActions_; }
     QAction* aboutAction() const { return aboutAction_; }
 
-    // The report of what the fields hold now.
+    // The report of what the board holds now.
     Report currentReport() const;
     QString reference() const;
 
@@ -48,6 +50,7 @@ private:
     bool mayReplaceReadings(const QString& title, const QString& verb, const QString& action);
 
     MainWindow& guide_;
+    Board& board_;
     QList<QAction*> recordActions_;
     QAction* aboutAction_;
 };

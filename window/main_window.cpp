@@ -12,11 +12,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -99,6 +101,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(latin1(layout::windowName));
+    board_ = new Board(this);
     setWindowTitle(titleText());
     iconImages_ = std::async(std::launch::async, decodeIconImages);
     resize(pixels(layout::clientArea).size());
@@ -108,12 +111,20 @@ MainWindow::MainWindow(QWidget* parent)
     buildLabels();
     setFocusOrder();
     componentSide_->setFocus();
+    board_->select(pointByPrompt(promptCaption()));
+    connect(board_, &Board::readingChanged, this, &MainWindow::showReading);
+    connect(board_, &Board::cleared, this, &MainWindow::showCleared);
 
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setObjectName(latin1(layout::refreshTimerName));
     refreshTimer_->setInterval(refreshIntervalMs);
     connect(refreshTimer_, &QTimer::timeout, this, [this] { refreshTick(*this); });
     refreshTimer_->start();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    emit closing();
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -188,12 +199,16 @@ void MainWindow::buildFrames() {
             field->setGeometry(pixels({columns.fieldLeft, top, columns.fieldWidth, layout::fieldHeight}));
             field->setMaxLength(static_cast<int>(longestReading));
             field->setMouseTracking(true);
-            connect(field, &QLineEdit::textChanged, this, [this, &point] {
+            connect(field, &QLineEdit::textChanged, this, [this, &point](const QString& text) {
+                if (!showingBoard_)
+                    board_->follow(point, text);
                 describeReading(point);
-                emit recordChanged();
             });
             // Typing over a captured reading makes it a typed one.
-            connect(field, &QLineEdit::textEdited, this, [this, &point] { record_.setTyped(point); });
+            connect(field, &QLineEdit::textEdited, this, [this, &point](const QString& text) {
+                if (!showingBoard_)
+                    board_->type(point, text);
+            });
             field->setAccessibleName(
                 QStringLiteral("%1 pin %2").arg(latin1(point.group().designator)).arg(point.pin));
             connect(field, &ReadingField::pinSelected, this, [this, &point] { promptForPin(*this, point); });
@@ -247,6 +262,7 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
     constexpr qsizetype longestShown = 40;
     ReadingField* field = fields_[point.index()];
     const QString reading = field->text();
+    const Verdict verdict = board_->model().verdictOf(point);
     const QString expectation = QStringLiteral("(expected %1)").arg(fromUtf8(rangeInWords(point.rule)));
     QString description;
     if (reading.isEmpty()) {
@@ -254,8 +270,8 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
     } else {
         const QString shown =
             reading.size() > longestShown ? reading.left(longestShown) + QChar(0x2026) : reading;
-        const std::string_view verdict = verdictInWords(checkReading(point.rule, reading.toStdU16String()));
-        description = QStringLiteral("%1: %2 %3").arg(shown, latin1(verdict), expectation);
+        description =
+            QStringLiteral("%1: %2 %3").arg(shown, latin1(verdictInWords(statusOf(verdict))), expectation);
     }
     // A tooltip that looks like markup is shown as rich text: such a text is escaped, and shown as typed.
     field->setToolTip(Qt::mightBeRichText(description)
@@ -266,17 +282,21 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
     QAccessible::updateAccessibility(&changed);
 }
 
-const MeasurementPoint* MainWindow::selectedPoint() const {
-    return pointByPrompt(promptCaption());
-}
-
-void MainWindow::enterReading(const MeasurementPoint& point, const QString& reading,
-                              const QString& meterModel) {
+void MainWindow::showReading(const MeasurementPoint& point, ReadingChange change) {
+    if (change != ReadingChange::Captured && change != ReadingChange::Restored)
+        return; // the field holds it already
     ReadingField* field = fields_[point.index()];
-    field->selectAll();
-    field->insert(reading); // which counts as an edit: the source is set after it
-    field->setCursorPosition(0);
-    record_.setCaptured(point, meterModel.toStdString());
+    const QString reading = exactly(board_->model().reading(point));
+    {
+        const QScopedValueRollback showing(showingBoard_, true);
+        if (change == ReadingChange::Restored) {
+            field->setText(reading); // no undo history, as kept
+            return;
+        }
+        field->selectAll();
+        field->insert(reading); // an edit, which Ctrl+Z takes back
+        field->setCursorPosition(0);
+    }
     if (point.index() + 1 == fields_.size())
         return;
     // In a window that is not active the focus event comes only with the next activation, which
@@ -291,26 +311,16 @@ int MainWindow::filledFieldCount() const {
         std::ranges::count_if(fields_, [](const ReadingField* field) { return !field->text().isEmpty(); }));
 }
 
-void MainWindow::restoreReading(const MeasurementPoint& point, const QString& reading,
-                                const std::string& meterModel) {
-    record_.setCaptured(point, reading.isEmpty() ? std::string() : meterModel);
-    fields_[point.index()]->setText(reading);
-}
-
-void MainWindow::clearReadings() {
-    record_.clear();
-    for (ReadingField* field : fields_)
-        field->setText(QString()); // which also forgets what Ctrl+Z could bring back
+// Every field emptied with its undo history, and pin 1 of IC503 selected as a click would.
+void MainWindow::showCleared() {
+    {
+        const QScopedValueRollback showing(showingBoard_, true);
+        for (ReadingField* field : fields_)
+            field->setText(QString()); // which also forgets what Ctrl+Z could bring back
+    }
     const MeasurementPoint& first = measurementPoints.front();
     fields_[first.index()]->setFocus(Qt::MouseFocusReason);
     promptForPin(*this, first); // an inactive window gets the focus event only when activated
-    emit readingsCleared();
-    emit recordChanged();
-}
-
-void MainWindow::setReference(std::u16string reference) {
-    record_.setReference(std::move(reference));
-    emit recordChanged();
 }
 
 std::u16string MainWindow::fieldText(const MeasurementPoint& point) const {
@@ -331,8 +341,10 @@ std::u16string MainWindow::promptCaption() const {
     return prompt_->text().toStdU16String();
 }
 
+// The prompt's text doubles as the selection, which the board follows.
 void MainWindow::setPromptCaption(std::string_view prompt) {
     prompt_->setText(latin1(prompt));
+    board_->select(pointByPrompt(promptCaption()));
 }
 
 void MainWindow::setUndersideVisible(BoardView view, bool visible) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "guide/board_record.h"
 #include "guide/panel_access.h"
+#include "window/board.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -39,8 +39,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// The guide's one window (Form1). Its controls hold all the guide's state; the refresh tick and the
-// pin prompt reach them through PanelAccess.
+// The guide's one window (Form1). Its controls hold the texts the refresh tick and the pin prompt
+// reach through PanelAccess, and the board model follows them.
 class MainWindow : public QWidget, public PanelAccess {
     Q_OBJECT
 public:
@@ -58,34 +58,23 @@ public:
 
     QColor colourOf(StoredColour colour) const;
 
-    // The pin the prompt line names, if any.
-    const MeasurementPoint* selectedPoint() const;
-    // Enters a reading into a pin's field as typing over its text would, so that Ctrl+Z brings the
-    // old text back, then selects the next pin in tab order. The refresh tick colours the field.
-    // meterModel names the meter it came from as sigrok-cli reported it.
-    void enterReading(const MeasurementPoint& point, const QString& reading, const QString& meterModel);
-    // Puts a reading back as it was kept (a report, a recovery file): no undo history, the source given.
-    void restoreReading(const MeasurementPoint& point, const QString& reading, const std::string& meterModel);
+    // The board the fields show. The window keeps it in step both ways: a field edited or the prompt
+    // written for another pin goes into it; a capture, a restore or a clear comes out of it into the
+    // fields. A capture enters its reading as typing over the field's text would, so that Ctrl+Z
+    // brings the old text back, then selects the next pin in tab order.
+    Board& board() { return *board_; }
+    const Board& board() const { return *board_; }
 
     // How many fields hold text.
     int filledFieldCount() const;
-    // Empties every field and its undo history and the record, for the next board, and selects
-    // pin 1 of IC503 as a click would.
-    void clearReadings();
-
-    // Where each reading came from, the board's reference, what was saved.
-    BoardRecord& record() { return record_; }
-    // The board's reference, kept with the readings.
-    void setReference(std::u16string reference);
-    const BoardRecord& record() const { return record_; }
 
 signals:
-    void readingsCleared();
-    // A field's text or the reference changed.
-    void recordChanged();
+    // The window is about to close: an end chosen.
+    void closing();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildFrames();
@@ -93,6 +82,8 @@ private:
     void buildLabels();
     void setFocusOrder();
     void describeReading(const MeasurementPoint& point);
+    void showReading(const MeasurementPoint& point, ReadingChange change);
+    void showCleared();
 
     std::array<ReadingField*, measurementPoints.size()> fields_{};
     std::array<PictureArea*, measurementPoints.size()> pinPictures_{};
@@ -105,7 +96,8 @@ private:
     QTimer* refreshTimer_ = nullptr;
     // The icon's images, decoded on another thread while the window is built; set when first shown.
     std::future<std::vector<QImage>> iconImages_;
-    BoardRecord record_;
+    Board* board_;
+    bool showingBoard_ = false; // the fields are being set from the board: nothing to take back
 };
 
 } // namespace harnvik

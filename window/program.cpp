@@ -38,9 +38,9 @@ void giveContextMenu(MainWindow& guide, std::span<const QList<QAction*>> section
 
 Program::Program()
     : guide_(std::make_unique<MainWindow>())
-    , report_(new report::ReportActions(*guide_))
-    , meter_(new meter::MeterController(*guide_))
-    , recovery_(new RecoveryKeeper(*guide_)) {
+    , report_(new report::ReportActions(*guide_, guide_->board()))
+    , meter_(new meter::MeterController(*guide_, guide_->board()))
+    , recovery_(new RecoveryKeeper(*guide_, guide_->board())) {
     // The guide's context menu, top to bottom: About comes last.
     const std::array<QList<QAction*>, 3> contextMenu{
         report_->recordActions(),

@@ -1,6 +1,7 @@
 #include "window/recovery_keeper.h"
 
 #include "guide/limits.h"
+#include "window/board.h"
 #include "window/dialogs.h"
 #include "window/isolated.h"
 #include "window/main_window.h"
@@ -8,7 +9,6 @@
 #include "window/text.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
@@ -88,9 +88,10 @@ QString question(const Recovery& recovery) {
 
 } // namespace
 
-RecoveryKeeper::RecoveryKeeper(MainWindow& guide, QString folder)
+RecoveryKeeper::RecoveryKeeper(MainWindow& guide, Board& board, QString folder)
     : QObject(&guide)
     , guide_(guide)
+    , board_(board)
     , folder_(std::move(folder))
     , path_(QDir(folder_).filePath(
           QStringLiteral("recovery-%1.json").arg(QUuid::createUuid().toString(QUuid::WithoutBraces))))
@@ -98,8 +99,11 @@ RecoveryKeeper::RecoveryKeeper(MainWindow& guide, QString folder)
     writeTimer_->setSingleShot(true);
     writeTimer_->setInterval(writeDelayMs);
     connect(writeTimer_, &QTimer::timeout, this, &RecoveryKeeper::writeNow);
-    connect(&guide, &MainWindow::recordChanged, this, &RecoveryKeeper::changed);
-    guide.installEventFilter(this);
+    connect(&board, &Board::readingChanged, this, &RecoveryKeeper::changed);
+    connect(&board, &Board::referenceChanged, this, &RecoveryKeeper::changed);
+    connect(&board, &Board::cleared, this, &RecoveryKeeper::changed);
+    // A close by the title bar, Alt+F4 or the window manager is an end chosen.
+    connect(&guide, &MainWindow::closing, this, &RecoveryKeeper::removeFile);
 }
 
 // The program ends by its own choice: nothing is left to offer.
@@ -120,15 +124,15 @@ void RecoveryKeeper::changed() {
 
 Recovery RecoveryKeeper::snapshot() const {
     Recovery recovery{lastChange_.isValid() ? lastChange_ : QDateTime::currentDateTime(),
-                      exactly(guide_.record().reference()),
+                      exactly(board_.model().reference()),
                       {}};
     for (const MeasurementPoint& point : measurementPoints) {
-        const std::u16string text = guide_.fieldText(point);
+        const PinEntry& pin = board_.model().entry(point);
         // A name of broken UTF-8 may decode to more characters than it was held to: cut again.
         const QString meter =
-            fromUtf8(guide_.record().meterOf(point)).left(static_cast<qsizetype>(longestMeterName));
-        if (!text.empty())
-            recovery.fields.push_back({latin1(point.field()), exactly(text), meter});
+            fromUtf8(pin.meter).left(static_cast<qsizetype>(longestMeterName));
+        if (!pin.reading.empty())
+            recovery.fields.push_back({latin1(point.field()), exactly(pin.reading), meter});
     }
     return recovery;
 }
@@ -197,13 +201,6 @@ void RecoveryKeeper::removeFile() {
     lock_.reset(); // which removes the lock file
 }
 
-bool RecoveryKeeper::eventFilter(QObject* watched, QEvent* event) {
-    // A close by the title bar, Alt+F4 or the window manager is an end chosen.
-    if (watched == &guide_ && event->type() == QEvent::Close)
-        removeFile();
-    return QObject::eventFilter(watched, event);
-}
-
 void RecoveryKeeper::offerLeftRecoveries() {
     QDir folder(folder_);
     QStringList names = folder.entryList({latin1(filePattern)}, QDir::Files, QDir::Time);
@@ -254,10 +251,10 @@ void RecoveryKeeper::offerLeftRecoveries() {
 void RecoveryKeeper::restore(const Recovery& recovery) {
     for (const MeasurementPoint& point : measurementPoints) {
         const auto kept = std::ranges::find(recovery.fields, latin1(point.field()), &RecoveredField::name);
-        guide_.restoreReading(point, kept == recovery.fields.end() ? QString() : kept->text,
-                              kept == recovery.fields.end() ? std::string() : kept->meter.toStdString());
+        board_.restore(point, kept == recovery.fields.end() ? QString() : kept->text,
+                       kept == recovery.fields.end() ? std::string() : kept->meter.toStdString());
     }
-    guide_.setReference(recovery.reference.toStdU16String());
+    board_.setReference(recovery.reference.toStdU16String());
     lastChange_ = recovery.lastChange;
     writeNow(); // kept again, in this program's own file, before the old one goes
     finishWriting();

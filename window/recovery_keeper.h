@@ -14,17 +14,19 @@ class QTimer;
 
 namespace harnvik {
 
+class Board;
 class MainWindow;
 
-// Keeps the board's readings for after an end nobody chose. While any field holds text, its texts,
+// Keeps the board's readings for after an end nobody chose. While any pin holds a reading, the texts,
 // sources and the reference are written to this program's own recovery file within a second of a
 // change, never on the refresh tick's path. The file is held with a lock while the program runs; a
 // normal close deletes it, a crash or a kill leaves it, and the next start offers it back.
 class RecoveryKeeper : public QObject {
     Q_OBJECT
 public:
-    // folder: where the recovery files of every running Harnvik lie.
-    explicit RecoveryKeeper(MainWindow& guide, QString folder = defaultFolder());
+    // folder: where the recovery files of every running Harnvik lie. The guide's window is the
+    // parent of its messages, and its closing an end chosen; the readings are the board's.
+    RecoveryKeeper(MainWindow& guide, Board& board, QString folder = defaultFolder());
     ~RecoveryKeeper() override;
     RecoveryKeeper(const RecoveryKeeper&) = delete;
     RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
@@ -38,14 +40,11 @@ public:
     void offerLeftRecoveries();
 
     QString path() const { return path_; }
-    // Writes the fields now, on another thread, or deletes the file when every field is empty.
+    // Writes the readings now, on another thread, or deletes the file when every pin is empty.
     void writeNow();
     // Waits until the write under way, if any, is done.
     void finishWriting();
     Recovery snapshot() const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void changed();
@@ -54,6 +53,7 @@ private:
     void sayProblem(const QString& problem);
 
     MainWindow& guide_;
+    Board& board_;
     QString folder_;
     QString path_;
     std::unique_ptr<QLockFile> lock_;

@@ -10,6 +10,7 @@
 #include "window/application.h"
 #include "window/main_window.h"
 #include "window/program.h"
+#include "window/text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -242,21 +244,21 @@ private slots:
         QCOMPARE(prompt(), QStringLiteral("Measure Pin 1 on IC521"));
 
         // The record names the meter as sigrok-cli did, the report's CSV too; typing makes it typed.
-        QCOMPARE(guide->record().meterOf(measurementPoints[6]),
+        QCOMPARE(guide->board().model().meterOf(measurementPoints[6]),
                  std::string("Agilent Technologies 34405A 1.0"));
         const std::string csv = report::reportCsv(program->report().currentReport());
         QVERIFY(csv.find("\r\nIC503,7,IC503_7,V ~3.6V,between 2.8 V and 4.3 V,3.6012,in range,"
                          "Agilent Technologies 34405A 1.0,,") != std::string::npos);
         QTest::keyClicks(field("IC503_8"), "1");
-        QCOMPARE(guide->record().meterOf(measurementPoints[7]), std::string());
+        QCOMPARE(guide->board().model().meterOf(measurementPoints[7]), std::string());
 
         QTest::keyClick(pin7, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(pin7->text(), QStringLiteral("9"));
-        QCOMPARE(guide->record().meterOf(measurementPoints[6]), std::string());
+        QCOMPARE(guide->board().model().meterOf(measurementPoints[6]), std::string());
 
         // The next board starts without the last capture's message.
         QVERIFY(!meterSays("message").isEmpty());
-        guide->clearReadings();
+        guide->board().clear();
         QCOMPARE(meterSays("message"), QString());
     }
 
@@ -834,7 +836,43 @@ sleep 600
         QCOMPARE(report::summaryLine(report),
                  std::string(
                      "3 measured, 3 from the practice meter: 2 in range, 1 out of range; 42 not measured"));
-        QCOMPARE(guide->record().meterOf(measurementPoints[7]), std::string("practice meter"));
+        QCOMPARE(guide->board().model().meterOf(measurementPoints[7]), std::string("practice meter"));
+    }
+
+    // The meter reads and writes the board alone: its capture reaches the board and the report, a
+    // report opened or a board restored leaves the meter's pin as selected, and Clear brings the
+    // meter's pin back to pin 1 of IC503 and its last message away.
+    void theMeterSeesTheBoard() {
+        QVERIFY(startProgram(QStringLiteral("practice")));
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        Board& board = guide->board();
+        QTest::mouseMove(field("IC503_2"), QPoint(6, 6));
+        QTRY_COMPARE(meterSays("target"), QStringLiteral("IC503 pin 2, expected between 2.8 V and 4.3 V"));
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 5000);
+        QSignalSpy changes(&board, &Board::readingChanged);
+        QTest::keyClick(guide, Qt::Key_F2);
+        QTRY_VERIFY2_WITH_TIMEOUT(!board.model().reading(measurementPoints[1]).empty(),
+                                  qPrintable(meterSays("message")), 6000);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().at(1).value<ReadingChange>(), ReadingChange::Captured);
+        QCOMPARE(board.model().meterOf(measurementPoints[1]), std::string("practice meter"));
+        QCOMPARE(field("IC503_2")->text(), exactly(board.model().reading(measurementPoints[1])));
+        QTRY_COMPARE(meterSays("target"), QStringLiteral("IC503 pin 3, expected between 2.8 V and 4.3 V"));
+
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("board.csv"));
+        QCOMPARE(program->report().save({path, report::ReportFormat::Csv}), QString());
+        board.restore(measurementPoints[1], QStringLiteral("4"), {});
+        QCOMPARE(program->report().openReportFile(path), QString());
+        QCOMPARE(board.model().meterOf(measurementPoints[1]), std::string("practice meter"));
+        QCOMPARE(board.model().unsavedCount(), 0);
+        QVERIFY(!meterSays("message").isEmpty());
+        QCOMPARE(meterSays("target"), QStringLiteral("IC503 pin 3, expected between 2.8 V and 4.3 V"));
+
+        board.clear();
+        QCOMPARE(meterSays("message"), QString());
+        QTRY_COMPARE(meterSays("target"), QStringLiteral("IC503 pin 1, expected between 2.8 V and 4.3 V"));
+        QCOMPARE(program->report().currentReport().inRange + program->report().currentReport().outOfRange, 0);
     }
 
     // No control moves or changes its size for any text the window shows; a text too long for its

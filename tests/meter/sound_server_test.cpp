@@ -124,7 +124,7 @@ class SoundServerTest : public QObject {
     void openGuide() {
         fakeMeter = std::make_unique<FakeMeter>();
         guide = std::make_unique<MainWindow>();
-        controller = new meter::MeterController(*guide);
+        controller = new meter::MeterController(*guide, guide->board());
         guide->showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
         controller->connectAtStart(fakeMeter->device());

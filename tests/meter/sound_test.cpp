@@ -54,14 +54,14 @@ class SoundTest : public QObject {
     void selectPin(const char* name) {
         QApplication::setActiveWindow(guide.get());
         QTest::mouseClick(field(name), Qt::LeftButton);
-        QTRY_VERIFY(guide->selectedPoint() != nullptr);
+        QTRY_VERIFY(guide->board().model().selected() != nullptr);
         QCOMPARE(field(name)->hasFocus(), true);
     }
 
     void openGuide() {
         fakeMeter = std::make_unique<FakeMeter>();
         guide = std::make_unique<MainWindow>();
-        controller = new meter::MeterController(*guide);
+        controller = new meter::MeterController(*guide, guide->board());
         guide->showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
         controller->connectAtStart(fakeMeter->device());

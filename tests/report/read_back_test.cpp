@@ -75,10 +75,10 @@ class ReadBackTest : public QObject {
 
     // A saved board of every kind of reading: typed, captured, blank.
     QByteArray savedCsv() {
-        guide->clearReadings();
-        guide->enterReading(measurementPoints[0], QStringLiteral("3.6"), QStringLiteral("Fluke 287"));
+        guide->board().clear();
+        guide->board().capture(measurementPoints[0], QStringLiteral("3.6"), QStringLiteral("Fluke 287"));
         field(measurementPoints[3])->setText(QStringLiteral("x,\"y\""));
-        guide->record().setReference(u"SN 4711");
+        guide->board().setReference(u"SN 4711");
         const std::string csv = reportCsv(actions->currentReport());
         return QByteArray(csv.data(), static_cast<qsizetype>(csv.size()));
     }
@@ -89,7 +89,7 @@ private slots:
         prepareApplication();
         QVERIFY(folder.isValid());
         guide = std::make_unique<MainWindow>();
-        actions = new ReportActions(*guide);
+        actions = new ReportActions(*guide, guide->board());
         guide->showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
     }
@@ -125,30 +125,28 @@ private slots:
 
     void theRoundTripIsExact() {
         QFETCH(QString, text);
-        guide->clearReadings();
+        guide->board().clear();
         // Each text in three places: typed, captured from a meter, and as the reference.
         field(measurementPoints[0])->setText(text);
-        guide->enterReading(measurementPoints[20], text, QStringLiteral("Agilent Technologies 34405A"));
+        guide->board().capture(measurementPoints[20], text, QStringLiteral("Agilent Technologies 34405A"));
         field(measurementPoints[44])->setText(QStringLiteral("0.1"));
         const QString reference = text.left(static_cast<qsizetype>(longestReference));
-        guide->record().setReference(reference.toStdU16String());
+        guide->board().setReference(reference.toStdU16String());
         const QString saved = path("round-trip.csv");
         QCOMPARE(actions->save({saved, ReportFormat::Csv}), QString());
 
-        guide->clearReadings();
+        guide->board().clear();
         QCOMPARE(actions->openReportFile(saved), QString());
         QCOMPARE(field(measurementPoints[0])->text(), text);
         QCOMPARE(field(measurementPoints[20])->text(), text);
         QCOMPARE(field(measurementPoints[44])->text(), QStringLiteral("0.1"));
         QCOMPARE(guide->filledFieldCount(), text.isEmpty() ? 1 : 3);
-        QCOMPARE(guide->record().meterOf(measurementPoints[0]), std::string());
-        QCOMPARE(guide->record().meterOf(measurementPoints[20]),
+        QCOMPARE(guide->board().model().meterOf(measurementPoints[0]), std::string());
+        QCOMPARE(guide->board().model().meterOf(measurementPoints[20]),
                  text.isEmpty() ? std::string() : std::string("Agilent Technologies 34405A"));
         QCOMPARE(actions->reference(), reference);
         // What was opened is saved: Clear would not count it as unsaved.
-        QCOMPARE(
-            guide->record().unsavedCount([this](const MeasurementPoint& p) { return guide->fieldText(p); }),
-            0);
+        QCOMPARE(guide->board().model().unsavedCount(), 0);
     }
 
     // Anything but a whole Harnvik report is refused with words, and no field changes.
@@ -203,9 +201,9 @@ private slots:
         QFETCH(QString, problem);
         const QString file = path("other.csv");
         writeBytes(file, bytes);
-        guide->clearReadings();
+        guide->board().clear();
         field(measurementPoints[5])->setText(QStringLiteral("kept"));
-        guide->record().setReference(u"kept");
+        guide->board().setReference(u"kept");
         const QString said = actions->openReportFile(file);
         QVERIFY2(said.startsWith(isolated(file) + QStringLiteral(" is not a Harnvik report: ")),
                  qPrintable(said));
@@ -237,7 +235,7 @@ private slots:
         QFile::remove(link);
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         QVERIFY(QFile::link(pipe, link));
-        guide->clearReadings();
+        guide->board().clear();
         answerNextDialog([&pipe](QDialog& dialog) {
             auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(fileName != nullptr);
@@ -281,13 +279,11 @@ private slots:
         };
         const std::u16string reading = filled(longestReading);
         const std::string meter = QString::fromStdU16String(filled(longestMeterName)).toStdString();
-        BoardRecord record;
-        record.setReference(filled(longestReference));
+        BoardModel board;
+        board.setReference(filled(longestReference));
         for (const MeasurementPoint& point : measurementPoints)
-            record.setCaptured(point, meter);
-        const std::string csv =
-            reportCsv(makeReport([&reading](const MeasurementPoint&) { return std::u16string(reading); },
-                                 record, "2026-12-14T10:42:07"));
+            board.setCaptured(point, reading, meter, 1);
+        const std::string csv = reportCsv(makeReport(board, "2026-12-14T10:42:07"));
         QVERIFY(csv.size() <= largestWrittenReportBytes);
 
         const CsvReadBack read = readReportCsv(csv);
@@ -418,7 +414,7 @@ private slots:
                    filler.flush()) {
             }
         }
-        guide->clearReadings();
+        guide->board().clear();
         field(measurementPoints[0])->setText(QString(readingLength, u'7'));
         QString said;
         if (printed) {
@@ -447,9 +443,7 @@ private slots:
                  olderFile ? (QStringList{QStringLiteral("filler"), QFileInfo(target).fileName()})
                            : QStringList{QStringLiteral("filler")});
         // Nothing was saved, so Clear still counts the reading as unsaved.
-        QCOMPARE(
-            guide->record().unsavedCount([this](const MeasurementPoint& p) { return guide->fieldText(p); }),
-            1);
+        QCOMPARE(guide->board().model().unsavedCount(), 1);
     }
 };
 

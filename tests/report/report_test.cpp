@@ -101,8 +101,8 @@ private slots:
         field("IC506_1")->setText(longest);
         field("IC506_2")->setText(hostile);
         field("IC302_3")->setText(QStringLiteral("5,1 V"));
-        guide->enterReading(measurementPoints[1], QStringLiteral("3.7"),
-                            QStringLiteral("Agilent Technologies 34405A"));
+        guide->board().capture(measurementPoints[1], QStringLiteral("3.7"),
+                               QStringLiteral("Agilent Technologies 34405A"));
     }
 
     void cleanup() { program.reset(); }
@@ -162,9 +162,9 @@ private slots:
     // in the PDF as in the CSV; a reading typed over one is typed.
     void practiceReadingsAreNeverPassedOffAsMeasured() {
         const QString practice = QStringLiteral("practice meter");
-        guide->enterReading(measurementPoints[9], QStringLiteral("3.601"), practice); // IC521_2
-        guide->enterReading(measurementPoints[15], QStringLiteral("5.12"), practice); // IC521_8
-        guide->enterReading(measurementPoints[24], QStringLiteral("3.98"), practice); // IC507_1
+        guide->board().capture(measurementPoints[9], QStringLiteral("3.601"), practice); // IC521_2
+        guide->board().capture(measurementPoints[15], QStringLiteral("5.12"), practice); // IC521_8
+        guide->board().capture(measurementPoints[24], QStringLiteral("3.98"), practice); // IC507_1
         field("IC507_1")->selectAll();
         QTest::keyClicks(field("IC507_1"), "3.9");
         const QString summary = QStringLiteral(
@@ -193,7 +193,7 @@ private slots:
     // The longest reference is shortened in the heading, where the date stays; the CSV keeps it whole.
     void aLongReferenceLeavesTheDateOnThePage() {
         const QString reference = QString(static_cast<qsizetype>(longestReference), u'R');
-        guide->record().setReference(reference.toStdU16String());
+        guide->board().setReference(reference.toStdU16String());
         const Report report = actions->currentReport();
         const QString pdf = folder.filePath(QStringLiteral("long.pdf"));
         QCOMPARE(writeReport(report, {pdf, ReportFormat::Pdf}), QString());
@@ -333,7 +333,8 @@ private slots:
         QCOMPARE(asked, question);
         QCOMPARE(guide->filledFieldCount(), cleared ? 0 : 11);
         // The next board starts at pin 1, selected as a click selects it.
-        QCOMPARE(guide->selectedPoint()->field(), std::string_view(cleared ? "IC503_1" : "IC503_3"));
+        QCOMPARE(guide->board().model().selected()->field(),
+                 std::string_view(cleared ? "IC503_1" : "IC503_3"));
         if (cleared) {
             QCOMPARE(guide->focusWidget(), field("IC503_1"));
             QCOMPARE(actions->reference(), QString());

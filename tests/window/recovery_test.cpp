@@ -109,7 +109,7 @@ class RecoveryTest : public QObject {
     QStringList files() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
     void newGuide() {
         guide = std::make_unique<MainWindow>();
-        keeper = new RecoveryKeeper(*guide, folder.path());
+        keeper = new RecoveryKeeper(*guide, guide->board(), folder.path());
     }
 
 private slots:
@@ -346,8 +346,8 @@ private slots:
         QVERIFY(files().isEmpty());
         QTest::keyClicks(field("IC503_1"), "3,6");
         QTRY_COMPARE_WITH_TIMEOUT(files().size(), 2, 1000); // the file and its lock
-        guide->enterReading(measurementPoints[1], QStringLiteral("3.7"), QStringLiteral("Fluke 287"));
-        guide->record().setReference(u"SN 4711");
+        guide->board().capture(measurementPoints[1], QStringLiteral("3.7"), QStringLiteral("Fluke 287"));
+        guide->board().setReference(u"SN 4711");
         const auto kept = [this] { return readRecoveryFile(keeper->path()).recovery.value_or(Recovery{}); };
         QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{2}, 1000);
         QCOMPARE(kept().fields[1], (RecoveredField{QStringLiteral("IC503_2"), QStringLiteral("3.7"),
@@ -355,7 +355,48 @@ private slots:
         QCOMPARE(kept().reference, QStringLiteral("SN 4711"));
         field("IC503_1")->undo();
         QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{1}, 1000);
-        guide->clearReadings();
+        guide->board().clear();
+        QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 1000);
+    }
+
+    // The keeper sees the board, not the fields: each change of the board alone, with nothing else
+    // scheduled before it, reaches the file.
+    void eachChangeOfTheBoardAloneIsKept_data() {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("meter");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("a capture") << 0 << QStringLiteral("3.7") << QStringLiteral("Fluke 287") << QString();
+        QTest::newRow("a restore") << 1 << QStringLiteral("3.8") << QStringLiteral("practice meter")
+                                   << QString();
+        QTest::newRow("the reference alone")
+            << 2 << QStringLiteral("3,6") << QString() << QStringLiteral("SN 4711");
+    }
+    void eachChangeOfTheBoardAloneIsKept() {
+        QFETCH(int, change);
+        QFETCH(QString, reading);
+        QFETCH(QString, meter);
+        QFETCH(QString, reference);
+        QTest::keyClicks(field("IC503_1"), "3,6");
+        keeper->writeNow(); // nothing is left waiting to be written
+        keeper->finishWriting();
+        const auto kept = [this] { return readRecoveryFile(keeper->path()).recovery.value_or(Recovery{}); };
+        QCOMPARE(kept().fields.size(), std::size_t{1});
+        const MeasurementPoint& pin1 = measurementPoints[0];
+        if (change == 0)
+            guide->board().capture(pin1, reading, meter);
+        else if (change == 1)
+            guide->board().restore(pin1, reading, meter.toStdString());
+        else
+            guide->board().setReference(reference.toStdU16String());
+        const auto firstKept = [&kept] {
+            const Recovery recovery = kept();
+            return recovery.fields.empty() ? RecoveredField{} : recovery.fields.front();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(firstKept(), (RecoveredField{QStringLiteral("IC503_1"), reading, meter}),
+                                  1000);
+        QTRY_COMPARE_WITH_TIMEOUT(kept().reference, reference, 1000);
+        guide->board().clear();
         QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 1000);
     }
 
@@ -363,8 +404,8 @@ private slots:
     // meter that names itself at length, a reading and a reference longer than their fields.
     void whatComesInIsHeldToTheLimits() {
         const QString longName = QStringLiteral("Agilent ") + QString(1505, u'X');
-        guide->enterReading(measurementPoints[0], QString(40000, u'3'), longName);
-        guide->setReference(std::u16string(1000, u'R'));
+        guide->board().capture(measurementPoints[0], QString(40000, u'3'), longName);
+        guide->board().setReference(std::u16string(1000, u'R'));
         keeper->writeNow();
         keeper->finishWriting();
         const RecoveryRead read = readRecoveryFile(keeper->path());
@@ -386,7 +427,7 @@ private slots:
 
     void aMetersNameIsKeptExactly() {
         QFETCH(QString, name);
-        guide->enterReading(measurementPoints[0], QStringLiteral("3.6"), name);
+        guide->board().capture(measurementPoints[0], QStringLiteral("3.6"), name);
         keeper->writeNow();
         keeper->finishWriting();
         const RecoveryRead read = readRecoveryFile(keeper->path());
@@ -407,7 +448,8 @@ private slots:
     void aFileThatCannotBeWrittenIsSaidOnce() {
         writeBytes(folder.filePath(QStringLiteral("plain")), "a file, not a folder");
         guide = std::make_unique<MainWindow>();
-        keeper = new RecoveryKeeper(*guide, folder.filePath(QStringLiteral("plain/recovery")));
+        keeper =
+            new RecoveryKeeper(*guide, guide->board(), folder.filePath(QStringLiteral("plain/recovery")));
         field("IC503_1")->setText(QStringLiteral("1"));
         keeper->writeNow();
         keeper->finishWriting();
@@ -445,9 +487,10 @@ private slots:
         QCOMPARE(field("IC503_1")->text(), restored ? QStringLiteral(" 3,6 ") : QString());
         QCOMPARE(field("Q304_3")->text(), restored ? QStringLiteral(" 3,6 ") : QString());
         QCOMPARE(guide->filledFieldCount(), restored ? 3 : 0);
-        QCOMPARE(guide->record().meterOf(measurementPoints[2]),
+        QCOMPARE(guide->board().model().meterOf(measurementPoints[2]),
                  restored ? std::string("Agilent Technologies 34405A") : std::string());
-        QCOMPARE(guide->record().reference(), restored ? std::u16string(u"SN 4711") : std::u16string());
+        QCOMPARE(guide->board().model().reference(),
+                 restored ? std::u16string(u"SN 4711") : std::u16string());
         // The restored board is kept at once, in this program's own file.
         QCOMPARE(readRecoveryFile(keeper->path()).recovery.has_value(), restored);
         QCOMPARE(guide->promptCaption(), std::u16string());

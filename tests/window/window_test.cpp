@@ -102,6 +102,98 @@ private slots:
 
     void cleanup() { window.reset(); }
 
+    // The fields and the board stay in step both ways: what the field does reaches the board, and
+    // what comes from the board reaches the field (a capture as an undoable edit, a restore and a
+    // clear as the text).
+    void theFieldsAndTheBoardStayInStep_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("undoable");
+        QTest::addColumn<int>("change"); // the last ReadingChange signalled; -1: none after the typing
+        QTest::newRow("typed on") << 0 << "3.61"
+                                  << "typed" << true << int(ReadingChange::Typed);
+        QTest::newRow("set by a program") << 1 << "4"
+                                          << "typed" << false << int(ReadingChange::Followed);
+        QTest::newRow("captured") << 2 << "3.7"
+                                  << "Fluke 287" << true << int(ReadingChange::Captured);
+        QTest::newRow("captured, then Ctrl+Z") << 3 << "3.6"
+                                               << "typed" << true << int(ReadingChange::Typed);
+        QTest::newRow("restored") << 4 << "5"
+                                  << "practice meter" << false << int(ReadingChange::Restored);
+        QTest::newRow("cleared") << 5 << ""
+                                 << "" << false << -1;
+    }
+    void theFieldsAndTheBoardStayInStep() {
+        QFETCH(int, step);
+        QFETCH(QString, text);
+        QFETCH(QString, source);
+        QFETCH(bool, undoable);
+        QFETCH(int, change);
+        const MeasurementPoint& pin1 = measurementPoints[0];
+        Board& board = window->board();
+        QLineEdit* edit = field(pin1.field());
+        QTest::keyClicks(edit, "3.6");
+        QCOMPARE(board.model().reading(pin1), u"3.6");
+        QSignalSpy changes(&board, &Board::readingChanged);
+        QSignalSpy cleared(&board, &Board::cleared);
+        switch (step) {
+        case 0:
+            QTest::keyClicks(edit, "1");
+            break;
+        case 1:
+            edit->setText(QStringLiteral("4"));
+            break;
+        case 2:
+            board.capture(pin1, QStringLiteral("3.7"), QStringLiteral("Fluke 287"));
+            break;
+        case 3:
+            board.capture(pin1, QStringLiteral("3.7"), QStringLiteral("Fluke 287"));
+            edit->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+            break;
+        case 4:
+            board.restore(pin1, QStringLiteral("5"), "practice meter");
+            break;
+        default:
+            board.clear();
+            break;
+        }
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(exactly(board.model().reading(pin1)), text);
+        QCOMPARE(QString::fromStdString(std::string(sourceInWords(board.model().entry(pin1)))), source);
+        QCOMPARE(edit->isUndoAvailable(), undoable);
+        QCOMPARE(changes.isEmpty() ? -1 : int(changes.last().at(1).value<ReadingChange>()), change);
+        QCOMPARE(cleared.size(), step == 5 ? 1 : 0);
+        QCOMPARE(board.model().unsavedCount(), text.isEmpty() ? 0 : 1);
+    }
+
+    // The prompt written for another pin is a change of selection, written again for the same pin
+    // none; a capture moves it on to the next pin.
+    void theSelectionChangesOnlyToAnotherPin() {
+        Board& board = window->board();
+        QSignalSpy selections(&board, &Board::selectionChanged);
+        QTest::mouseMove(field("IC503_2"), QPoint(5, 5));
+        QTest::mouseMove(field("IC503_2"), QPoint(10, 8));
+        QTRY_COMPARE(selections.size(), 1);
+        QCOMPARE(board.model().selected(), &measurementPoints[1]);
+        field("IC503_2")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(selections.size(), 1);
+        board.capture(measurementPoints[1], QStringLiteral("3.6"), QStringLiteral("Fluke 287"));
+        QCOMPARE(selections.size(), 2);
+        QCOMPARE(board.model().selected(), &measurementPoints[2]);
+        QCOMPARE(prompt(), latin1(measurementPoints[2].prompt()));
+        board.clear();
+        QCOMPARE(board.model().selected(), &measurementPoints[0]);
+        QCOMPARE(selections.size(), 3);
+    }
+
+    void saysThatItCloses() {
+        QSignalSpy closing(window.get(), &MainWindow::closing);
+        window->close();
+        QCOMPARE(closing.size(), 1);
+    }
+
     void startsAsLaidOut() {
         QCOMPARE(window->objectName(), QString("Form1"));
         QCOMPARE(window->windowTitle(), " Harnvik - Brevatine" + QString(117, ' ') + "v1.0");

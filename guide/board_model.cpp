@@ -1,0 +1,136 @@
+#include "guide/board_model.h"
+
+#include "guide/limits.h"
+
+#include <algorithm>
+
+namespace harnvik {
+
+namespace {
+
+bool isLeadSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+std::u16string heldTo(std::u16string text, std::size_t longest) {
+    if (text.size() > longest) {
+        text.resize(longest);
+        if (isLeadSurrogate(text.back()))
+            text.pop_back(); // half of an astral character
+    }
+    return text;
+}
+
+std::string meterNameHeld(std::string meterModel) {
+    if (utf8PrefixWithin(meterModel, longestMeterName) < meterModel.size())
+        meterModel = meterModel.substr(0, utf8PrefixWithin(meterModel, longestMeterName - 1)) +
+                     "\xE2\x80\xA6"; // U+2026
+    return meterModel;
+}
+
+} // namespace
+
+Verdict verdictOf(const MeasurementPoint& point, std::u16string_view text) {
+    if (text.empty())
+        return Verdict::NotMeasured;
+    if (!parseReading(text))
+        return Verdict::NotAReading;
+    return checkReading(point.rule, text) == ReadingStatus::InRange ? Verdict::InRange : Verdict::OutOfRange;
+}
+
+ReadingStatus statusOf(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::NotMeasured:
+        return ReadingStatus::Blank;
+    case Verdict::InRange:
+        return ReadingStatus::InRange;
+    case Verdict::OutOfRange:
+    case Verdict::NotAReading:
+        break;
+    }
+    return ReadingStatus::OutOfRange;
+}
+
+Verdict BoardModel::verdictOf(const MeasurementPoint& point) const {
+    return harnvik::verdictOf(point, reading(point));
+}
+
+bool BoardModel::setTyped(const MeasurementPoint& point, std::u16string text, std::int64_t atMs) {
+    PinEntry& pin = pins_[point.index()];
+    const bool sourceChanged = !pin.meter.empty();
+    pin.meter.clear();
+    return followText(point, std::move(text), atMs) || sourceChanged;
+}
+
+bool BoardModel::followText(const MeasurementPoint& point, std::u16string text, std::int64_t atMs) {
+    PinEntry& pin = pins_[point.index()];
+    text = heldTo(std::move(text), longestReading);
+    if (text == pin.reading)
+        return false;
+    pin.reading = std::move(text);
+    pin.takenAtMs = atMs;
+    return true;
+}
+
+bool BoardModel::setCaptured(const MeasurementPoint& point, std::u16string text, std::string meterModel,
+                             std::int64_t atMs) {
+    PinEntry& pin = pins_[point.index()];
+    pin.meter = meterNameHeld(std::move(meterModel));
+    followText(point, std::move(text), atMs);
+    pin.takenAtMs = atMs; // the same value captured again is still a new measurement
+    return true;
+}
+
+bool BoardModel::restore(const MeasurementPoint& point, std::u16string text, std::string meterModel,
+                         std::int64_t atMs) {
+    PinEntry& pin = pins_[point.index()];
+    meterModel = text.empty() ? std::string() : meterNameHeld(std::move(meterModel));
+    const bool sourceChanged = meterModel != pin.meter;
+    pin.meter = std::move(meterModel);
+    return followText(point, std::move(text), atMs) || sourceChanged;
+}
+
+bool BoardModel::setReference(std::u16string reference) {
+    reference = heldTo(std::move(reference), longestReference);
+    if (reference == reference_)
+        return false;
+    reference_ = std::move(reference);
+    return true;
+}
+
+bool BoardModel::select(const MeasurementPoint* point) {
+    if (point == selected_)
+        return false;
+    selected_ = point;
+    return true;
+}
+
+void BoardModel::markSaved() {
+    for (const MeasurementPoint& point : measurementPoints)
+        saved_[point.index()] = reading(point);
+}
+
+int BoardModel::unsavedCount() const {
+    return static_cast<int>(std::ranges::count_if(measurementPoints, [this](const MeasurementPoint& point) {
+        return reading(point) != saved_[point.index()];
+    }));
+}
+
+int BoardModel::filledCount() const {
+    return static_cast<int>(
+        std::ranges::count_if(pins_, [](const PinEntry& pin) { return !pin.reading.empty(); }));
+}
+
+void BoardModel::clear() {
+    pins_.fill({});
+    saved_.fill({});
+    reference_.clear();
+}
+
+std::string_view sourceInWords(const PinEntry& entry) {
+    if (entry.reading.empty())
+        return {};
+    return entry.meter.empty() ? typedSource : entry.meter;
+}
+
+} // namespace harnvik

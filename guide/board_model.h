@@ -1,0 +1,82 @@
+#pragma once
+
+#include "guide/measurement_table.h"
+#include "guide/reading_check.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace harnvik {
+
+// What a pin's reading says: nothing yet, within the pin's range, outside it, or a text that is no
+// number at all (which the window colours as out of range).
+enum class Verdict : std::uint8_t { NotMeasured, InRange, OutOfRange, NotAReading };
+
+// The one place a text's verdict on a pin is worked out.
+Verdict verdictOf(const MeasurementPoint& point, std::u16string_view text);
+// The colour's and the words' side of a verdict: not a reading counts as out of range.
+ReadingStatus statusOf(Verdict verdict);
+
+// Everything kept of one pin. Kinds of reading, notes or known-good values to come are further
+// members here, so that the model's shape and its users stay as they are.
+struct PinEntry {
+    std::u16string reading;   // exactly as typed or captured, held to the reading's limit
+    std::string meter;        // the meter's model as sigrok-cli named it; empty for a typed reading
+    std::int64_t takenAtMs{}; // when the text last changed, milliseconds since the epoch; 0: never
+};
+
+// The board being measured: each pin's entry, the board's reference, the texts of the last report
+// saved or opened in this run, and the selected pin. Every text is held to the limits of
+// guide/limits.h; a longer one is cut between characters.
+class BoardModel {
+public:
+    const PinEntry& entry(const MeasurementPoint& point) const { return pins_[point.index()]; }
+    const std::u16string& reading(const MeasurementPoint& point) const { return entry(point).reading; }
+    const std::string& meterOf(const MeasurementPoint& point) const { return entry(point).meter; }
+    Verdict verdictOf(const MeasurementPoint& point) const;
+
+    // Each returns whether anything changed.
+    // A text typed or edited in the pin's field: the reading becomes a typed one.
+    bool setTyped(const MeasurementPoint& point, std::u16string text, std::int64_t atMs);
+    // The field's text changed without a keystroke (undo, a program's own edit): the source stays.
+    bool followText(const MeasurementPoint& point, std::u16string text, std::int64_t atMs);
+    // A reading from a meter; a meter that names itself at length is named shortened, with "…".
+    bool setCaptured(const MeasurementPoint& point, std::u16string text, std::string meterModel,
+                     std::int64_t atMs);
+    // Put back as kept by a report or a recovery file: an empty text has no source.
+    bool restore(const MeasurementPoint& point, std::u16string text, std::string meterModel,
+                 std::int64_t atMs);
+
+    const std::u16string& reference() const { return reference_; }
+    bool setReference(std::u16string reference);
+
+    const MeasurementPoint* selected() const { return selected_; }
+    // Whether it was another pin than the one selected.
+    bool select(const MeasurementPoint* point);
+
+    // The texts as a report has just been saved or opened.
+    void markSaved();
+    // How many pins hold another text than the last report saved or opened (than empty, if none).
+    int unsavedCount() const;
+    int filledCount() const;
+
+    // For the next board: no reading, no reference, nothing saved. The selection stays.
+    void clear();
+
+private:
+    std::array<PinEntry, measurementPoints.size()> pins_{};
+    std::array<std::u16string, measurementPoints.size()> saved_{};
+    std::u16string reference_;
+    const MeasurementPoint* selected_ = nullptr;
+};
+
+inline constexpr std::string_view typedSource = "typed";
+// The source of a reading captured from the practice meter, which measured nothing.
+inline constexpr std::string_view practiceMeterSource = "practice meter";
+
+// "typed" for a typed reading, the meter's model for a captured one, nothing for a blank field.
+std::string_view sourceInWords(const PinEntry& entry);
+
+} // namespace harnvik

@@ -1,0 +1,168 @@
+#include "guide/board_model.h"
+#include "guide/limits.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace harnvik {
+namespace {
+
+const MeasurementPoint& pin(std::string_view field) {
+    return *pointByField(field);
+}
+
+// The pins typed, by field name; the others stay empty.
+void typeInto(BoardModel& board, const std::map<std::string_view, std::u16string>& texts) {
+    for (const MeasurementPoint& point : measurementPoints) {
+        const auto found = texts.find(point.field());
+        board.setTyped(point, found == texts.end() ? std::u16string() : found->second, 1);
+    }
+}
+
+// Readings changed since the last report saved or opened are counted, whether typed, changed or
+// emptied; printing marks nothing, so only markSaved counts.
+TEST(BoardModel, CountsThePinsChangedSinceTheLastSave) {
+    struct Case {
+        const char* name;
+        std::map<std::string_view, std::u16string> saved; // none: never saved
+        std::map<std::string_view, std::u16string> now;
+        int unsaved;
+    };
+    const Case cases[] = {
+        {"nothing typed, never saved", {}, {}, 0},
+        {"typed, never saved", {}, {{"IC503_1", u"3.6"}, {"Q304_3", u"1"}}, 2},
+        {"all saved", {{"IC503_1", u"3.6"}}, {{"IC503_1", u"3.6"}}, 0},
+        {"one changed",
+         {{"IC503_1", u"3.6"}, {"IC503_2", u"3"}},
+         {{"IC503_1", u"3.7"}, {"IC503_2", u"3"}},
+         1},
+        {"one emptied", {{"IC503_1", u"3.6"}}, {}, 1},
+        {"one added", {{"IC503_1", u"3.6"}}, {{"IC503_1", u"3.6"}, {"IC302_3", u" "}}, 1},
+    };
+    for (const Case& c : cases) {
+        BoardModel board;
+        typeInto(board, c.saved);
+        board.markSaved();
+        typeInto(board, c.now);
+        EXPECT_EQ(board.unsavedCount(), c.unsaved) << c.name;
+    }
+}
+
+TEST(BoardModel, UnsavedFollowsTheTextNotTheSourceAndClearForgetsTheSave) {
+    BoardModel board;
+    board.setCaptured(pin("IC503_1"), u"3.6", "Fluke 287", 1);
+    board.markSaved();
+    board.setTyped(pin("IC503_1"), u"3.6", 2); // typed over with the same text: nothing unsaved
+    EXPECT_EQ(board.unsavedCount(), 0);
+    board.clear();
+    EXPECT_EQ(board.unsavedCount(), 0);
+    board.setTyped(pin("IC503_1"), u"3.6", 3);
+    EXPECT_EQ(board.unsavedCount(), 1); // the save before Clear was another board's
+}
+
+// Every consumer asks this one verdict: blank, in range, out of range, and a text that no reading
+// check can read as a number.
+TEST(BoardModel, GivesEachPinItsVerdict) {
+    struct Case {
+        std::string_view field;
+        std::u16string text;
+        Verdict verdict;
+        ReadingStatus status;
+    };
+    // IC503_1 expects between 2.8 V and 4.3 V.
+    const Case cases[] = {
+        {"IC503_1", u"", Verdict::NotMeasured, ReadingStatus::Blank},
+        {"IC503_1", u"3.6", Verdict::InRange, ReadingStatus::InRange},
+        {"IC503_1", u" 3,6 V", Verdict::InRange, ReadingStatus::InRange},
+        {"IC503_1", u"2.8", Verdict::OutOfRange, ReadingStatus::OutOfRange},
+        {"IC503_1", u"4.30", Verdict::OutOfRange, ReadingStatus::OutOfRange},
+        {"IC503_1", u"-0.1", Verdict::OutOfRange, ReadingStatus::OutOfRange},
+        {"IC503_1", u"3.6 mV", Verdict::NotAReading, ReadingStatus::OutOfRange},
+        {"IC503_1", u" ", Verdict::NotAReading, ReadingStatus::OutOfRange},
+        {"IC503_1", u"=1+1", Verdict::NotAReading, ReadingStatus::OutOfRange},
+    };
+    for (const Case& c : cases) {
+        BoardModel board;
+        board.setTyped(pin(c.field), c.text, 1);
+        EXPECT_EQ(board.verdictOf(pin(c.field)), c.verdict) << c.field;
+        EXPECT_EQ(statusOf(board.verdictOf(pin(c.field))), c.status);
+        EXPECT_EQ(statusOf(verdictOf(pin(c.field), c.text)), checkReading(pin(c.field).rule, c.text));
+    }
+}
+
+// Only another pin is a change of selection: the prompt written again for the same pin is none.
+TEST(BoardModel, SelectionChangesOnlyToAnotherPin) {
+    struct Step {
+        const MeasurementPoint* point;
+        bool changed;
+    };
+    const Step steps[] = {
+        {nullptr, false},        {&pin("IC503_1"), true}, {&pin("IC503_1"), false},
+        {&pin("IC503_2"), true}, {nullptr, true},         {nullptr, false},
+    };
+    BoardModel board;
+    for (const Step& step : steps) {
+        EXPECT_EQ(board.select(step.point), step.changed);
+        EXPECT_EQ(board.selected(), step.point);
+    }
+    board.clear();
+    EXPECT_EQ(board.selected(), nullptr);
+}
+
+TEST(BoardModel, KeepsWhereEachReadingCameFromAndWhen) {
+    BoardModel board;
+    const MeasurementPoint& pin1 = pin("IC503_1");
+    const MeasurementPoint& pin2 = pin("IC503_2");
+    EXPECT_TRUE(board.setCaptured(pin1, u"3.6", "Agilent Technologies 34405A", 100));
+    EXPECT_EQ(sourceInWords(board.entry(pin1)), "Agilent Technologies 34405A");
+    EXPECT_EQ(board.entry(pin1).takenAtMs, 100);
+    EXPECT_TRUE(board.setCaptured(pin1, u"3.6", "Agilent Technologies 34405A", 200)); // measured again
+    EXPECT_EQ(board.entry(pin1).takenAtMs, 200);
+
+    EXPECT_FALSE(board.followText(pin1, u"3.6", 300)); // the field's echo of the capture
+    EXPECT_EQ(board.meterOf(pin1), "Agilent Technologies 34405A");
+    EXPECT_TRUE(board.followText(pin1, u"3.5", 300)); // undo: the source stays
+    EXPECT_EQ(board.meterOf(pin1), "Agilent Technologies 34405A");
+    EXPECT_TRUE(board.setTyped(pin1, u"3.5", 400)); // typed over: the text stays, the source goes
+    EXPECT_EQ(sourceInWords(board.entry(pin1)), "typed");
+    EXPECT_EQ(board.entry(pin1).takenAtMs, 300);
+
+    EXPECT_FALSE(board.restore(pin2, u"", "Fluke 287", 500)); // an empty pin has no source: nothing new
+    EXPECT_EQ(board.meterOf(pin2), "");
+    EXPECT_EQ(sourceInWords(board.entry(pin2)), "");
+    EXPECT_TRUE(board.restore(pin2, u"1", std::string(practiceMeterSource), 500));
+    EXPECT_EQ(sourceInWords(board.entry(pin2)), practiceMeterSource);
+    EXPECT_EQ(board.filledCount(), 2);
+
+    EXPECT_TRUE(board.setReference(u"SN 4711"));
+    EXPECT_FALSE(board.setReference(u"SN 4711"));
+    board.select(&pin2);
+    board.clear();
+    EXPECT_EQ(board.reference(), u"");
+    EXPECT_EQ(board.filledCount(), 0);
+    EXPECT_EQ(board.meterOf(pin2), "");
+    EXPECT_EQ(board.selected(), &pin2); // the window selects pin 1 itself
+}
+
+// What comes in longer than the program holds is cut, between characters, and a meter's long name
+// ends in an ellipsis.
+TEST(BoardModel, HoldsEveryTextToItsLimit) {
+    BoardModel board;
+    const MeasurementPoint& pin1 = pin("IC503_1");
+    std::u16string reading(longestReading - 1, u'3');
+    reading += u"\U0001F600"; // astral: its second half would be over the limit
+    board.setTyped(pin1, reading, 1);
+    EXPECT_EQ(board.reading(pin1), std::u16string(longestReading - 1, u'3'));
+    board.setCaptured(pin1, std::u16string(longestReading + 5, u'1'), std::string(longestMeterName + 1, 'M'),
+                      1);
+    EXPECT_EQ(board.reading(pin1).size(), longestReading);
+    EXPECT_EQ(board.meterOf(pin1), std::string(longestMeterName - 1, 'M') + "\xE2\x80\xA6");
+    board.setCaptured(pin1, u"1", std::string(longestMeterName, 'M'), 1);
+    EXPECT_EQ(board.meterOf(pin1), std::string(longestMeterName, 'M'));
+    board.setReference(std::u16string(longestReference + 1, u'R'));
+    EXPECT_EQ(board.reference().size(), longestReference);
+}
+
+} // namespace
+} // namespace harnvik

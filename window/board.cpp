@@ -1,0 +1,58 @@
+#include "window/board.h"
+
+#include <QDateTime>
+
+namespace harnvik {
+
+namespace {
+
+std::int64_t now() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+void Board::type(const MeasurementPoint& point, const QString& text) {
+    model_.setTyped(point, text.toStdU16String(), now());
+    emit readingChanged(point, ReadingChange::Typed); // every keystroke, whether it changed the text or not
+}
+
+void Board::follow(const MeasurementPoint& point, const QString& text) {
+    if (model_.followText(point, text.toStdU16String(), now()))
+        emit readingChanged(point, ReadingChange::Followed);
+}
+
+void Board::capture(const MeasurementPoint& point, const QString& reading, const QString& meterModel) {
+    model_.setCaptured(point, reading.toStdU16String(), meterModel.toStdString(), now());
+    emit readingChanged(point, ReadingChange::Captured);
+}
+
+void Board::restore(const MeasurementPoint& point, const QString& reading, const std::string& meterModel) {
+    if (model_.restore(point, reading.toStdU16String(), meterModel, now()))
+        emit readingChanged(point, ReadingChange::Restored);
+}
+
+void Board::setReference(std::u16string reference) {
+    if (model_.setReference(std::move(reference)))
+        emit referenceChanged();
+}
+
+void Board::select(const MeasurementPoint* point) {
+    if (model_.select(point))
+        emit selectionChanged(point);
+}
+
+void Board::markSaved() {
+    model_.markSaved();
+    emit saved();
+}
+
+void Board::clear() {
+    model_.clear();
+    emit cleared();
+}
+
+} // namespace harnvik
+
+// moc's code for the classes above, compiled here rather than in a file of its own.
+#include "moc_board.cpp"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "guide/board_model.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+namespace harnvik {
+
+// How a pin's reading came to change, so that the window knows what to do with its field.
+enum class ReadingChange : std::uint8_t {
+    Typed,    // a keystroke in the field: the field holds it already
+    Followed, // the field's text changed otherwise (undo, a program's edit): the field holds it already
+    Captured, // from a meter: the field takes it as an edit, undoable
+    Restored, // from a report or a recovery file: the field takes it as its text
+};
+
+// The board being measured, with signals: what the window's fields, the meter, the report and the
+// recovery file all read and write. Its data and rules are BoardModel's; this only tells who listens.
+class Board : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    const BoardModel& model() const { return model_; }
+
+    void type(const MeasurementPoint& point, const QString& text);
+    void follow(const MeasurementPoint& point, const QString& text);
+    void capture(const MeasurementPoint& point, const QString& reading, const QString& meterModel);
+    void restore(const MeasurementPoint& point, const QString& reading, const std::string& meterModel);
+    void setReference(std::u16string reference);
+    void select(const MeasurementPoint* point);
+    // The readings as a report has just been saved or opened.
+    void markSaved();
+    // For the next board: every reading and the reference forgotten, nothing saved.
+    void clear();
+
+signals:
+    void readingChanged(const harnvik::MeasurementPoint& point, harnvik::ReadingChange change);
+    // Another pin than before, never the same one named again.
+    void selectionChanged(const harnvik::MeasurementPoint* point);
+    void referenceChanged();
+    void saved();
+    void cleared();
+
+private:
+    BoardModel model_;
+};
+
+} // namespace harnvik
