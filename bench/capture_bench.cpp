@@ -13,9 +13,9 @@
 #include "meter/meter_window.h"
 #include "tests/support/isolated_settings.h"
 #include "window/application.h"
-#include "window/text.h"
 #include "window/main_window.h"
 #include "window/program.h"
+#include "window/text.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -15,7 +15,7 @@ class QWidget;
 namespace harnvik {
 class Board;
 class MainWindow;
-}
+} // namespace harnvik
 
 namespace harnvik::meter {
 

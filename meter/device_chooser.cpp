@@ -187,19 +187,18 @@ void DeviceChooser::runListing(const QStringList& arguments, const QString& what
 
 // The drivers first, then the ports: sigrok-cli runs once at a time.
 void DeviceChooser::listDrivers() {
-    runListing({QStringLiteral("-L")}, QStringLiteral("list of drivers"),
-               [this](const BoundedListing& listing) {
-                   for (const Driver& driver : parseDriverList(listing.text())) {
-                       auto* item = new QListWidgetItem(fromUtf8(driver.name) + QStringLiteral("  ") +
-                                                            fromUtf8(driver.description),
-                                                        drivers_);
-                       item->setData(Qt::UserRole, fromUtf8(driver.name));
-                   }
-                   showDrivers();
-                   showDriverOf(session_.state() != MeterSession::State::Disconnected ? session_.device()
-                                                                                      : device_->text());
-                   listSerialPorts();
-               });
+    runListing(
+        {QStringLiteral("-L")}, QStringLiteral("list of drivers"), [this](const BoundedListing& listing) {
+            for (const Driver& driver : parseDriverList(listing.text())) {
+                auto* item = new QListWidgetItem(
+                    fromUtf8(driver.name) + QStringLiteral("  ") + fromUtf8(driver.description), drivers_);
+                item->setData(Qt::UserRole, fromUtf8(driver.name));
+            }
+            showDrivers();
+            showDriverOf(session_.state() != MeterSession::State::Disconnected ? session_.device()
+                                                                               : device_->text());
+            listSerialPorts();
+        });
 }
 
 void DeviceChooser::listSerialPorts() {

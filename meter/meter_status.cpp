@@ -40,8 +40,8 @@ FittedLabel* namedLabel(int lines, const char* name, QWidget& window) {
 
 } // namespace
 
-MeterStatus::MeterStatus(MainWindow& guide, Board& board, MeterSession& session, const QString& practiceDevice,
-                         QWidget& window)
+MeterStatus::MeterStatus(MainWindow& guide, Board& board, MeterSession& session,
+                         const QString& practiceDevice, QWidget& window)
     : QObject(&window)
     , guide_(guide)
     , board_(board)

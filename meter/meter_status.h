@@ -20,7 +20,8 @@ class MeterSession;
 class MeterStatus : public QObject {
     Q_OBJECT
 public:
-    MeterStatus(MainWindow& guide, Board& board, MeterSession& session, const QString& practiceDevice, QWidget& window);
+    MeterStatus(MainWindow& guide, Board& board, MeterSession& session, const QString& practiceDevice,
+                QWidget& window);
 
     FittedLabel* model() const { return model_; }
     FittedLabel* status() const { return status_; }

@@ -242,7 +242,6 @@ MeterWindow& MeterController::open(bool activate) {
     return *window_;
 }
 
-
 } // namespace harnvik::meter
 
 // moc's code for the classes above, compiled here rather than in a file of its own.

@@ -129,8 +129,7 @@ Recovery RecoveryKeeper::snapshot() const {
     for (const MeasurementPoint& point : measurementPoints) {
         const PinEntry& pin = board_.model().entry(point);
         // A name of broken UTF-8 may decode to more characters than it was held to: cut again.
-        const QString meter =
-            fromUtf8(pin.meter).left(static_cast<qsizetype>(longestMeterName));
+        const QString meter = fromUtf8(pin.meter).left(static_cast<qsizetype>(longestMeterName));
         if (!pin.reading.empty())
             recovery.fields.push_back({latin1(point.field()), exactly(pin.reading), meter});
     }
