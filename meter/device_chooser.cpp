@@ -204,6 +204,8 @@ void DeviceChooser::listDrivers() {
 void DeviceChooser::listSerialPorts() {
     runListing({QStringLiteral("--list-serial")}, QStringLiteral("list of ports"),
                [this](const BoundedListing& listing) {
+                   // The ports arrive while a device may be shown or typed: they change no device line.
+                   const QSignalBlocker quiet(connection_);
                    const QString typed = connection_->currentText();
                    for (const SerialPort& port : parseSerialPorts(listing.text()))
                        connection_->addItem(fromUtf8(port.path));
