@@ -27,10 +27,6 @@ namespace {
 constexpr int firstReadingMs = 5000;
 constexpr double benchNoise = 0.0005;
 
-bool isGreenField(const QColor& colour) {
-    return colour.green() > 200 && colour.red() < 40 && colour.blue() < 40;
-}
-
 } // namespace
 
 // The simulated SCPI meter in both its modes, through the real sigrok-cli's scpi-dmm driver: what a
@@ -41,9 +37,6 @@ class BenchMeterTest : public QObject, public testing::ProgramFixture {
     std::unique_ptr<FakeMeter> fakeMeter;
     std::vector<CaptureTone> tones;
 
-    QString meterSays(const char* label) const {
-        return meterWindow()->findChild<QLabel*>(QLatin1StringView(label))->text();
-    }
     double valueIn(const char* name) const {
         bool number = false;
         const double value = field(name)->text().toDouble(&number);
@@ -93,7 +86,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tones.size(), 1U, 5000);
         QVERIFY2(std::abs(valueIn("IC506_8") - 7.31) <= 0.01, qPrintable(field("IC506_8")->text()));
         QCOMPARE(tones[0], CaptureTone::InRange);
-        QTRY_VERIFY(isGreenField(faceOf(field("IC506_8"))));
+        QTRY_VERIFY(isGreen(faceOf(field("IC506_8"))));
     }
 
     // A meter that measures every 200 ms and answers at once with its last finished measurement:

@@ -79,13 +79,6 @@ std::vector<ProbeStep> stepsOf(const std::vector<Contact>& contacts) {
     return steps;
 }
 
-bool isRed(const QColor& colour) {
-    return colour.red() > 200 && colour.green() < 40 && colour.blue() < 40;
-}
-bool isGreen(const QColor& colour) {
-    return colour.green() > 200 && colour.red() < 40 && colour.blue() < 40;
-}
-
 } // namespace
 
 class CaptureFlowTest : public QObject, public testing::ProgramFixture {
@@ -97,7 +90,6 @@ class CaptureFlowTest : public QObject, public testing::ProgramFixture {
     template <typename T> T* meterControl(const char* name) const {
         return meterWindow()->findChild<T*>(QLatin1StringView(name));
     }
-    QString meterSays(const char* label) const { return meterControl<QLabel>(label)->text(); }
     // The meter at 0 V, connected, its readings recorded with the script's clock.
     void connectToFakeMeter() {
         fakeMeter->value = "+0.00000000E+00";
@@ -387,7 +379,7 @@ private slots:
         // The new key captures from the guide; F2 no longer does. Remembered for the next start.
         QTest::keyClick(guide, key[0].key(), key[0].keyboardModifiers());
         QCOMPARE(meterSays("message"), explained(meter::Refusal::NoMeter));
-        meterControl<QLabel>("message")->clear();
+        meterControl<meter::FittedLabel>("message")->setFullText({});
         QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(meterSays("message"), QString());
         program = std::make_unique<Program>();

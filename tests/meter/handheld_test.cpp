@@ -39,10 +39,6 @@ QString explainedRefusal(meter::Refusal refusal) {
                              static_cast<qsizetype>(meter::explain(refusal).size()));
 }
 
-bool isGreenFace(const QColor& colour) {
-    return colour.green() > 200 && colour.red() < 40 && colour.blue() < 40;
-}
-
 } // namespace
 
 // Outside the anonymous namespace: the test class holds them, and a unity build compiles this file
@@ -70,9 +66,6 @@ class HandheldTest : public QObject, public testing::ProgramFixture {
     std::vector<HandheldCapture> captures;
 
     meter::MeterSession& session() const { return meterWindow()->session(); }
-    QString meterSays(const char* label) const {
-        return meterWindow()->findChild<QLabel*>(QLatin1StringView(label))->text();
-    }
     double valueIn(const char* name) const {
         bool number = false;
         const double value = field(name)->text().toDouble(&number);
@@ -231,7 +224,7 @@ private slots:
                                 .arg(written)
                                 .arg(pressedAt - packet * period)));
         QCOMPARE(captures[0].tone, CaptureTone::InRange);
-        QTRY_VERIFY(isGreenFace(faceOf(field("IC503_8"))));
+        QTRY_VERIFY(isGreen(faceOf(field("IC503_8"))));
     }
 
     // Each switch that makes the display something else than the DC voltage at the probe now: F2

@@ -146,9 +146,6 @@ class MeterTest : public QObject, public testing::ProgramFixture {
     QString prompt() const { return guide->findChild<QLabel*>(QStringLiteral("Information"))->text(); }
     MeterSession& session() const { return meterWindow()->session(); }
     // The whole text, also where the label shows it shortened.
-    QString meterSays(const char* label) const {
-        return meterWindow()->findChild<meter::FittedLabel*>(QLatin1StringView(label))->fullText();
-    }
     QString rememberedDevice() const { return Settings::lastDevice(); }
     // Every control of the meter window where it lies in the window, and the window's size.
     QList<std::pair<QString, QRect>> meterLayout() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meter/fitted_label.h"
 #include "meter/meter_window.h"
 #include "tests/support/find_control.h"
 #include "window/main_window.h"
@@ -8,6 +9,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QString>
@@ -39,7 +41,21 @@ protected:
     static QColor faceOf(QLineEdit* edit) {
         return edit->grab().toImage().pixelColor(edit->width() - 5, edit->height() / 2);
     }
+    // A field's face in the guide's green or red, by its colour alone.
+    static bool isGreen(const QColor& colour) {
+        return colour.green() > 200 && colour.red() < 40 && colour.blue() < 40;
+    }
+    static bool isRed(const QColor& colour) {
+        return colour.red() > 200 && colour.green() < 40 && colour.blue() < 40;
+    }
     meter::MeterWindow* meterWindow() const { return controller->meterWindow(); }
+    // The whole text of a line of the meter window, also where the line shows it shortened.
+    QString meterSays(const char* label) const {
+        const auto* line = meterWindow()->findChild<QLabel*>(latin1(label));
+        if (const auto* fitted = qobject_cast<const meter::FittedLabel*>(line))
+            return fitted->fullText();
+        return line->text();
+    }
 
     std::unique_ptr<Program> program;
     MainWindow* guide = nullptr;
