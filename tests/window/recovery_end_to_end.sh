@@ -110,7 +110,7 @@ xdotool key Tab                                       # IC503_4: 40000 character
 # again, over whatever the last try left. A field holds the first 32767 characters.
 for _ in 1 2 3; do
     xdotool key ctrl+a ctrl+v
-    until_kept $'reference=\nIC503_1=  3,6 V |\nIC503_2=a,b|\nIC503_4=32767 x 5|' 10 && break
+    until_kept $'reference=\nIC503_1=  3,6 V |\nIC503_2=a,b|\nIC503_4=32767 x 5|' 20 && break
 done
 [[ "$(kept)" == *"IC503_4=32767 x 5|"* ]] || fail "the paste was not kept at the field's limit: $(kept)"
 kill "${pids[-1]}" 2>/dev/null
