@@ -28,7 +28,49 @@ std::string meterNameHeld(std::string meterModel) {
     return meterModel;
 }
 
+bool isLineBreak(char16_t unit) {
+    return unit == u'\n' || unit == u'\r' || unit == u'\v' || unit == u'\f' || unit == 0x85 ||
+           unit == 0x2028 || unit == 0x2029;
+}
+
+template <typename Matches>
+const MeasurementPoint* nextAfter(const MeasurementPoint* from, Matches matches) {
+    const std::size_t count = measurementPoints.size();
+    const std::size_t start = from == nullptr ? count - 1 : from->index();
+    for (std::size_t step = 1; step <= count; ++step) {
+        const MeasurementPoint& point = measurementPoints[(start + step) % count];
+        if (matches(point))
+            return &point;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+std::u16string noteAsKept(std::u16string_view text) {
+    std::u16string note;
+    note.reserve(std::min(text.size(), longestNote + 1));
+    for (std::size_t at = 0; at < text.size() && note.size() <= longestNote; ++at) {
+        if (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n')
+            continue; // CR LF is one break
+        note += isLineBreak(text[at]) ? u' ' : text[at];
+    }
+    return heldTo(std::move(note), longestNote);
+}
+
+std::string_view verdictInWords(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::InRange:
+        return "in range";
+    case Verdict::OutOfRange:
+        return "out of range";
+    case Verdict::NotAReading:
+        return "not a reading";
+    case Verdict::NotMeasured:
+        break;
+    }
+    return "not measured";
+}
 
 Verdict verdictOf(const MeasurementPoint& point, std::u16string_view text) {
     if (text.empty())
@@ -82,12 +124,48 @@ bool BoardModel::setCaptured(const MeasurementPoint& point, std::u16string text,
 }
 
 bool BoardModel::restore(const MeasurementPoint& point, std::u16string text, std::string meterModel,
-                         std::int64_t atMs) {
+                         std::int64_t takenAtMs) {
     PinEntry& pin = pins_[point.index()];
     meterModel = text.empty() ? std::string() : meterNameHeld(std::move(meterModel));
     const bool sourceChanged = meterModel != pin.meter;
     pin.meter = std::move(meterModel);
-    return followText(point, std::move(text), atMs) || sourceChanged;
+    const bool textChanged = followText(point, std::move(text), takenAtMs);
+    if (pin.reading.empty())
+        takenAtMs = 0;
+    const bool timeChanged = pin.takenAtMs != takenAtMs;
+    pin.takenAtMs = takenAtMs;
+    return textChanged || sourceChanged || timeChanged;
+}
+
+bool BoardModel::setNote(const MeasurementPoint& point, std::u16string_view note) {
+    std::u16string kept = noteAsKept(note);
+    PinEntry& pin = pins_[point.index()];
+    if (kept == pin.note)
+        return false;
+    pin.note = std::move(kept);
+    return true;
+}
+
+bool BoardModel::setBoardNote(std::u16string_view note) {
+    std::u16string kept = noteAsKept(note);
+    if (kept == boardNote_)
+        return false;
+    boardNote_ = std::move(kept);
+    return true;
+}
+
+const MeasurementPoint* BoardModel::nextOutOfRange(const MeasurementPoint* from) const {
+    return nextAfter(from, [this](const MeasurementPoint& point) {
+        return statusOf(verdictOf(point)) == ReadingStatus::OutOfRange;
+    });
+}
+
+const MeasurementPoint* BoardModel::nextNotMeasured(const MeasurementPoint* from) const {
+    return nextAfter(from, [this](const MeasurementPoint& point) { return reading(point).empty(); });
+}
+
+const MeasurementPoint* BoardModel::firstNotMeasured() const {
+    return nextNotMeasured(nullptr);
 }
 
 bool BoardModel::setReference(std::u16string reference) {
@@ -106,8 +184,18 @@ bool BoardModel::select(const MeasurementPoint* point) {
 }
 
 void BoardModel::markSaved() {
-    for (const MeasurementPoint& point : measurementPoints)
+    for (const MeasurementPoint& point : measurementPoints) {
         saved_[point.index()] = reading(point);
+        savedNotes_[point.index()] = entry(point).note;
+    }
+    savedBoardNote_ = boardNote_;
+}
+
+bool BoardModel::notesUnsaved() const {
+    return boardNote_ != savedBoardNote_ ||
+           std::ranges::any_of(measurementPoints, [this](const MeasurementPoint& point) {
+               return entry(point).note != savedNotes_[point.index()];
+           });
 }
 
 int BoardModel::unsavedCount() const {
@@ -124,7 +212,10 @@ int BoardModel::filledCount() const {
 void BoardModel::clear() {
     pins_.fill({});
     saved_.fill({});
+    savedNotes_.fill({});
     reference_.clear();
+    boardNote_.clear();
+    savedBoardNote_.clear();
 }
 
 std::string_view sourceInWords(const PinEntry& entry) {

@@ -19,13 +19,22 @@ Verdict verdictOf(const MeasurementPoint& point, std::u16string_view text);
 // The colour's and the words' side of a verdict: not a reading counts as out of range.
 ReadingStatus statusOf(Verdict verdict);
 
-// Everything kept of one pin. Kinds of reading, notes or known-good values to come are further
-// members here, so that the model's shape and its users stay as they are.
+// "in range", "out of range", "not a reading", "not measured": a verdict said in words wherever
+// colour alone would say it.
+std::string_view verdictInWords(Verdict verdict);
+
+// Everything kept of one pin. Kinds of reading or known-good values to come are further members
+// here, so that the model's shape and its users stay as they are.
 struct PinEntry {
     std::u16string reading;   // exactly as typed or captured, held to the reading's limit
     std::string meter;        // the meter's model as sigrok-cli named it; empty for a typed reading
-    std::int64_t takenAtMs{}; // when the text last changed, milliseconds since the epoch; 0: never
+    std::int64_t takenAtMs{}; // when the text last changed, milliseconds since the epoch; 0: unknown
+    std::u16string note;      // one line, held to the note's limit
 };
+
+// A note as kept: every line break (CR, LF, their pair, and the other Unicode line and paragraph
+// ends) becomes one blank, then the text is held to the note's limit, cut between characters.
+std::u16string noteAsKept(std::u16string_view text);
 
 // The board being measured: each pin's entry, the board's reference, the texts of the last report
 // saved or opened in this run, and the selected pin. Every text is held to the limits of
@@ -45,9 +54,15 @@ public:
     // A reading from a meter; a meter that names itself at length is named shortened, with "…".
     bool setCaptured(const MeasurementPoint& point, std::u16string text, std::string meterModel,
                      std::int64_t atMs);
-    // Put back as kept by a report or a recovery file: an empty text has no source.
+    // Put back as kept by a report or a recovery file: an empty text has no source. takenAtMs is the
+    // time kept with it, 0 when none was kept.
     bool restore(const MeasurementPoint& point, std::u16string text, std::string meterModel,
-                 std::int64_t atMs);
+                 std::int64_t takenAtMs);
+
+    // A pin's note and the board's note, kept by noteAsKept; typed, opened or restored alike.
+    bool setNote(const MeasurementPoint& point, std::u16string_view note);
+    const std::u16string& boardNote() const { return boardNote_; }
+    bool setBoardNote(std::u16string_view note);
 
     const std::u16string& reference() const { return reference_; }
     bool setReference(std::u16string reference);
@@ -56,19 +71,31 @@ public:
     // Whether it was another pin than the one selected.
     bool select(const MeasurementPoint* point);
 
-    // The texts as a report has just been saved or opened.
+    // The pins after `from` in tab order, wrapping round to `from` itself last; from the first pin
+    // when nothing is selected. Null when no pin matches.
+    const MeasurementPoint* nextOutOfRange(const MeasurementPoint* from) const; // red: out of range or not a reading
+    const MeasurementPoint* nextNotMeasured(const MeasurementPoint* from) const;
+    // Where to carry on: the first pin in tab order not measured, or null when every pin is.
+    const MeasurementPoint* firstNotMeasured() const;
+
+    // The texts and notes as a report has just been saved or opened.
     void markSaved();
     // How many pins hold another text than the last report saved or opened (than empty, if none).
     int unsavedCount() const;
+    // Whether a pin's note or the board's note differs from the last report saved or opened.
+    bool notesUnsaved() const;
     int filledCount() const;
 
-    // For the next board: no reading, no reference, nothing saved. The selection stays.
+    // For the next board: no reading, no note, no reference, nothing saved. The selection stays.
     void clear();
 
 private:
     std::array<PinEntry, measurementPoints.size()> pins_{};
     std::array<std::u16string, measurementPoints.size()> saved_{};
+    std::array<std::u16string, measurementPoints.size()> savedNotes_{};
     std::u16string reference_;
+    std::u16string boardNote_;
+    std::u16string savedBoardNote_;
     const MeasurementPoint* selected_ = nullptr;
 };
 

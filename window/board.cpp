@@ -27,9 +27,20 @@ void Board::capture(const MeasurementPoint& point, const QString& reading, const
     emit readingChanged(point, ReadingChange::Captured);
 }
 
-void Board::restore(const MeasurementPoint& point, const QString& reading, const std::string& meterModel) {
-    if (model_.restore(point, reading.toStdU16String(), meterModel, now()))
+void Board::restore(const MeasurementPoint& point, const QString& reading, const std::string& meterModel,
+                    std::int64_t takenAtMs) {
+    if (model_.restore(point, reading.toStdU16String(), meterModel, takenAtMs))
         emit readingChanged(point, ReadingChange::Restored);
+}
+
+void Board::setNote(const MeasurementPoint& point, const QString& note) {
+    if (model_.setNote(point, note.toStdU16String()))
+        emit noteChanged(point);
+}
+
+void Board::setBoardNote(const QString& note) {
+    if (model_.setBoardNote(note.toStdU16String()))
+        emit boardNoteChanged();
 }
 
 void Board::setReference(std::u16string reference) {

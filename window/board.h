@@ -30,7 +30,11 @@ public:
     void type(const MeasurementPoint& point, const QString& text);
     void follow(const MeasurementPoint& point, const QString& text);
     void capture(const MeasurementPoint& point, const QString& reading, const QString& meterModel);
-    void restore(const MeasurementPoint& point, const QString& reading, const std::string& meterModel);
+    // takenAtMs: the reading's time as kept, 0 when none was kept.
+    void restore(const MeasurementPoint& point, const QString& reading, const std::string& meterModel,
+                 std::int64_t takenAtMs = 0);
+    void setNote(const MeasurementPoint& point, const QString& note);
+    void setBoardNote(const QString& note);
     void setReference(std::u16string reference);
     void select(const MeasurementPoint* point);
     // The readings as a report has just been saved or opened.
@@ -43,6 +47,8 @@ signals:
     // Another pin than before, never the same one named again.
     void selectionChanged(const harnvik::MeasurementPoint* point);
     void referenceChanged();
+    void noteChanged(const harnvik::MeasurementPoint& point);
+    void boardNoteChanged();
     void saved();
     void cleared();
 

@@ -323,6 +323,11 @@ void MainWindow::showCleared() {
     promptForPin(*this, first); // an inactive window gets the focus event only when activated
 }
 
+void MainWindow::selectPin(const MeasurementPoint& point) {
+    fields_[point.index()]->setFocus(Qt::MouseFocusReason);
+    promptForPin(*this, point); // an inactive window gets the focus event only when activated
+}
+
 std::u16string MainWindow::fieldText(const MeasurementPoint& point) const {
     return fields_[point.index()]->text().toStdU16String();
 }

@@ -68,6 +68,10 @@ public:
     // How many fields hold text.
     int filledFieldCount() const;
 
+    // Selects the pin as a click on its field would, without bringing the window to the front: the
+    // field takes the window's focus and the prompt names the pin.
+    void selectPin(const MeasurementPoint& point);
+
 signals:
     // The window is about to close: an end chosen.
     void closing();

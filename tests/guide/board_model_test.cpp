@@ -133,6 +133,9 @@ TEST(BoardModel, KeepsWhereEachReadingCameFromAndWhen) {
     EXPECT_EQ(sourceInWords(board.entry(pin2)), "");
     EXPECT_TRUE(board.restore(pin2, u"1", std::string(practiceMeterSource), 500));
     EXPECT_EQ(sourceInWords(board.entry(pin2)), practiceMeterSource);
+    EXPECT_EQ(board.entry(pin2).takenAtMs, 500); // the time kept with it, not the time of restoring
+    EXPECT_TRUE(board.restore(pin2, u"1", std::string(practiceMeterSource), 0)); // kept with no time
+    EXPECT_EQ(board.entry(pin2).takenAtMs, 0);
     EXPECT_EQ(board.filledCount(), 2);
 
     EXPECT_TRUE(board.setReference(u"SN 4711"));
@@ -162,6 +165,77 @@ TEST(BoardModel, HoldsEveryTextToItsLimit) {
     EXPECT_EQ(board.meterOf(pin1), std::string(longestMeterName, 'M'));
     board.setReference(std::u16string(longestReference + 1, u'R'));
     EXPECT_EQ(board.reference().size(), longestReference);
+}
+
+// F3 and F4 go on from the selected pin in tab order and wrap round, the selected pin itself last.
+TEST(BoardModel, FindsTheNextRedAndTheNextUnmeasuredPinInTabOrder) {
+    BoardModel board;
+    const MeasurementPoint& first = measurementPoints.front();
+    const MeasurementPoint& last = measurementPoints.back();
+    EXPECT_EQ(board.nextOutOfRange(nullptr), nullptr);
+    EXPECT_EQ(board.nextNotMeasured(nullptr), &first);
+    EXPECT_EQ(board.nextNotMeasured(&first), &measurementPoints[1]);
+    EXPECT_EQ(board.nextNotMeasured(&last), &first); // wraps
+
+    typeInto(board, {{"IC503_1", u"9"}, {"IC503_3", u"x"}, {"IC503_2", u"3.6"}});
+    EXPECT_EQ(board.nextOutOfRange(nullptr), &pin("IC503_1"));
+    EXPECT_EQ(board.nextOutOfRange(&pin("IC503_1")), &pin("IC503_3")); // not a reading is red too
+    EXPECT_EQ(board.nextOutOfRange(&pin("IC503_3")), &pin("IC503_1")); // round the end
+    EXPECT_EQ(board.firstNotMeasured(), &pin("IC503_4"));
+
+    board.setTyped(pin("IC503_3"), u"3.6", 2);
+    board.setTyped(pin("IC503_1"), u"3.6", 2);
+    EXPECT_EQ(board.nextOutOfRange(&pin("IC503_1")), nullptr); // none left
+    for (const MeasurementPoint& point : measurementPoints)
+        board.setTyped(point, u"1", 3);
+    EXPECT_EQ(board.nextNotMeasured(&first), nullptr);
+    EXPECT_EQ(board.firstNotMeasured(), nullptr);
+    board.setTyped(first, u"", 4);
+    EXPECT_EQ(board.nextNotMeasured(&first), &first); // the selected pin itself comes last
+}
+
+// A note is one line: any line break a paste brings becomes one blank, and the note is held to its
+// limit between characters; notes count as unsaved until a save, and Clear forgets them.
+TEST(BoardModel, KeepsNotesOnOneLineWithinTheirLimit) {
+    struct Case {
+        std::u16string typed;
+        std::u16string kept;
+    };
+    const Case cases[] = {
+        {u"C512 replaced", u"C512 replaced"},
+        {u"a\r\nb", u"a b"},
+        {u"a\n\nb", u"a  b"},
+        {u"a\rb\u2028c\u2029d\u0085e\vf\fg", u"a b c d e f g"},
+        {std::u16string(longestNote + 3, u'n'), std::u16string(longestNote, u'n')},
+        {std::u16string(longestNote - 1, u'n') + u"\U0001F600", std::u16string(longestNote - 1, u'n')},
+        {std::u16string(longestNote - 1, u'n') + u"\r\n", std::u16string(longestNote - 1, u'n') + u" "},
+    };
+    for (const Case& c : cases) {
+        BoardModel board;
+        EXPECT_EQ(board.setNote(pin("Q304_3"), c.typed), !c.kept.empty());
+        EXPECT_EQ(board.entry(pin("Q304_3")).note, c.kept);
+        board.setBoardNote(c.typed);
+        EXPECT_EQ(board.boardNote(), c.kept);
+    }
+    BoardModel board;
+    board.setNote(pin("IC503_1"), u"reflowed");
+    EXPECT_TRUE(board.notesUnsaved());
+    EXPECT_EQ(board.unsavedCount(), 0); // readings only
+    board.markSaved();
+    EXPECT_FALSE(board.notesUnsaved());
+    board.setBoardNote(u"second visit");
+    EXPECT_TRUE(board.notesUnsaved());
+    board.clear();
+    EXPECT_EQ(board.entry(pin("IC503_1")).note, u"");
+    EXPECT_EQ(board.boardNote(), u"");
+    EXPECT_FALSE(board.notesUnsaved());
+}
+
+TEST(BoardModel, SaysEveryVerdictInWords) {
+    EXPECT_EQ(verdictInWords(Verdict::NotMeasured), "not measured");
+    EXPECT_EQ(verdictInWords(Verdict::InRange), "in range");
+    EXPECT_EQ(verdictInWords(Verdict::OutOfRange), "out of range");
+    EXPECT_EQ(verdictInWords(Verdict::NotAReading), "not a reading");
 }
 
 } // namespace
