@@ -2,6 +2,8 @@
 
 #include "meter/meter_window.h"
 #include "report/report_actions.h"
+#include "table/board_table_controller.h"
+#include "table/board_table_window.h"
 #include "window/main_window.h"
 #include "window/recovery_keeper.h"
 
@@ -39,15 +41,20 @@ void giveContextMenu(MainWindow& guide, std::span<const QList<QAction*>> section
 Program::Program()
     : guide_(std::make_unique<MainWindow>())
     , report_(new report::ReportActions(*guide_, guide_->board()))
+    , table_(new table::BoardTableController(*guide_, guide_->board()))
     , meter_(new meter::MeterController(*guide_, guide_->board()))
     , recovery_(new RecoveryKeeper(*guide_, guide_->board())) {
     // The guide's context menu, top to bottom: About comes last.
-    const std::array<QList<QAction*>, 3> contextMenu{
+    const std::array<QList<QAction*>, 4> contextMenu{
         report_->recordActions(),
+        table_->menuActions(),
         meter_->menuActions(),
         QList<QAction*>{report_->aboutAction()},
     };
     giveContextMenu(*guide_, contextMenu);
+    // The capture key captures in the table as in the other windows.
+    QObject::connect(table_, &table::BoardTableController::windowMade, meter_,
+                     [this](table::BoardTableWindow* window) { meter_->addCaptureActionsTo(*window); });
 }
 
 Program::~Program() = default;

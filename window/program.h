@@ -15,6 +15,9 @@ class MeterController;
 namespace report {
 class ReportActions;
 }
+namespace table {
+class BoardTableController;
+}
 
 // The whole program, wired in this one place: the guide's window with the report's actions and the
 // meter. main, the start-up probe and the tests of the whole program build it, so that a part added
@@ -29,6 +32,7 @@ public:
     MainWindow& guide() { return *guide_; }
     report::ReportActions& report() { return *report_; }
     meter::MeterController& meter() { return *meter_; }
+    table::BoardTableController& table() { return *table_; }
     RecoveryKeeper& recovery() { return *recovery_; }
 
     // Offers back the readings of a Harnvik that ended without being closed, in a question of its
@@ -42,7 +46,9 @@ public:
 private:
     std::unique_ptr<MainWindow> guide_;
     report::ReportActions* report_; // owned by the guide
-    meter::MeterController* meter_; // owned by the guide
+    // Made before the meter, which refuses as its capture key every shortcut the guide has by then.
+    table::BoardTableController* table_; // owned by the guide
+    meter::MeterController* meter_;      // owned by the guide
     RecoveryKeeper* recovery_;      // owned by the guide
 };
 
