@@ -171,7 +171,8 @@ void BoardTableWindow::placeBesideGuide() {
 }
 
 bool BoardTableWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_ && event->type() == QEvent::KeyPress) {
+    // A key the note's editor let through (Enter, ending the edit) is no key on the row.
+    if (watched == view_ && event->type() == QEvent::KeyPress && view_->hasFocus()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (isPlainEnter(*key)) {
             choose(view_->currentIndex());
