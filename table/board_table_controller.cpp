@@ -22,7 +22,8 @@ struct ActionRow {
 };
 
 constexpr std::array<ActionRow, 3> actionRows{{
-    {"boardTableAction", "Board table\u2026", QKeyCombination(Qt::CTRL, Qt::Key_T), &BoardTableController::open},
+    {"boardTableAction", "Board table\u2026", QKeyCombination(Qt::CTRL, Qt::Key_T),
+     &BoardTableController::open},
     {"nextOutOfRangeAction", "Next pin out of range", QKeyCombination(Qt::Key_F3),
      &BoardTableController::selectNextOutOfRange},
     {"nextNotMeasuredAction", "Next pin not measured", QKeyCombination(Qt::Key_F4),

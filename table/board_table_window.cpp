@@ -149,9 +149,9 @@ void BoardTableWindow::say(const QString& words) {
 void BoardTableWindow::placeBesideGuide() {
     // Before it is first shown the window has no frame yet: the guide's tells how large it will be.
     const QRect guideFrame = guide_.frameGeometry();
-    const QMargins frame(guide_.geometry().left() - guideFrame.left(), guide_.geometry().top() - guideFrame.top(),
-                         guideFrame.right() - guide_.geometry().right(),
-                         guideFrame.bottom() - guide_.geometry().bottom());
+    const QMargins frame(
+        guide_.geometry().left() - guideFrame.left(), guide_.geometry().top() - guideFrame.top(),
+        guideFrame.right() - guide_.geometry().right(), guideFrame.bottom() - guide_.geometry().bottom());
     const int character = fontMetrics().averageCharWidth();
     int tableWidth = 0;
     for (const ColumnRow& column : columns)
@@ -215,9 +215,8 @@ void BoardTableWindow::followSelection(const MeasurementPoint* point) {
 
 void BoardTableWindow::sortChosen() {
     // The combo's first entry is the tab order, the board's own.
-    view_->horizontalHeader()->setSortIndicator(sortColumn_->currentIndex() - 1,
-                                                descending_->isChecked() ? Qt::DescendingOrder
-                                                                         : Qt::AscendingOrder);
+    view_->horizontalHeader()->setSortIndicator(
+        sortColumn_->currentIndex() - 1, descending_->isChecked() ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void BoardTableWindow::showSort(int column, Qt::SortOrder order) {

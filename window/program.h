@@ -49,7 +49,7 @@ private:
     // Made before the meter, which refuses as its capture key every shortcut the guide has by then.
     table::BoardTableController* table_; // owned by the guide
     meter::MeterController* meter_;      // owned by the guide
-    RecoveryKeeper* recovery_;      // owned by the guide
+    RecoveryKeeper* recovery_;           // owned by the guide
 };
 
 } // namespace harnvik

@@ -44,7 +44,9 @@ class TableTest : public QObject, public testing::ProgramFixture {
     table::BoardTableController& tables() const { return program->table(); }
     table::BoardTableWindow* table() const { return tables().tableWindow(); }
     QTableView* view() const { return testing::findControl<QTableView>(*table(), QStringLiteral("pins")); }
-    QString status() const { return testing::findControl<QLabel>(*table(), QStringLiteral("status"))->text(); }
+    QString status() const {
+        return testing::findControl<QLabel>(*table(), QStringLiteral("status"))->text();
+    }
     QString cell(int row, Column column) const {
         return view()->model()->index(row, columnIndex(column)).data().toString();
     }
@@ -78,7 +80,9 @@ class TableTest : public QObject, public testing::ProgramFixture {
         QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, at);
     }
     const MeasurementPoint* selected() const { return guide->board().model().selected(); }
-    QString prompt() const { return testing::findControl<QLabel>(*guide, QStringLiteral("Information"))->text(); }
+    QString prompt() const {
+        return testing::findControl<QLabel>(*guide, QStringLiteral("Information"))->text();
+    }
 
     // Ctrl+T in the guide: the table opens with the keyboard.
     void openTable() {
@@ -197,7 +201,8 @@ private slots:
         auto* descending = testing::findControl<QCheckBox>(*table(), QStringLiteral("sortDescending"));
         QTest::keyClick(sortColumn, Qt::Key_D, Qt::AltModifier);
         QTRY_VERIFY(descending->isChecked());
-        QCOMPARE(column(Column::Reading).mid(40), (QStringList{"probe slipped", "12", "4.2", "3.59", "-0.5"}));
+        QCOMPARE(column(Column::Reading).mid(40),
+                 (QStringList{"probe slipped", "12", "4.2", "3.59", "-0.5"}));
         QCOMPARE(view()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 
         auto* filter = testing::findControl<QComboBox>(*table(), QStringLiteral("pinFilter"));
@@ -225,8 +230,9 @@ private slots:
         QCOMPARE(cell(down ? 0 : 44, Column::Pin), QStringLiteral("18"));
         // Back to the tab order.
         QTest::keyClick(sortColumn, Qt::Key_Home);
-        QCOMPARE(column(Column::Component).mid(0, 9),
-                 (QStringList{"IC503", "IC503", "IC503", "IC503", "IC503", "IC503", "IC503", "IC503", "IC521"}));
+        QCOMPARE(
+            column(Column::Component).mid(0, 9),
+            (QStringList{"IC503", "IC503", "IC503", "IC503", "IC503", "IC503", "IC503", "IC503", "IC521"}));
     }
 
     // Enter and a double-click select the row's pin in the guide as a click would, and the keyboard
@@ -241,7 +247,8 @@ private slots:
         QCOMPARE(prompt(), QStringLiteral("Measure Pin 6 on IC503"));
         keyboardStaysInTheTable();
 
-        const QModelIndex expected = view()->model()->index(rowOf(pin("IC502_9")), columnIndex(Column::Verdict));
+        const QModelIndex expected =
+            view()->model()->index(rowOf(pin("IC502_9")), columnIndex(Column::Verdict));
         doubleClick(expected);
         QCOMPARE(selected(), &pin("IC502_9"));
         QCOMPARE(cellEditor(), nullptr); // no editor on a cell that is no note
@@ -355,7 +362,8 @@ private slots:
         QCOMPARE(selected(), &pin("IC503_2"));
         QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 5000);
         QTest::keyClick(view(), Qt::Key_F2);
-        QTRY_VERIFY2_WITH_TIMEOUT(!field("IC503_2")->text().isEmpty(), qPrintable(meterSays("message")), 6000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!field("IC503_2")->text().isEmpty(), qPrintable(meterSays("message")),
+                                  6000);
         const int row = rowOf(pin("IC503_2"));
         QCOMPARE(cell(row, Column::Reading), field("IC503_2")->text());
         QCOMPARE(cell(row, Column::Verdict), QStringLiteral("in range"));
@@ -379,7 +387,8 @@ private slots:
             << QRect(QPoint(100, 200), guideSize) << wide << QRect(958, 200, 900, 600);
         QTest::newRow("on the right, narrower")
             << QRect(QPoint(535, 250), guideSize) << wide << QRect(1393, 250, 527, 600);
-        QTest::newRow("on the left") << QRect(QPoint(1000, 100), guideSize) << wide << QRect(92, 100, 900, 600);
+        QTest::newRow("on the left") << QRect(QPoint(1000, 100), guideSize) << wide
+                                     << QRect(92, 100, 900, 600);
         QTest::newRow("below") << QRect(QPoint(0, 0), QSize(1900, 500)) << wide << QRect(0, 508, 900, 600);
         QTest::newRow("above") << QRect(QPoint(0, 620), QSize(1900, 580)) << wide << QRect(0, 12, 900, 600);
         QTest::newRow("level with the guide, on the screen")

@@ -87,8 +87,8 @@ private slots:
 
     void cleanup() { program.reset(); }
 
-    // The report's entries, the board table's, the meter's, and About last, each with its shortcut, wherever outside
-    // the fields the guide is right-clicked.
+    // The report's entries, the board table's, the meter's, and About last, each with its shortcut, wherever
+    // outside the fields the guide is right-clicked.
     void theContextMenuListsThePartsInOrder_data() {
         QTest::addColumn<QString>("control");
         QTest::newRow("the prompt line") << QStringLiteral("Information");
