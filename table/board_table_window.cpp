@@ -102,6 +102,7 @@ void BoardTableWindow::buildControls() {
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::DoubleClicked);
     view_->setWordWrap(false);
+    view_->setTabKeyNavigation(false); // Tab goes on to the status line; the arrows move between cells
     view_->verticalHeader()->hide();
     QHeaderView* header = view_->horizontalHeader();
     header->setStretchLastSection(true);
