@@ -19,9 +19,9 @@ namespace table {
 class BoardTableController;
 }
 
-// The whole program, wired in this one place: the guide's window with the report's actions and the
-// meter. main, the start-up probe and the tests of the whole program build it, so that a part added
-// here is wired once for all of them.
+// The whole program, wired in this one place: the guide's window with the report's actions, the
+// board table and the meter. main, the start-up probe and the tests of the whole program build it,
+// so that a part added here is wired once for all of them.
 class Program {
 public:
     Program();
