@@ -8,11 +8,14 @@
 #include "window/regular_file.h"
 #include "window/text.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -115,6 +118,20 @@ QString questionAfterAClose(const Recovery& recovery, const ClosedRecord& closed
 QString question(const Recovery& recovery) {
     return recovery.closed ? questionAfterAClose(recovery, *recovery.closed) : questionAfterACrash(recovery);
 }
+
+// Ctrl+C copies the question's text, as a message box does on Windows only: for a repair's notes.
+class CopyableQuestion : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy))
+            QGuiApplication::clipboard()->setText(text());
+        else
+            QMessageBox::keyPressEvent(event);
+    }
+};
 
 bool holdsNothing(const Recovery& recovery) {
     return recovery.fields.empty() && recovery.boardNote.isEmpty();
@@ -325,7 +342,7 @@ void RecoveryKeeper::offerLeftRecoveries() {
             QFile::remove(path);
             continue;
         }
-        QMessageBox ask(QMessageBox::Question, QStringLiteral("Harnvik"), question(*read.recovery));
+        CopyableQuestion ask(QMessageBox::Question, QStringLiteral("Harnvik"), question(*read.recovery));
         ask.setObjectName(QStringLiteral("recoveryQuestion"));
         ask.setTextFormat(Qt::PlainText);
         QPushButton* restoreButton = ask.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);

@@ -10,6 +10,7 @@
 #include "window/regular_file.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -109,12 +110,15 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 struct DialogAnswer {
     QString text;
     QString name;
+    QString copied; // what Ctrl+C put on the clipboard
 };
 void answerNextBox(DialogAnswer& answer, Qt::Key key, const QString& button = {}) {
     answerNextDialog([&answer, key, button](QDialog& dialog) {
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         QVERIFY(box != nullptr);
-        answer = {box->text(), box->objectName()};
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        answer = {box->text(), box->objectName(), QGuiApplication::clipboard()->text()};
         if (button.isEmpty())
             QTest::keyClick(box, key);
         for (QAbstractButton* each : box->buttons())
@@ -640,6 +644,7 @@ private slots:
         keeper->offerLeftRecoveries();
         QCOMPARE(asked.name, QStringLiteral("recoveryQuestion"));
         QCOMPARE(asked.text, question);
+        QCOMPARE(asked.copied, question);
         QVERIFY(!QFileInfo::exists(left));
         QCOMPARE(guide->filledFieldCount(), 3);
     }
