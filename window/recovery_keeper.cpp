@@ -12,10 +12,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QSysInfo>

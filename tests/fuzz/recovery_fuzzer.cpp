@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!within(read.recovery->reference, harnvik::longestReference) ||
         !within(read.recovery->boardNote, harnvik::longestNote))
         std::abort();
-    if (read.recovery->closed && (read.recovery->closed->unsaved < 0 ||
-                                  read.recovery->closed->unsaved > static_cast<int>(harnvik::measurementPoints.size())))
+    if (read.recovery->closed &&
+        (read.recovery->closed->unsaved < 0 ||
+         read.recovery->closed->unsaved > static_cast<int>(harnvik::measurementPoints.size())))
         std::abort();
     std::set<QString> names;
     for (const harnvik::RecoveredField& field : read.recovery->fields) {

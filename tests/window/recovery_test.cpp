@@ -77,7 +77,10 @@ QString repeated(const QString& unit, std::size_t length) {
 // The largest board the limits allow: every field, its meter, its note and the reference at their
 // limits, with a time, and the close's record.
 Recovery largestBoard(const QString& unit) {
-    Recovery board{someTime, repeated(unit, longestReference), {}, repeated(unit, longestNote),
+    Recovery board{someTime,
+                   repeated(unit, longestReference),
+                   {},
+                   repeated(unit, longestNote),
                    ClosedRecord{someTime, static_cast<int>(measurementPoints.size())}};
     for (const MeasurementPoint& point : measurementPoints)
         board.fields.push_back({QString::fromLatin1(point.field()), repeated(unit, longestReading),
@@ -248,9 +251,9 @@ private slots:
             << QByteArray("\"note\":\"resoldered\"") << QByteArray("\"note\":\"")
             << QByteArray("\\ud83d\\udd0b") << static_cast<qsizetype>(longestNote / 2)
             << "the note of field IC503_3 is longer than 500 characters";
-        QTest::newRow("the board's note") << QByteArray("came in dead") << QByteArray() << QByteArray("\\\"")
-                                          << static_cast<qsizetype>(longestNote)
-                                          << "the note of the board is longer than 500 characters";
+        QTest::newRow("the board's note")
+            << QByteArray("came in dead") << QByteArray() << QByteArray("\\\"")
+            << static_cast<qsizetype>(longestNote) << "the note of the board is longer than 500 characters";
     }
 
     void aTextOverItsLimitIsRefused() {
@@ -295,9 +298,9 @@ private slots:
             << replaced(json, "\"resoldered\"", "17") << "the note of field IC503_3 is not a text";
         QTest::newRow("a board note that is a list")
             << replaced(json, "\"came in dead\"", "[]") << "its board note is not a text";
-        const QByteArray time = "\"time\":\"" + someTime.toOffsetFromUtc(someTime.offsetFromUtc())
-                                                      .toString(Qt::ISODateWithMs)
-                                                      .toLatin1();
+        const QByteArray time =
+            "\"time\":\"" +
+            someTime.toOffsetFromUtc(someTime.offsetFromUtc()).toString(Qt::ISODateWithMs).toLatin1();
         const auto withTime = [&json, &time](const QByteArray& other) {
             return replaced(json, time + '"', "\"time\":" + other);
         };
@@ -316,8 +319,7 @@ private slots:
         };
         const QString noClose = QStringLiteral("its record of the close is not a time with a count");
         QTest::newRow("a close without a time") << withClosed("{\"unsaved\":3}") << noClose;
-        QTest::newRow("a close without a count")
-            << withClosed("{\"at\":\"2026-12-14T10:43:00\"}") << noClose;
+        QTest::newRow("a close without a count") << withClosed("{\"at\":\"2026-12-14T10:43:00\"}") << noClose;
         QTest::newRow("a close with a negative count")
             << withClosed("{\"at\":\"2026-12-14T10:43:00\",\"unsaved\":-1}") << noClose;
         QTest::newRow("a close with more unsaved than pins")
@@ -445,8 +447,8 @@ private slots:
         guide->board().setReference(u"SN 4711");
         const auto kept = [this] { return readRecoveryFile(keeper->path()).recovery.value_or(Recovery{}); };
         QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{2}, 1000);
-        QCOMPARE(textsOf(kept().fields[1]),
-                 (QStringList{QStringLiteral("IC503_2"), QStringLiteral("3.7"), QStringLiteral("Fluke 287")}));
+        QCOMPARE(textsOf(kept().fields[1]), (QStringList{QStringLiteral("IC503_2"), QStringLiteral("3.7"),
+                                                         QStringLiteral("Fluke 287")}));
         QVERIFY(kept().fields[1].takenAtMs > 0);
         QCOMPARE(kept().reference, QStringLiteral("SN 4711"));
         field("IC503_1")->undo();
@@ -489,7 +491,8 @@ private slots:
             const Recovery recovery = kept();
             return recovery.fields.empty() ? QStringList() : textsOf(recovery.fields.front());
         };
-        QTRY_COMPARE_WITH_TIMEOUT(firstKept(), (QStringList{QStringLiteral("IC503_1"), reading, meter}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(firstKept(), (QStringList{QStringLiteral("IC503_1"), reading, meter}),
+                                  1000);
         QTRY_COMPARE_WITH_TIMEOUT(kept().reference, reference, 1000);
         guide->board().clear();
         QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 1000);
@@ -535,13 +538,14 @@ private slots:
     void aVersion1FileIsReadByItsOwnRule() {
         const RecoveryRead read = readRecoveryJson(version1Json);
         QVERIFY2(read.recovery.has_value(), qPrintable(read.problem));
-        const Recovery expected{someTime,
-                                QStringLiteral("SN 4711"),
-                                {{QStringLiteral("IC503_1"), QStringLiteral(" 3,6 V"), QString(), 0, QString()},
-                                 {QStringLiteral("IC503_2"), QStringLiteral("3.6012"),
-                                  QStringLiteral("Agilent Technologies 34405A 1.0"), 0, QString()}},
-                                QString(),
-                                std::nullopt};
+        const Recovery expected{
+            someTime,
+            QStringLiteral("SN 4711"),
+            {{QStringLiteral("IC503_1"), QStringLiteral(" 3,6 V"), QString(), 0, QString()},
+             {QStringLiteral("IC503_2"), QStringLiteral("3.6012"),
+              QStringLiteral("Agilent Technologies 34405A 1.0"), 0, QString()}},
+            QString(),
+            std::nullopt};
         QCOMPARE(*read.recovery, expected);
         const QByteArray withLaterKeys = replaced(
             replaced(version1Json, "\"text\":\" 3,6 V\"", "\"text\":\" 3,6 V\",\"note\":7,\"time\":\"x\""),
@@ -608,7 +612,8 @@ private slots:
         Recovery expected = atClose;
         expected.closed = read.recovery->closed;
         QCOMPARE(*read.recovery, expected);
-        QCOMPARE(read.recovery->fields.front().text, saveFirst ? QStringLiteral("3.6") : QStringLiteral("3.61"));
+        QCOMPARE(read.recovery->fields.front().text,
+                 saveFirst ? QStringLiteral("3.6") : QStringLiteral("3.61"));
         QCOMPARE(read.recovery->fields[1].note, QStringLiteral("\"hot\" \U0001F525"));
         QVERIFY(read.recovery->fields[1].takenAtMs > 0);
         guide.reset(); // the program ends: the file stays for the next start
@@ -664,7 +669,8 @@ private slots:
         DialogAnswer asked;
         answerNextBox(asked, Qt::Key_Return);
         keeper->offerLeftRecoveries();
-        QVERIFY2(asked.text.startsWith(QStringLiteral("Harnvik was closed with 2 readings")), qPrintable(asked.text));
+        QVERIFY2(asked.text.startsWith(QStringLiteral("Harnvik was closed with 2 readings")),
+                 qPrintable(asked.text));
         const BoardModel& after = guide->board().model();
         for (const MeasurementPoint& point : measurementPoints) {
             QCOMPARE(after.reading(point), before.reading(point));
@@ -684,7 +690,8 @@ private slots:
     void aFullBoardRestoredKeepsTheSelection() {
         Recovery full{someTime, QString(), {}, QString(), std::nullopt};
         for (const MeasurementPoint& point : measurementPoints)
-            full.fields.push_back({QString::fromLatin1(point.field()), QStringLiteral("1"), QString(), 0, QString()});
+            full.fields.push_back(
+                {QString::fromLatin1(point.field()), QStringLiteral("1"), QString(), 0, QString()});
         QCOMPARE(writeRecoveryFile(folder.filePath(QStringLiteral("recovery-full.json")), full), QString());
         guide->selectPin(measurementPoints[7]);
         DialogAnswer asked;
