@@ -134,8 +134,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 // A window's position is that of its frame, so the title bar lies at or below the point placed.
-void MainWindow::showCentred() {
-    move(placeOnScreen(screen()->availableGeometry(), frameGeometry().size()));
+void MainWindow::showCentred(int othersRunning) {
+    move(placeAfterOthers(screen()->availableGeometry(), frameGeometry().size(), othersRunning));
     show();
 }
 

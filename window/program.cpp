@@ -64,7 +64,9 @@ void Program::offerRecovery() {
 }
 
 void Program::start(const QString& meterDevice) {
-    guide_->showCentred();
+    const int othersRunning = recovery_->othersRunning();
+    recovery_->holdLockForTheRun();
+    guide_->showCentred(othersRunning);
     if (!meterDevice.isEmpty())
         meter_->connectAtStart(meterDevice);
     else

@@ -39,7 +39,8 @@ public:
     // own, before the guide shows. main asks before start(); a test that does not ask never meets a
     // question that a test killed before it left behind.
     void offerRecovery();
-    // Shows the guide in the centre of the screen and, when a device is named or the meter window's
+    // Shows the guide in the centre of the screen (offset from it for each other Harnvik running,
+    // so as not to cover one exactly) and, when a device is named or the meter window's
     // "Connect at start" is on, connects to it with the meter window beside the guide.
     void start(const QString& meterDevice = {});
 
