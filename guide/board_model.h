@@ -73,7 +73,8 @@ public:
 
     // The pins after `from` in tab order, wrapping round to `from` itself last; from the first pin
     // when nothing is selected. Null when no pin matches.
-    const MeasurementPoint* nextOutOfRange(const MeasurementPoint* from) const; // red: out of range or not a reading
+    const MeasurementPoint*
+    nextOutOfRange(const MeasurementPoint* from) const; // red: out of range or not a reading
     const MeasurementPoint* nextNotMeasured(const MeasurementPoint* from) const;
     // Where to carry on: the first pin in tab order not measured, or null when every pin is.
     const MeasurementPoint* firstNotMeasured() const;
