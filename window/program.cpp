@@ -3,6 +3,7 @@
 #include "meter/meter_window.h"
 #include "report/report_actions.h"
 #include "window/main_window.h"
+#include "window/passing_note.h"
 #include "window/recovery_keeper.h"
 
 #include <QAction>
@@ -40,7 +41,8 @@ Program::Program()
     : guide_(std::make_unique<MainWindow>())
     , report_(new report::ReportActions(*guide_, guide_->board()))
     , meter_(new meter::MeterController(*guide_, guide_->board()))
-    , recovery_(new RecoveryKeeper(*guide_, guide_->board())) {
+    , recovery_(new RecoveryKeeper(*guide_, guide_->board()))
+    , passingNote_(new PassingNote(*guide_)) {
     // The guide's context menu, top to bottom: About comes last.
     const std::array<QList<QAction*>, 3> contextMenu{
         report_->recordActions(),
@@ -48,6 +50,7 @@ Program::Program()
         QList<QAction*>{report_->aboutAction()},
     };
     giveContextMenu(*guide_, contextMenu);
+    QObject::connect(report_, &report::ReportActions::confirmed, passingNote_, &PassingNote::say);
 }
 
 Program::~Program() = default;
