@@ -47,7 +47,7 @@ QString reportFolder() {
 }
 
 // The time a confirmation names, as a clock at the bench shows it.
-QString now() {
+QString timeOfDay() {
     return QTime::currentTime().toString(QStringLiteral("HH:mm"));
 }
 
@@ -133,7 +133,7 @@ void ReportActions::saveReport() {
         showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Save report"), problem);
         return;
     }
-    emit confirmed(QStringLiteral("Saved %1 at %2.").arg(fileNameOf(target.path), now()));
+    emit confirmed(QStringLiteral("Saved %1 at %2.").arg(fileNameOf(target.path), timeOfDay()));
 }
 
 QString ReportActions::save(const ReportTarget& target) {
@@ -145,8 +145,9 @@ QString ReportActions::save(const ReportTarget& target) {
 
 void ReportActions::printReport() {
     QPrinter printer(QPrinter::HighResolution);
-    // The printer's job and a print to a file take the name Save offers; the printer selected first
-    // stays the default one, as it would not with a file name set here.
+    // The print job and a print to a file take the name Save offers. A file name set on the printer
+    // would select printing to a file first; the dialog's own field is given the folder Save offers
+    // instead, so that the default printer stays selected.
     const QString name = defaultReportName(reference(), QDateTime::currentDateTime());
     printer.setDocName(name);
     QPrintDialog dialog(&printer, &guide_);
@@ -167,9 +168,9 @@ void ReportActions::printReport() {
         return;
     }
     emit confirmed(
-        toFile
-            ? QStringLiteral("Printed to the file %1 at %2.").arg(fileNameOf(printer.outputFileName()), now())
-            : QStringLiteral("Printed on %1 at %2.").arg(isolated(printer.printerName()), now()));
+        toFile ? QStringLiteral("Printed to the file %1 at %2.")
+                     .arg(fileNameOf(printer.outputFileName()), timeOfDay())
+               : QStringLiteral("Printed on %1 at %2.").arg(isolated(printer.printerName()), timeOfDay()));
 }
 
 bool ReportActions::mayReplaceReadings(const QString& title, const QString& verb, const QString& action) {
@@ -219,7 +220,7 @@ void ReportActions::openReport() {
         QStringLiteral("Opened %1 (%2) at %3.")
             .arg(fileNameOf(path),
                  readings == 1 ? QStringLiteral("1 reading") : QStringLiteral("%1 readings").arg(readings),
-                 now()));
+                 timeOfDay()));
 }
 
 QString ReportActions::openReportFile(const QString& path) {
