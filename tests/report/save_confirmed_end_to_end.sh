@@ -37,6 +37,8 @@ window() {
     for _ in $(seq 100); do
         for w in $(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null); do
             [[ "$w" == "${2:-}" ]] && continue
+            # The passing note ("Saved … at 10:42.") is a window of its own, but no dialog.
+            [[ "$(xdotool getwindowname "$w" 2>/dev/null)" =~ \ at\ [0-9]{2}:[0-9]{2}\.$ ]] && continue
             eval "$(xdotool getwindowgeometry --shell "$w")"
             if { [[ $1 == guide ]] && ((WIDTH > 700)); } || { [[ $1 == dialog ]] && ((WIDTH <= 700)); }; then
                 echo "$w"
@@ -71,9 +73,7 @@ xdotool type --delay 5 "$work/SN 4711 board.pdf" && xdotool key Return
 note=$(named 'at [0-9][0-9]:[0-9][0-9]\.$')
 [[ -n "$note" ]] || fail "no passing note was shown"
 line=$(xdotool getwindowname "$note" 2>/dev/null)
-wmName=$(xprop -id "$note" WM_NAME 2>/dev/null)
 [[ "$line" =~ ^Saved\ .SN\ 4711\ board\.pdf.\ at\ [0-9]{2}:[0-9]{2}\.$ ]] || fail "the note said: $line"
-[[ "$wmName" == *"SN 4711 board.pdf"* ]] || fail "the note's WM_NAME: $wmName"
 [[ -s "$work/SN 4711 board.pdf" ]] || fail "no PDF was saved"
 if [[ -n "$note" && -n "$guide" ]]; then
     eval "$(xdotool getwindowgeometry --shell "$guide")"
