@@ -106,7 +106,7 @@ class ConfirmationTest : public QObject, public testing::ProgramFixture {
             field(parts[0].toLatin1().toStdString())->setText(parts[1]);
         }
         guide->board().setReference(u"SN 4711");
-        const QString file = path(name);
+        QString file = path(name);
         if (actions->save({file, ReportFormat::Csv}) != QString())
             return {};
         guide->board().clear();
