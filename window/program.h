@@ -7,6 +7,7 @@
 namespace harnvik {
 
 class MainWindow;
+class PassingNote;
 class RecoveryKeeper;
 
 namespace meter {
@@ -34,6 +35,8 @@ public:
     meter::MeterController& meter() { return *meter_; }
     table::BoardTableController& table() { return *table_; }
     RecoveryKeeper& recovery() { return *recovery_; }
+    // The line said in passing beside the guide: what was saved, printed or opened.
+    PassingNote& passingNote() { return *passingNote_; }
 
     // Offers back the readings of a Harnvik that ended without being closed, in a question of its
     // own, before the guide shows. main asks before start(); a test that does not ask never meets a
@@ -51,6 +54,7 @@ private:
     table::BoardTableController* table_; // owned by the guide
     meter::MeterController* meter_;      // owned by the guide
     RecoveryKeeper* recovery_;           // owned by the guide
+    PassingNote* passingNote_;           // owned by the guide
 };
 
 } // namespace harnvik
