@@ -77,7 +77,8 @@ ReportActions::ReportActions(MainWindow& guide, Board& board)
 }
 
 Report ReportActions::currentReport() const {
-    return makeReport(board_.model(), QDateTime::currentDateTime().toString(Qt::ISODate).toStdString());
+    return makeReport(board_.model(), QDateTime::currentDateTime().toString(Qt::ISODate).toStdString(),
+                      [](std::int64_t atMs) { return QDateTime::fromMSecsSinceEpoch(atMs).offsetFromUtc(); });
 }
 
 QString ReportActions::reference() const {
@@ -194,9 +195,13 @@ QString ReportActions::openReportFile(const QString& path) {
     if (!read.board)
         return QStringLiteral("%1 is not a Harnvik report: %2.").arg(isolated(path), fromUtf8(read.problem));
     const SavedBoard& board = *read.board;
-    for (const MeasurementPoint& point : measurementPoints)
-        board_.restore(point, exactly(board.readings[point.index()]), board.meters[point.index()]);
+    for (const MeasurementPoint& point : measurementPoints) {
+        board_.restore(point, exactly(board.readings[point.index()]), board.meters[point.index()],
+                       board.takenAtMs[point.index()]);
+        board_.setNote(point, exactly(board.notes[point.index()]));
+    }
     board_.setReference(board.reference);
+    board_.setBoardNote(exactly(board.boardNote));
     board_.markSaved();
     return {};
 }
