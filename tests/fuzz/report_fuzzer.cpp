@@ -17,7 +17,8 @@ using harnvik::report::SavedBoard;
 
 bool sameBoard(const SavedBoard& a, const SavedBoard& b) {
     return a.reference == b.reference && a.boardNote == b.boardNote && a.savedAt == b.savedAt &&
-           a.readings == b.readings && a.meters == b.meters && a.notes == b.notes && a.takenAtMs == b.takenAtMs;
+           a.readings == b.readings && a.meters == b.meters && a.notes == b.notes &&
+           a.takenAtMs == b.takenAtMs;
 }
 
 bool holdsALineBreak(const std::u16string& note) {
@@ -41,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     harnvik::BoardModel board;
     for (const harnvik::MeasurementPoint& point : measurementPoints) {
         const std::size_t i = point.index();
-        if (saved.readings[i].size() > harnvik::longestReading || saved.notes[i].size() > harnvik::longestNote ||
-            holdsALineBreak(saved.notes[i]) || saved.takenAtMs[i] < 0 ||
+        if (saved.readings[i].size() > harnvik::longestReading ||
+            saved.notes[i].size() > harnvik::longestNote || holdsALineBreak(saved.notes[i]) ||
+            saved.takenAtMs[i] < 0 ||
             (saved.readings[i].empty() && (saved.takenAtMs[i] != 0 || !saved.meters[i].empty())))
             std::abort();
         board.restore(point, saved.readings[i], saved.meters[i], saved.takenAtMs[i]);
