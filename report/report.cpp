@@ -169,7 +169,8 @@ std::optional<std::u16string> decodeUtf8(std::string_view bytes) {
 namespace {
 
 constexpr std::int64_t msPerMinute = 60'000;
-constexpr std::int64_t msPerDay = 24 * 60 * msPerMinute;
+constexpr std::int64_t minutesPerDay = std::int64_t{24} * 60;
+constexpr std::int64_t msPerDay = minutesPerDay * msPerMinute;
 
 constexpr std::int64_t floorDivision(std::int64_t a, std::int64_t b) {
     return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
@@ -236,7 +237,7 @@ std::optional<int> digitsAt(std::string_view text, std::size_t at, std::size_t c
 
 std::string isoTimeText(std::int64_t atMs, int utcOffsetSeconds) {
     const std::int64_t offsetMinutes = utcOffsetSeconds / 60;
-    if (!isTimeOfAReading(atMs) || offsetMinutes <= -24 * 60 || offsetMinutes >= 24 * 60)
+    if (!isTimeOfAReading(atMs) || offsetMinutes <= -minutesPerDay || offsetMinutes >= minutesPerDay)
         return {};
     const std::int64_t localMs = atMs + offsetMinutes * msPerMinute;
     const std::int64_t days = floorDivision(localMs, msPerDay);
@@ -286,7 +287,7 @@ std::optional<std::int64_t> instantOfIsoTime(std::string_view text) {
         *minute > 59 || *second > 59)
         return std::nullopt;
     const std::int64_t atMs = days * msPerDay + (*hour * 60 + *minute - offsetMinutes) * msPerMinute +
-                              *second * 1000 + milliseconds;
+                              std::int64_t{*second} * 1000 + milliseconds;
     if (!isTimeOfAReading(atMs))
         return std::nullopt;
     return atMs;
@@ -453,11 +454,12 @@ CsvReadBack readReportCsv(std::string_view bytes) {
             const std::string& time = record[at(Column::Time)];
             if (!time.empty()) {
                 const std::optional<std::int64_t> atMs = instantOfIsoTime(time);
-                if (!atMs)
-                    return refused("the time" + ofPin +
-                                   " is not a date and time as Harnvik writes it, such as "
-                                   "2026-12-14T10:42:07.120+01:00" +
-                                   line);
+                if (!atMs) {
+                    std::string problem = "the time" + ofPin;
+                    problem += " is not a date and time as Harnvik writes it, such as "
+                               "2026-12-14T10:42:07.120+01:00";
+                    return refused(problem + line);
+                }
                 if (!reading.empty())
                     board.takenAtMs[point->index()] = *atMs;
             }
