@@ -63,6 +63,7 @@ fuzz: build-asan
 	@scripts/fuzz build-asan reading_fuzzer tests/fuzz/corpus $$(( $(FUZZ_SECONDS) / 2 ))
 	@scripts/fuzz build-asan meter_fuzzer tests/fuzz/meter-corpus $$(( $(FUZZ_SECONDS) / 4 ))
 	@scripts/fuzz build-asan recovery_fuzzer tests/fuzz/recovery-corpus $$(( $(FUZZ_SECONDS) / 4 ))
+	@scripts/fuzz build-asan report_fuzzer tests/fuzz/report-corpus $$(( $(FUZZ_SECONDS) / 4 ))
 
 lint: build-asan
 	@scripts/lint build-asan

@@ -89,7 +89,8 @@ ReportActions::ReportActions(MainWindow& guide, Board& board)
 }
 
 Report ReportActions::currentReport() const {
-    return makeReport(board_.model(), QDateTime::currentDateTime().toString(Qt::ISODate).toStdString());
+    return makeReport(board_.model(), QDateTime::currentDateTime().toString(Qt::ISODate).toStdString(),
+                      [](std::int64_t atMs) { return QDateTime::fromMSecsSinceEpoch(atMs).offsetFromUtc(); });
 }
 
 QString ReportActions::reference() const {
@@ -247,9 +248,13 @@ ReportActions::ReadReport ReportActions::readReportFile(const QString& path) con
 }
 
 void ReportActions::putBack(const SavedBoard& board) {
-    for (const MeasurementPoint& point : measurementPoints)
-        board_.restore(point, exactly(board.readings[point.index()]), board.meters[point.index()]);
+    for (const MeasurementPoint& point : measurementPoints) {
+        board_.restore(point, exactly(board.readings[point.index()]), board.meters[point.index()],
+                       board.takenAtMs[point.index()]);
+        board_.setNote(point, exactly(board.notes[point.index()]));
+    }
     board_.setReference(board.reference);
+    board_.setBoardNote(exactly(board.boardNote));
     board_.markSaved();
     if (const MeasurementPoint* carryOn = board_.model().firstNotMeasured())
         guide_.selectPin(*carryOn);

@@ -78,7 +78,9 @@ TEST(BoardModel, GivesEachPinItsVerdict) {
         {"IC503_1", u"2.8", Verdict::OutOfRange, ReadingStatus::OutOfRange},
         {"IC503_1", u"4.30", Verdict::OutOfRange, ReadingStatus::OutOfRange},
         {"IC503_1", u"-0.1", Verdict::OutOfRange, ReadingStatus::OutOfRange},
-        {"IC503_1", u"3.6 mV", Verdict::NotAReading, ReadingStatus::OutOfRange},
+        {"IC503_1", u"3.6 mV", Verdict::OutOfRange, ReadingStatus::OutOfRange},
+        {"IC503_1", u"3600 mV", Verdict::InRange, ReadingStatus::InRange},
+        {"IC503_1", u"3600 MV", Verdict::NotAReading, ReadingStatus::OutOfRange},
         {"IC503_1", u" ", Verdict::NotAReading, ReadingStatus::OutOfRange},
         {"IC503_1", u"=1+1", Verdict::NotAReading, ReadingStatus::OutOfRange},
     };
