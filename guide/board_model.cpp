@@ -34,8 +34,7 @@ bool isLineBreak(char16_t unit) {
            unit == 0x2028 || unit == 0x2029;
 }
 
-template <typename Matches>
-const MeasurementPoint* nextAfter(const MeasurementPoint* from, Matches matches) {
+template <typename Matches> const MeasurementPoint* nextAfter(const MeasurementPoint* from, Matches matches) {
     const std::size_t count = measurementPoints.size();
     const std::size_t start = from == nullptr ? count - 1 : from->index();
     for (std::size_t step = 1; step <= count; ++step) {

@@ -79,7 +79,8 @@ public:
     // The unpowered readings, as the field's: typed, captured (a new time even for the same text) or
     // put back as kept (an empty text has no source and no time). DC volts are the field's alone:
     // these refuse that kind and change nothing.
-    bool setUnpoweredTyped(const MeasurementPoint& point, ReadingKind kind, std::u16string text, std::int64_t atMs);
+    bool setUnpoweredTyped(const MeasurementPoint& point, ReadingKind kind, std::u16string text,
+                           std::int64_t atMs);
     bool setUnpoweredCaptured(const MeasurementPoint& point, ReadingKind kind, std::u16string text,
                               std::string meterModel, std::int64_t atMs);
     bool restoreUnpowered(const MeasurementPoint& point, ReadingKind kind, std::u16string text,
@@ -99,7 +100,8 @@ public:
 
     // The pins after `from` in tab order, wrapping round to `from` itself last; from the first pin
     // when nothing is selected. Null when no pin matches.
-    const MeasurementPoint* nextOutOfRange(const MeasurementPoint* from) const; // red: out of range or not a reading
+    const MeasurementPoint*
+    nextOutOfRange(const MeasurementPoint* from) const; // red: out of range or not a reading
     const MeasurementPoint* nextNotMeasured(const MeasurementPoint* from) const;
     // Where to carry on: the first pin in tab order not measured, or null when every pin is.
     const MeasurementPoint* firstNotMeasured() const;

@@ -123,8 +123,8 @@ Comparison compare(ReadingKind kind, const KindValue& reading, const KindValue& 
     comparison.agrees = withinKnownGoodLimit(kind, knownGood.halfMicros, deviation);
     comparison.deviationHalfMicros = deviation;
     if (knownGood.halfMicros != 0)
-        comparison.deviationPercent = 100.0 * static_cast<double>(deviation) /
-                                      static_cast<double>(std::llabs(knownGood.halfMicros));
+        comparison.deviationPercent =
+            100.0 * static_cast<double>(deviation) / static_cast<double>(std::llabs(knownGood.halfMicros));
     return comparison;
 }
 
@@ -136,7 +136,8 @@ KnownGoodSet::KnownGoodSet(std::span<const KnownGoodBoard> boards) {
         for (const ReadingKindRow& row : readingKinds) {
             values.clear();
             for (const KnownGoodBoard* board : counted)
-                if (const std::optional<KindValue> value = parseKindReading(row.kind, board->text(point, row.kind)))
+                if (const std::optional<KindValue> value =
+                        parseKindReading(row.kind, board->text(point, row.kind)))
                     values.push_back(*value);
             if (!values.empty())
                 values_[point.index()][static_cast<std::size_t>(row.kind)] = valueOf(values);
@@ -146,8 +147,9 @@ KnownGoodSet::KnownGoodSet(std::span<const KnownGoodBoard> boards) {
         names_.push_back(nameOf(*board));
         for (const MeasurementPoint& point : measurementPoints)
             if (verdictOf(point, board->text(point, ReadingKind::DcVolts)) == Verdict::OutOfRange)
-                warnings_.push_back(utf8Of(names_.back()) + " reads " + std::string(point.group().designator) +
-                                    " pin " + std::to_string(point.pin) + " out of range");
+                warnings_.push_back(utf8Of(names_.back()) + " reads " +
+                                    std::string(point.group().designator) + " pin " +
+                                    std::to_string(point.pin) + " out of range");
     }
 }
 

@@ -46,7 +46,7 @@ void checkLine(std::string_view line) {
     // The steady rules read every capturable reading as a number.
     harnvik::meter::ReadingHistory history;
     history.add(*reading, 0);
-    if (!history.newest()->refusal && !(history.newest()->countVolts > 0))
+    if (!history.newest()->refusal && !(history.newest()->count > 0))
         std::abort();
 }
 

@@ -60,7 +60,8 @@ const TypedCase typedCases[] = {
     {"DC with a sign", DcVolts, u"-0.1 V", value(-unit / 10)},
     {"DC in millivolts", DcVolts, u"3600mV", value(3600 * milli)},
     {"DC between millionths, negative", DcVolts, u"-0.0000005", value(-1)},
-    {"saturates far beyond any meter", Resistance, u"99999999999999999999M", value(2 * 1'000'000'000'000'000'000 + 1)},
+    {"saturates far beyond any meter", Resistance, u"99999999999999999999M",
+     value(2 * 1'000'000'000'000'000'000 + 1)},
     {"DC is never open", DcVolts, u"OL", std::nullopt},
     {"no sign on a resistance", Resistance, u"-1k", std::nullopt},
     {"no sign on a diode", Diode, u"+0.5", std::nullopt},
@@ -78,7 +79,8 @@ const TypedCase typedCases[] = {
     {"an exponent", Resistance, u"1e3", std::nullopt},
     {"a no-break space", Resistance, u"1.2\u00A0k", std::nullopt},
 };
-INSTANTIATE_TEST_SUITE_P(Typed, TypedKindReading, ::testing::ValuesIn(typedCases), harnvik::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Typed, TypedKindReading, ::testing::ValuesIn(typedCases),
+                         harnvik::testing::CaseName());
 
 TEST(KindReading, OrderIsExactAroundDigitsBeyondTheMillionth) {
     const auto of = [](std::u16string_view text) { return parseKindReading(Diode, text)->halfMicros; };
@@ -117,7 +119,8 @@ const WordsCase wordsCases[] = {
     {"zero", Diode, value(0), "0 V"},
     {"a millionth", DcVolts, value(2), "0.000001 V"},
 };
-INSTANTIATE_TEST_SUITE_P(Words, KindValueWords, ::testing::ValuesIn(wordsCases), harnvik::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Words, KindValueWords, ::testing::ValuesIn(wordsCases),
+                         harnvik::testing::CaseName());
 
 } // namespace
 } // namespace harnvik

@@ -79,16 +79,31 @@ TEST_P(KnownGoodMedian, RanksOpenAboveEveryValueAndTakesTheLowerMiddle) {
 const MedianCase medianCases[] = {
     {"one board", {u"1.2k"}, value(1200 * unit), 1, across(0)},
     {"odd count, unordered", {u"1.3k", u"1.1k", u"1.2k"}, value(1200 * unit), 3, across(200 * unit)},
-    {"even count takes the lower middle", {u"40", u"10", u"30", u"20"}, value(20 * unit), 4,
+    {"even count takes the lower middle",
+     {u"40", u"10", u"30", u"20"},
+     value(20 * unit),
+     4,
      across(30 * unit)},
-    {"open above every value", {u"OL", u"5M", u"1k"}, value(5'000'000 * unit), 3,
+    {"open above every value",
+     {u"OL", u"5M", u"1k"},
+     value(5'000'000 * unit),
+     3,
      fromToOpen(value(1000 * unit))},
-    {"open is the median of three with two open", {u"OL", u"1k", u"ol"}, open, 3,
+    {"open is the median of three with two open",
+     {u"OL", u"1k", u"ol"},
+     open,
+     3,
      fromToOpen(value(1000 * unit))},
-    {"even count with open takes the lower middle", {u"OL", u"1k"}, value(1000 * unit), 2,
+    {"even count with open takes the lower middle",
+     {u"OL", u"1k"},
+     value(1000 * unit),
+     2,
      fromToOpen(value(1000 * unit))},
     {"all open", {u"OL", u"OL"}, open, 2, allOpen()},
-    {"texts that are no readings are left out", {u"1k", u"broken", u"", u"3k"}, value(1000 * unit), 2,
+    {"texts that are no readings are left out",
+     {u"1k", u"broken", u"", u"3k"},
+     value(1000 * unit),
+     2,
      across(2000 * unit)},
 };
 INSTANTIATE_TEST_SUITE_P(Medians, KnownGoodMedian, ::testing::ValuesIn(medianCases),
@@ -110,7 +125,8 @@ TEST(KnownGoodSet, CountsAReferenceOnceByItsNewestReportAndWarnsOfRedPins) {
     all.back().fileName = u"other.csv";
     const KnownGoodSet set(all);
 
-    EXPECT_EQ(set.names(), (std::vector<std::u16string>{u"SN 12", u"SN 77", u"SN 40", u"good.csv", u"other.csv"}));
+    EXPECT_EQ(set.names(),
+              (std::vector<std::u16string>{u"SN 12", u"SN 77", u"SN 40", u"good.csv", u"other.csv"}));
     const std::optional<KnownGoodValue>& dc = set.value(pin("IC503_1"), DcVolts);
     ASSERT_TRUE(dc.has_value());
     EXPECT_EQ(dc->boards, 3);
@@ -166,7 +182,8 @@ const LimitCase limitCases[] = {
     {"open against a value", Resistance, open, value(1000 * unit), false},
     {"a value against open", Diode, value(512 * milli), open, false},
 };
-INSTANTIATE_TEST_SUITE_P(Limits, KnownGoodLimit, ::testing::ValuesIn(limitCases), harnvik::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Limits, KnownGoodLimit, ::testing::ValuesIn(limitCases),
+                         harnvik::testing::CaseName());
 
 TEST(KnownGoodComparison, GivesTheDeviationAbsoluteAndInPercent) {
     const Comparison lower = compare(DcVolts, value(3160 * milli), value(3580 * milli));
@@ -198,25 +215,44 @@ TEST_P(KnownGoodWords, SayTheComparison) {
     for (const std::u16string& text : c.knownGood)
         boards.push_back(board(u"SN " + text, 1, {{"IC503_7", c.kind, text}}));
     const KnownGoodSet set(boards);
-    EXPECT_EQ(comparisonInWords(c.kind, *set.value(pin("IC503_7"), c.kind), *parseKindReading(c.kind, c.reading)),
-              c.words);
+    EXPECT_EQ(
+        comparisonInWords(c.kind, *set.value(pin("IC503_7"), c.kind), *parseKindReading(c.kind, c.reading)),
+        c.words);
 }
 
 const SaidCase saidCases[] = {
-    {"lower", DcVolts, {u"3.58", u"3.6", u"3.5"}, u"3.16",
+    {"lower",
+     DcVolts,
+     {u"3.58", u"3.6", u"3.5"},
+     u"3.16",
      "3.58 V on the known-good boards (3); this reads 0.42 V lower"},
     {"higher", Diode, {u"0.512"}, u"0.6", "0.512 V on the known-good boards (1); this reads 0.088 V higher"},
-    {"within the limit", DcVolts, {u"3.58"}, u"3.59",
+    {"within the limit",
+     DcVolts,
+     {u"3.58"},
+     u"3.59",
      "3.58 V on the known-good boards (1); this reads 0.01 V higher, within the limit"},
     {"the same", Diode, {u"0.512"}, u"512 mV", "0.512 V on the known-good boards (1); this reads the same"},
-    {"kilohms", Resistance, {u"4.7k", u"4.8k"}, u"1.2k",
+    {"kilohms",
+     Resistance,
+     {u"4.7k", u"4.8k"},
+     u"1.2k",
      "4.7 k\xE2\x84\xA6 on the known-good boards (2); this reads 3.5 k\xE2\x84\xA6 lower"},
-    {"megohms against ohms", Resistance, {u"2M"}, u"20",
+    {"megohms against ohms",
+     Resistance,
+     {u"2M"},
+     u"20",
      "2 M\xE2\x84\xA6 on the known-good boards (1); this reads 1.99998 M\xE2\x84\xA6 lower"},
     {"open on both", Resistance, {u"OL"}, u"ol", "OL (open) on the known-good boards (1); this reads OL too"},
-    {"open on the good boards", Diode, {u"OL"}, u"0.2",
+    {"open on the good boards",
+     Diode,
+     {u"OL"},
+     u"0.2",
      "OL (open) on the known-good boards (1); this reads 0.2 V"},
-    {"open on this board", Resistance, {u"820"}, u"OL",
+    {"open on this board",
+     Resistance,
+     {u"820"},
+     u"OL",
      "820 \xE2\x84\xA6 on the known-good boards (1); this reads OL (open)"},
 };
 INSTANTIATE_TEST_SUITE_P(Words, KnownGoodWords, ::testing::ValuesIn(saidCases), harnvik::testing::CaseName());
