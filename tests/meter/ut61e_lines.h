@@ -92,7 +92,7 @@ inline constexpr auto printedLines = [] {
         {"a short on resistance",
          0.2,
          {.function = Function::Ohms},
-         "P1: 200 m\xE2\x84\xA6 AUTO",
+         "P1: 0.20 \xE2\x84\xA6 AUTO",
          NotVolts,
          "",
          Resistance,
