@@ -1,5 +1,6 @@
 #include "guide/kind_reading.h"
 
+#include "tests/guide/kind_values.h"
 #include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,7 @@ namespace {
 
 using enum ReadingKind;
 
-constexpr std::int64_t unit = halfMicrosPerUnit;
-constexpr std::int64_t milli = unit / 1000;
-constexpr KindValue open{.open = true};
-constexpr KindValue value(std::int64_t halfMicros) {
-    return KindValue{.open = false, .halfMicros = halfMicros};
-}
+using namespace kind_values;
 
 struct TypedCase {
     const char* name;

@@ -1,5 +1,6 @@
 #include "guide/known_good.h"
 
+#include "tests/guide/kind_values.h"
 #include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,7 @@ namespace {
 
 using enum ReadingKind;
 
-constexpr std::int64_t unit = halfMicrosPerUnit;
-constexpr std::int64_t milli = unit / 1000;
-constexpr KindValue open{.open = true};
-constexpr KindValue value(std::int64_t halfMicros) {
-    return KindValue{.open = false, .halfMicros = halfMicros};
-}
+using namespace kind_values;
 Spread across(std::int64_t halfMicros) {
     return {.halfMicros = halfMicros, .someOpen = false, .allOpen = false, .smallest = std::nullopt};
 }
@@ -29,7 +25,7 @@ Spread allOpen() {
     return {.halfMicros = 0, .someOpen = false, .allOpen = true, .smallest = std::nullopt};
 }
 
-const MeasurementPoint& pin(std::string_view field) {
+const MeasurementPoint& pointNamed(std::string_view field) {
     return *pointByField(field);
 }
 
@@ -39,7 +35,7 @@ KnownGoodBoard board(std::u16string reference, std::int64_t savedAtMs,
     good.reference = std::move(reference);
     good.savedAtMs = savedAtMs;
     for (const auto& [field, kind, text] : texts)
-        good.text(pin(field), kind) = text;
+        good.text(pointNamed(field), kind) = text;
     return good;
 }
 
@@ -69,7 +65,7 @@ class KnownGoodMedian : public ::testing::TestWithParam<MedianCase> {};
 
 TEST_P(KnownGoodMedian, RanksOpenAboveEveryValueAndTakesTheLowerMiddle) {
     const KnownGoodSet set = resistances(GetParam().texts);
-    const std::optional<KnownGoodValue>& known = set.value(pin("IC503_7"), Resistance);
+    const std::optional<KnownGoodValue>& known = set.value(pointNamed("IC503_7"), Resistance);
     ASSERT_TRUE(known.has_value());
     EXPECT_EQ(known->median, GetParam().median);
     EXPECT_EQ(known->boards, GetParam().boards);
@@ -127,12 +123,13 @@ TEST(KnownGoodSet, CountsAReferenceOnceByItsNewestReportAndWarnsOfRedPins) {
 
     EXPECT_EQ(set.names(),
               (std::vector<std::u16string>{u"SN 12", u"SN 77", u"SN 40", u"good.csv", u"other.csv"}));
-    const std::optional<KnownGoodValue>& dc = set.value(pin("IC503_1"), DcVolts);
+    const std::optional<KnownGoodValue>& dc = set.value(pointNamed("IC503_1"), DcVolts);
     ASSERT_TRUE(dc.has_value());
     EXPECT_EQ(dc->boards, 3);
     EXPECT_EQ(dc->median, value(3650 * milli));
-    EXPECT_FALSE(set.value(pin("IC503_2"), DcVolts).has_value()) << "the older SN 12 is left out, noise too";
-    EXPECT_EQ(set.value(pin("IC503_1"), Diode)->boards, 2);
+    EXPECT_FALSE(set.value(pointNamed("IC503_2"), DcVolts).has_value())
+        << "the older SN 12 is left out, noise too";
+    EXPECT_EQ(set.value(pointNamed("IC503_1"), Diode)->boards, 2);
     EXPECT_EQ(set.warnings(), (std::vector<std::string>{"SN 12 reads IC503 pin 7 out of range"}));
     EXPECT_EQ(knownGoodSetInWords(set), "known good: 5 boards: SN 12, SN 77, SN 40, good.csv, other.csv");
     EXPECT_EQ(knownGoodSetInWords(KnownGoodSet(std::span(all).first(1))), "known good: 1 board: SN 12");
@@ -215,9 +212,9 @@ TEST_P(KnownGoodWords, SayTheComparison) {
     for (const std::u16string& text : c.knownGood)
         boards.push_back(board(u"SN " + text, 1, {{"IC503_7", c.kind, text}}));
     const KnownGoodSet set(boards);
-    EXPECT_EQ(
-        comparisonInWords(c.kind, *set.value(pin("IC503_7"), c.kind), *parseKindReading(c.kind, c.reading)),
-        c.words);
+    EXPECT_EQ(comparisonInWords(c.kind, *set.value(pointNamed("IC503_7"), c.kind),
+                                *parseKindReading(c.kind, c.reading)),
+              c.words);
 }
 
 const SaidCase saidCases[] = {
