@@ -285,6 +285,26 @@ void BoardModel::clear() {
     savedBoardNote_.clear();
 }
 
+void BoardModel::setKnownGood(KnownGoodSet set, std::vector<std::u16string> files) {
+    knownGood_ = std::move(set);
+    knownGoodFiles_ = std::move(files);
+}
+
+const std::u16string& BoardModel::textOf(const MeasurementPoint& point, ReadingKind kind) const {
+    const UnpoweredReading* unpowered = entry(point).unpowered(kind);
+    return unpowered == nullptr ? entry(point).reading : unpowered->text;
+}
+
+std::optional<Comparison> BoardModel::comparisonOf(const MeasurementPoint& point, ReadingKind kind) const {
+    const std::optional<KnownGoodValue>& known = knownGood_.value(point, kind);
+    if (!known)
+        return std::nullopt;
+    const std::optional<KindValue> reading = parseKindReading(kind, textOf(point, kind));
+    if (!reading)
+        return std::nullopt;
+    return compare(kind, *reading, known->median);
+}
+
 std::string_view sourceInWords(const PinEntry& entry) {
     if (entry.reading.empty())
         return {};

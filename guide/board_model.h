@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guide/known_good.h"
 #include "guide/measurement_table.h"
 #include "guide/reading_check.h"
 #include "guide/reading_kind.h"
@@ -86,6 +87,16 @@ public:
     bool restoreUnpowered(const MeasurementPoint& point, ReadingKind kind, std::u16string text,
                           std::string meterModel, std::int64_t takenAtMs);
 
+    // The known-good boards compared with, and their files as chosen (to remember and show them).
+    const KnownGoodSet& knownGood() const { return knownGood_; }
+    const std::vector<std::u16string>& knownGoodFiles() const { return knownGoodFiles_; }
+    void setKnownGood(KnownGoodSet set, std::vector<std::u16string> files);
+    // The pin's reading of the kind against the known-good boards; nothing when there is no reading
+    // of the kind that reads as one, or no known-good value for it.
+    std::optional<Comparison> comparisonOf(const MeasurementPoint& point, ReadingKind kind) const;
+    // The text of the pin's reading of the kind: the field's for DC volts.
+    const std::u16string& textOf(const MeasurementPoint& point, ReadingKind kind) const;
+
     // A pin's note and the board's note, kept by noteAsKept; typed, opened or restored alike.
     bool setNote(const MeasurementPoint& point, std::u16string_view note);
     const std::u16string& boardNote() const { return boardNote_; }
@@ -128,6 +139,8 @@ private:
     std::u16string boardNote_;
     std::u16string savedBoardNote_;
     const MeasurementPoint* selected_ = nullptr;
+    KnownGoodSet knownGood_;
+    std::vector<std::u16string> knownGoodFiles_;
 };
 
 inline constexpr std::string_view typedSource = "typed";

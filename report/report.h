@@ -93,6 +93,11 @@ struct SavedBoard {
     std::array<std::string, measurementPoints.size()> meters{}; // empty: typed
     std::array<std::u16string, measurementPoints.size()> notes{};
     std::array<std::int64_t, measurementPoints.size()> takenAtMs{}; // 0: none kept (older reports)
+    // The unpowered readings, as kept (empty in reports before them), and their sources (empty: typed).
+    std::array<std::u16string, measurementPoints.size()> diodes{};
+    std::array<std::string, measurementPoints.size()> diodeMeters{};
+    std::array<std::u16string, measurementPoints.size()> resistances{};
+    std::array<std::string, measurementPoints.size()> resistanceMeters{};
 };
 struct CsvReadBack {
     std::optional<SavedBoard> board;

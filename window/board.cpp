@@ -33,6 +33,28 @@ void Board::restore(const MeasurementPoint& point, const QString& reading, const
         emit readingChanged(point, ReadingChange::Restored);
 }
 
+void Board::typeUnpowered(const MeasurementPoint& point, ReadingKind kind, const QString& text) {
+    if (model_.setUnpoweredTyped(point, kind, text.toStdU16String(), now()))
+        emit unpoweredChanged(point, kind);
+}
+
+void Board::captureUnpowered(const MeasurementPoint& point, ReadingKind kind, const QString& reading,
+                             const QString& meterModel) {
+    if (model_.setUnpoweredCaptured(point, kind, reading.toStdU16String(), meterModel.toStdString(), now()))
+        emit unpoweredChanged(point, kind);
+}
+
+void Board::restoreUnpowered(const MeasurementPoint& point, ReadingKind kind, const QString& text,
+                             const std::string& meterModel, std::int64_t takenAtMs) {
+    if (model_.restoreUnpowered(point, kind, text.toStdU16String(), meterModel, takenAtMs))
+        emit unpoweredChanged(point, kind);
+}
+
+void Board::setKnownGood(KnownGoodSet set, std::vector<std::u16string> files) {
+    model_.setKnownGood(std::move(set), std::move(files));
+    emit knownGoodChanged();
+}
+
 void Board::setNote(const MeasurementPoint& point, const QString& note) {
     if (model_.setNote(point, note.toStdU16String()))
         emit noteChanged(point);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace harnvik {
 
@@ -33,6 +34,15 @@ public:
     // takenAtMs: the reading's time as kept, 0 when none was kept.
     void restore(const MeasurementPoint& point, const QString& reading, const std::string& meterModel,
                  std::int64_t takenAtMs = 0);
+    // The unpowered readings (diode, resistance) of a pin: typed in the table, captured from a meter in
+    // that mode, or put back from a report or a recovery file.
+    void typeUnpowered(const MeasurementPoint& point, ReadingKind kind, const QString& text);
+    void captureUnpowered(const MeasurementPoint& point, ReadingKind kind, const QString& reading,
+                          const QString& meterModel);
+    void restoreUnpowered(const MeasurementPoint& point, ReadingKind kind, const QString& text,
+                          const std::string& meterModel, std::int64_t takenAtMs = 0);
+    // The known-good boards to compare with, and their files as chosen.
+    void setKnownGood(KnownGoodSet set, std::vector<std::u16string> files);
     void setNote(const MeasurementPoint& point, const QString& note);
     void setBoardNote(const QString& note);
     void setReference(std::u16string reference);
@@ -48,6 +58,8 @@ signals:
     void selectionChanged(const harnvik::MeasurementPoint* point);
     void referenceChanged();
     void noteChanged(const harnvik::MeasurementPoint& point);
+    void unpoweredChanged(const harnvik::MeasurementPoint& point, harnvik::ReadingKind kind);
+    void knownGoodChanged();
     void boardNoteChanged();
     void saved();
     void cleared();

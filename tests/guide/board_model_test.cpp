@@ -284,5 +284,38 @@ TEST(BoardModel, SaysEveryVerdictInWords) {
     EXPECT_EQ(verdictInWords(Verdict::NotAReading), "not a reading");
 }
 
+// A pin's readings are compared with the known-good boards chosen, each kind with its own value;
+// Clear keeps the boards, which belong to no one board.
+TEST(BoardModel, ComparesEachKindWithTheKnownGoodBoards) {
+    std::array<KnownGoodBoard, 2> good{};
+    good[0].reference = u"SN 12";
+    good[1].reference = u"SN 40";
+    for (KnownGoodBoard& board : good) {
+        board.text(pin("IC503_1"), ReadingKind::DcVolts) = u"3.58";
+        board.text(pin("IC503_1"), ReadingKind::Diode) = u"0.500";
+    }
+    BoardModel board;
+    board.setKnownGood(KnownGoodSet(good), {u"/r/sn12.csv", u"/r/sn40.csv"});
+    EXPECT_EQ(board.knownGoodFiles().size(), 2U);
+    EXPECT_FALSE(board.comparisonOf(pin("IC503_1"), ReadingKind::DcVolts)); // nothing measured
+
+    board.setTyped(pin("IC503_1"), u"3.16", 1);
+    board.setUnpoweredTyped(pin("IC503_1"), ReadingKind::Diode, u"505 mV", 1);
+    board.setUnpoweredTyped(pin("IC503_1"), ReadingKind::Resistance, u"1k", 1);
+    const std::optional<Comparison> dc = board.comparisonOf(pin("IC503_1"), ReadingKind::DcVolts);
+    ASSERT_TRUE(dc);
+    EXPECT_FALSE(dc->agrees);
+    const std::optional<Comparison> diode = board.comparisonOf(pin("IC503_1"), ReadingKind::Diode);
+    ASSERT_TRUE(diode);
+    EXPECT_TRUE(diode->agrees);
+    EXPECT_FALSE(board.comparisonOf(pin("IC503_1"), ReadingKind::Resistance)); // no known-good value
+    EXPECT_EQ(board.textOf(pin("IC503_1"), ReadingKind::Diode), u"505 mV");
+
+    board.setUnpoweredTyped(pin("IC503_1"), ReadingKind::Diode, u"diode", 2);
+    EXPECT_FALSE(board.comparisonOf(pin("IC503_1"), ReadingKind::Diode)); // not a reading
+    board.clear();
+    EXPECT_FALSE(board.knownGood().empty());
+}
+
 } // namespace
 } // namespace harnvik
