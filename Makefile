@@ -6,6 +6,10 @@ PRESET ?= $(if $(CI_BUILD),ci,default)
 BUILD_DIR := $(if $(filter ci,$(PRESET)),build-ci,build)
 WERROR := $(if $(CI_BUILD),-DHARNVIK_WERROR=ON)
 FUZZ_SECONDS ?= 30
+# ccache (CMake uses it when installed) in the user's own cache directory: paths below this clone are
+# hashed relative to it, so another clone of the same sources, anywhere, finds what this one compiled.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
 
 .PHONY: all deps configure configure-asan build build-asan run test unit-test suite sanitize fuzz lint portable package bench format clean
 
