@@ -42,10 +42,11 @@ run: configure
 # fuzzers for a while, clang-tidy over that unity build, and the code without Qt built for Windows.
 # The sanitizers' build comes first, with both cores, since its suite is the longest step; the rest
 # overlaps, gcc's build included, since the suites spend much of their time waiting on windows,
-# timers and sigrok-cli. Each step's output is shown whole when it ends.
+# timers and sigrok-cli. Each step's output is shown whole when it ends; one that fails does not
+# keep the others from running.
 test:
 	@$(MAKE) --no-print-directory build-asan
-	@$(MAKE) --no-print-directory -j5 --output-sync=target unit-test sanitize fuzz lint portable
+	@$(MAKE) --no-print-directory -j5 -k --output-sync=target unit-test sanitize fuzz lint portable
 
 unit-test: build
 	@$(MAKE) --no-print-directory suite
