@@ -67,8 +67,10 @@ sanitize: build-asan
 
 fuzz: build-asan
 	@scripts/fuzz build-asan reading_fuzzer tests/fuzz/corpus $$(( $(FUZZ_SECONDS) / 2 ))
+	@scripts/fuzz build-asan kind_reading_fuzzer tests/fuzz/kind-corpus $$(( $(FUZZ_SECONDS) / 4 ))
 	@scripts/fuzz build-asan meter_fuzzer tests/fuzz/meter-corpus $$(( $(FUZZ_SECONDS) / 4 ))
 	@scripts/fuzz build-asan recovery_fuzzer tests/fuzz/recovery-corpus $$(( $(FUZZ_SECONDS) / 4 ))
+	@scripts/fuzz build-asan report_fuzzer tests/fuzz/report-corpus $$(( $(FUZZ_SECONDS) / 4 ))
 
 lint: build-asan
 	@scripts/lint build-asan

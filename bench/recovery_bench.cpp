@@ -34,14 +34,18 @@ const QString longestText = QString(static_cast<qsizetype>(longestReading), QCha
 
 // 45 full fields of a few characters, or the largest board: every text at its limit.
 Recovery fullBoard(bool largest) {
+    const QString note = largest ? QString(static_cast<qsizetype>(longestNote), QChar(1)) : QString();
     Recovery recovery{QDateTime::currentDateTime(),
                       largest ? QString(static_cast<qsizetype>(longestReference), QChar(1))
                               : QStringLiteral("SN 4711"),
-                      {}};
+                      {},
+                      note,
+                      std::nullopt};
     for (const MeasurementPoint& point : measurementPoints)
         recovery.fields.push_back(
             {QString::fromLatin1(point.field()), largest ? longestText : QStringLiteral("3.61"),
-             largest ? QString(static_cast<qsizetype>(longestMeterName), QChar(1)) : QString()});
+             largest ? QString(static_cast<qsizetype>(longestMeterName), QChar(1)) : QString(),
+             QDateTime::currentMSecsSinceEpoch(), note});
     return recovery;
 }
 

@@ -3,6 +3,7 @@
 #include "guide/limits.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace harnvik {
 
@@ -33,8 +34,7 @@ bool isLineBreak(char16_t unit) {
            unit == 0x2028 || unit == 0x2029;
 }
 
-template <typename Matches>
-const MeasurementPoint* nextAfter(const MeasurementPoint* from, Matches matches) {
+template <typename Matches> const MeasurementPoint* nextAfter(const MeasurementPoint* from, Matches matches) {
     const std::size_t count = measurementPoints.size();
     const std::size_t start = from == nullptr ? count - 1 : from->index();
     for (std::size_t step = 1; step <= count; ++step) {
@@ -91,6 +91,64 @@ ReadingStatus statusOf(Verdict verdict) {
         break;
     }
     return ReadingStatus::OutOfRange;
+}
+
+const UnpoweredReading* PinEntry::unpowered(ReadingKind kind) const {
+    switch (kind) {
+    case ReadingKind::Diode:
+        return &diode;
+    case ReadingKind::Resistance:
+        return &resistance;
+    case ReadingKind::DcVolts:
+        break;
+    }
+    return nullptr;
+}
+
+UnpoweredReading* PinEntry::unpowered(ReadingKind kind) {
+    return const_cast<UnpoweredReading*>(std::as_const(*this).unpowered(kind));
+}
+
+bool BoardModel::setUnpoweredTyped(const MeasurementPoint& point, ReadingKind kind, std::u16string text,
+                                   std::int64_t atMs) {
+    UnpoweredReading* reading = pins_[point.index()].unpowered(kind);
+    if (reading == nullptr)
+        return false;
+    text = heldTo(std::move(text), longestReading);
+    const bool sourceChanged = !reading->meter.empty();
+    reading->meter.clear();
+    if (text == reading->text)
+        return sourceChanged;
+    reading->text = std::move(text);
+    reading->takenAtMs = atMs;
+    return true;
+}
+
+bool BoardModel::setUnpoweredCaptured(const MeasurementPoint& point, ReadingKind kind, std::u16string text,
+                                      std::string meterModel, std::int64_t atMs) {
+    UnpoweredReading* reading = pins_[point.index()].unpowered(kind);
+    if (reading == nullptr)
+        return false;
+    reading->text = heldTo(std::move(text), longestReading);
+    reading->meter = meterNameHeld(std::move(meterModel));
+    reading->takenAtMs = atMs; // the same value captured again is still a new measurement
+    return true;
+}
+
+bool BoardModel::restoreUnpowered(const MeasurementPoint& point, ReadingKind kind, std::u16string text,
+                                  std::string meterModel, std::int64_t takenAtMs) {
+    UnpoweredReading* reading = pins_[point.index()].unpowered(kind);
+    if (reading == nullptr)
+        return false;
+    UnpoweredReading kept{heldTo(std::move(text), longestReading), {}, 0};
+    if (!kept.text.empty()) {
+        kept.meter = meterNameHeld(std::move(meterModel));
+        kept.takenAtMs = takenAtMs;
+    }
+    if (kept == *reading)
+        return false;
+    *reading = std::move(kept);
+    return true;
 }
 
 Verdict BoardModel::verdictOf(const MeasurementPoint& point) const {
@@ -187,6 +245,7 @@ void BoardModel::markSaved() {
     for (const MeasurementPoint& point : measurementPoints) {
         saved_[point.index()] = reading(point);
         savedNotes_[point.index()] = entry(point).note;
+        savedUnpowered_[point.index()] = {entry(point).diode.text, entry(point).resistance.text};
     }
     savedBoardNote_ = boardNote_;
 }
@@ -196,6 +255,13 @@ bool BoardModel::notesUnsaved() const {
            std::ranges::any_of(measurementPoints, [this](const MeasurementPoint& point) {
                return entry(point).note != savedNotes_[point.index()];
            });
+}
+
+bool BoardModel::unpoweredUnsaved() const {
+    return std::ranges::any_of(measurementPoints, [this](const MeasurementPoint& point) {
+        const std::array<std::u16string, 2>& saved = savedUnpowered_[point.index()];
+        return entry(point).diode.text != saved[0] || entry(point).resistance.text != saved[1];
+    });
 }
 
 int BoardModel::unsavedCount() const {
@@ -213,6 +279,7 @@ void BoardModel::clear() {
     pins_.fill({});
     saved_.fill({});
     savedNotes_.fill({});
+    savedUnpowered_.fill({});
     reference_.clear();
     boardNote_.clear();
     savedBoardNote_.clear();

@@ -2,6 +2,7 @@
 
 #include "guide/measurement_table.h"
 #include "guide/reading_check.h"
+#include "guide/reading_kind.h"
 
 #include <array>
 #include <cstdint>
@@ -23,13 +24,29 @@ ReadingStatus statusOf(Verdict verdict);
 // colour alone would say it.
 std::string_view verdictInWords(Verdict verdict);
 
-// Everything kept of one pin. Kinds of reading or known-good values to come are further members
-// here, so that the model's shape and its users stay as they are.
+// A reading taken with the board unpowered (diode or resistance), kept like the field's reading. It
+// has no verdict of its own: only a comparison with known-good boards judges it.
+struct UnpoweredReading {
+    std::u16string text;      // exactly as typed or captured, held to the reading's limit
+    std::string meter;        // the meter's model; empty for a typed reading
+    std::int64_t takenAtMs{}; // when the text last changed; 0: unknown
+
+    friend bool operator==(const UnpoweredReading&, const UnpoweredReading&) = default;
+};
+
+// Everything kept of one pin: the field's DC reading (the only one with a verdict), the unpowered
+// readings and the note.
 struct PinEntry {
     std::u16string reading;   // exactly as typed or captured, held to the reading's limit
     std::string meter;        // the meter's model as sigrok-cli named it; empty for a typed reading
     std::int64_t takenAtMs{}; // when the text last changed, milliseconds since the epoch; 0: unknown
     std::u16string note;      // one line, held to the note's limit
+    UnpoweredReading diode;
+    UnpoweredReading resistance;
+
+    // The unpowered reading of the kind; null for DC volts, which is the field's reading.
+    const UnpoweredReading* unpowered(ReadingKind kind) const;
+    UnpoweredReading* unpowered(ReadingKind kind);
 };
 
 // A note as kept: every line break (CR, LF, their pair, and the other Unicode line and paragraph
@@ -59,6 +76,16 @@ public:
     bool restore(const MeasurementPoint& point, std::u16string text, std::string meterModel,
                  std::int64_t takenAtMs);
 
+    // The unpowered readings, as the field's: typed, captured (a new time even for the same text) or
+    // put back as kept (an empty text has no source and no time). DC volts are the field's alone:
+    // these refuse that kind and change nothing.
+    bool setUnpoweredTyped(const MeasurementPoint& point, ReadingKind kind, std::u16string text,
+                           std::int64_t atMs);
+    bool setUnpoweredCaptured(const MeasurementPoint& point, ReadingKind kind, std::u16string text,
+                              std::string meterModel, std::int64_t atMs);
+    bool restoreUnpowered(const MeasurementPoint& point, ReadingKind kind, std::u16string text,
+                          std::string meterModel, std::int64_t takenAtMs);
+
     // A pin's note and the board's note, kept by noteAsKept; typed, opened or restored alike.
     bool setNote(const MeasurementPoint& point, std::u16string_view note);
     const std::u16string& boardNote() const { return boardNote_; }
@@ -73,7 +100,8 @@ public:
 
     // The pins after `from` in tab order, wrapping round to `from` itself last; from the first pin
     // when nothing is selected. Null when no pin matches.
-    const MeasurementPoint* nextOutOfRange(const MeasurementPoint* from) const; // red: out of range or not a reading
+    const MeasurementPoint*
+    nextOutOfRange(const MeasurementPoint* from) const; // red: out of range or not a reading
     const MeasurementPoint* nextNotMeasured(const MeasurementPoint* from) const;
     // Where to carry on: the first pin in tab order not measured, or null when every pin is.
     const MeasurementPoint* firstNotMeasured() const;
@@ -84,6 +112,8 @@ public:
     int unsavedCount() const;
     // Whether a pin's note or the board's note differs from the last report saved or opened.
     bool notesUnsaved() const;
+    // Whether a pin's diode or resistance text differs from the last report saved or opened.
+    bool unpoweredUnsaved() const;
     int filledCount() const;
 
     // For the next board: no reading, no note, no reference, nothing saved. The selection stays.
@@ -93,6 +123,7 @@ private:
     std::array<PinEntry, measurementPoints.size()> pins_{};
     std::array<std::u16string, measurementPoints.size()> saved_{};
     std::array<std::u16string, measurementPoints.size()> savedNotes_{};
+    std::array<std::array<std::u16string, 2>, measurementPoints.size()> savedUnpowered_{};
     std::u16string reference_;
     std::u16string boardNote_;
     std::u16string savedBoardNote_;

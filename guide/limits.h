@@ -21,7 +21,7 @@ struct TextLimit {
 inline constexpr std::array<TextLimit, 4> textLimits{{
     {HeldText::Reading, "reading", 32767}, // QLineEdit's own default maxLength
     {HeldText::Reference, "reference", 200},
-    {HeldText::Note, "note", 500}, // one line, a pin's or the board's
+    {HeldText::Note, "note", 500},              // one line, a pin's or the board's
     {HeldText::MeterName, "meter's name", 200}, // sigrok-cli's model names are a few dozen characters
 }};
 static_assert(textLimits.size() == 4);

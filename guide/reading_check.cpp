@@ -59,10 +59,14 @@ std::optional<Reading> parseReading(std::u16string_view text) {
         ++i;
     }
 
+    // The whole part stops growing far above any bound; which bound depends on the unit, which
+    // comes last, so both the volts' and the millivolts' view of the fraction are kept.
     std::int64_t whole = 0;
-    std::int64_t fraction = 0;
+    bool wholeBeyondCap = false;
+    std::int64_t firstThreeDigits = 0;
     int fractionDigits = 0;
-    bool saturated = false;
+    bool nonZeroAfterThree = false;
+    bool nonZeroFraction = false;
     bool seenSeparator = false;
     std::size_t digitCount = 0;
     for (; i < end; ++i) {
@@ -78,33 +82,50 @@ std::optional<Reading> parseReading(std::u16string_view text) {
         ++digitCount;
         const int digit = unit - u'0';
         if (!seenSeparator) {
-            whole = whole * 10 + digit;
-            if (whole * 1000 >= saturatedThousandths) {
-                saturated = true;
-                whole = saturatedThousandths / 1000;
-            }
-        } else if (fractionDigits < 3) {
-            fraction = fraction * 10 + digit;
+            if (whole > saturatedThousandths / 10)
+                wholeBeyondCap = true;
+            else
+                whole = whole * 10 + digit;
+            continue;
+        }
+        nonZeroFraction = nonZeroFraction || digit != 0;
+        if (fractionDigits < 3) {
+            firstThreeDigits = firstThreeDigits * 10 + digit;
             ++fractionDigits;
         } else if (digit != 0) {
-            reading.beyondThousandths = true;
+            nonZeroAfterThree = true;
         }
     }
     if (digitCount == 0)
         return std::nullopt;
 
     skipBlanks();
-    if (i < end && (text[i] == u'V' || text[i] == u'v')) {
+    bool millivolts = false;
+    if (i + 1 < end && text[i] == u'm' && (text[i + 1] == u'V' || text[i + 1] == u'v')) {
+        millivolts = true;
+        i += 2;
+        skipBlanks();
+    } else if (i < end && (text[i] == u'V' || text[i] == u'v')) {
         ++i;
         skipBlanks();
     }
     if (i != end)
         return std::nullopt;
 
-    for (; fractionDigits < 3; ++fractionDigits)
-        fraction *= 10;
-    reading.thousandths = whole * 1000 + fraction;
-    if (saturated) {
+    if (millivolts) {
+        // A thousandth of a volt is a millivolt: the whole part is the thousandths, any fraction beyond.
+        reading.thousandths = whole;
+        reading.beyondThousandths = nonZeroFraction;
+        wholeBeyondCap = wholeBeyondCap || whole >= saturatedThousandths;
+    } else {
+        for (; fractionDigits < 3; ++fractionDigits)
+            firstThreeDigits *= 10;
+        wholeBeyondCap = wholeBeyondCap || whole >= saturatedThousandths / 1000;
+        if (!wholeBeyondCap)
+            reading.thousandths = whole * 1000 + firstThreeDigits;
+        reading.beyondThousandths = nonZeroAfterThree;
+    }
+    if (wholeBeyondCap) {
         reading.thousandths = saturatedThousandths;
         reading.beyondThousandths = true;
     }

@@ -40,8 +40,10 @@ struct Reading {
 };
 
 // Reads a voltage as a technician types it: blanks or tabs around it, an optional sign, digits
-// with at most one decimal point or comma, and an optional unit "V" or "v". Anything else is not
-// a reading. Independent of the locale and linear in the length of the text.
+// with at most one decimal point or comma, and an optional unit "V" or "mV" (the V also in lower
+// case, the m never in upper case: "MV" would be megavolts), with or without a blank before it.
+// A value in millivolts is the same exact number of thousandths of a volt. Anything else is not a
+// reading. Independent of the locale and linear in the length of the text.
 std::optional<Reading> parseReading(std::u16string_view text);
 
 // Exact comparison of a reading with a bound in thousandths of a volt.

@@ -220,13 +220,17 @@ void MeterController::connectAtStartIfChosen() {
         connectAtStart(device);
 }
 
+void MeterController::addCaptureActionsTo(QWidget& window) const {
+    window.addAction(capture_);
+    window.addAction(cancelCapture_);
+}
+
 MeterWindow& MeterController::open(bool activate) {
     if (window_ == nullptr) {
         window_ = new MeterWindow(guide_, board_);
         // One action in both windows: two shortcuts on one key would be ambiguous, and Qt would
         // fire neither.
-        window_->addAction(capture_);
-        window_->addAction(cancelCapture_);
+        addCaptureActionsTo(*window_);
         window_->setCaptureAction(capture_, std::exchange(startNotice_, {}));
         connect(window_, &MeterWindow::captureWaitingChanged, cancelCapture_, &QAction::setEnabled);
     }

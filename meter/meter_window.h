@@ -92,6 +92,8 @@ public:
     MeterWindow* meterWindow() const { return window_; }
     // Meter…, Capture and Cancel the waiting capture, in that order, for the guide's context menu.
     QList<QAction*> menuActions() const { return {openWindow_, capture_, cancelCapture_}; }
+    // The capture key and Esc work in that window too, as in the guide and the meter window.
+    void addCaptureActionsTo(QWidget& window) const;
 
 private:
     MeterWindow& open(bool activate);

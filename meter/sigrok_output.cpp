@@ -69,6 +69,22 @@ std::optional<int> voltPower(std::string_view unit) {
     return std::nullopt;
 }
 
+// The power of ten of a unit that is the ohm, as sigrok prints it (U+2126) or as the Greek capital
+// omega, with an optional prefix; nullopt for other units.
+std::optional<int> ohmPower(std::string_view unit) {
+    for (const std::string_view ohm : {std::string_view("\xE2\x84\xA6"), std::string_view("\xCE\xA9")}) {
+        if (!unit.ends_with(ohm))
+            continue;
+        const std::string_view prefixText = unit.substr(0, unit.size() - ohm.size());
+        if (prefixText.empty())
+            return 0;
+        for (const Prefix& prefix : prefixes)
+            if (prefixText == prefix.text)
+                return prefix.powerOfTen;
+    }
+    return std::nullopt;
+}
+
 // Overload as a meter's display shows it: "OL", signed where the meter says which way, with the
 // unit bare. The prefix sigrok prints beside inf comes from the last finite reading or from
 // nowhere, and is left out: "inf µV DC" becomes "OL V DC".
@@ -191,6 +207,7 @@ std::optional<MeterLine> parseMeterLine(std::string_view line) {
     if (!reading.overload && !scaledDecimal(value, 0))
         return std::nullopt;
     const std::optional<int> power = parts.size() > 1 ? voltPower(parts[1]) : std::nullopt;
+    const std::optional<int> ohms = parts.size() > 1 ? ohmPower(parts[1]) : std::nullopt;
     reading.volts = power.has_value();
     for (std::size_t i = 2; i < parts.size(); ++i) {
         const std::string_view flag = parts[i];
@@ -217,12 +234,22 @@ std::optional<MeterLine> parseMeterLine(std::string_view line) {
         else if (flag == "UNSTABLE")
             reading.unstable = true;
     }
-    if (reading.volts && !reading.overload) {
-        std::optional<std::string> inVolts = scaledDecimal(value, *power);
-        if (!inVolts)
+    if (reading.volts && reading.diode && reading.coupling != Coupling::AC)
+        reading.kind = harnvik::ReadingKind::Diode;
+    else if (reading.volts && reading.coupling == Coupling::DC)
+        reading.kind = harnvik::ReadingKind::DcVolts;
+    else if (ohms)
+        reading.kind = harnvik::ReadingKind::Resistance;
+    const std::optional<int> unitPower = power ? power : ohms;
+    if (unitPower && !reading.overload) {
+        std::optional<std::string> inUnit = scaledDecimal(value, *unitPower);
+        if (!inUnit)
             return std::nullopt;
-        reading.voltsText = std::move(*inVolts);
-        reading.lastDigitPowerOfTen = lastDigitPowerOfTen(value, *power).value_or(0);
+        if (reading.volts)
+            reading.voltsText = *inUnit;
+        if (reading.kind)
+            reading.valueText = std::move(*inUnit);
+        reading.lastDigitPowerOfTen = lastDigitPowerOfTen(value, *unitPower).value_or(0);
     }
     reading.display = reading.overload && value.find_first_of("iI") != std::string_view::npos // inf, not nan
                           ? overloadDisplay(value, parts)

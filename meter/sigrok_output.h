@@ -1,5 +1,7 @@
 #pragma once
 
+#include "guide/reading_kind.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -28,8 +30,14 @@ struct MeterLine {
     bool reference = false;
     bool unstable = false; // the meter itself says the value is still moving
     std::string voltsText; // in volts, plain decimal ("3.6012"); empty unless volts and finite
-    // The power of ten, in volts, of the last digit the meter printed: -6 for "3.601200 V", -5 for
-    // "12.30 mV". Meaningful only where voltsText is set.
+    // What the meter measures, when it is one of the guide's kinds: a DC voltage, a diode test (in
+    // volts, with or without DC: "512.0 mV DC DIODE", "0.512 V DIODE") or a resistance in Ω (U+2126,
+    // or U+03A9). AC, volts without a coupling and other units are none.
+    std::optional<harnvik::ReadingKind> kind;
+    std::string valueText; // in the kind's unit (V or Ω), plain decimal; empty without a kind or when open
+    // The power of ten, in the unit (V or Ω), of the last digit the meter printed: -6 for
+    // "3.601200 V", -5 for "12.30 mV", -1 for "1.2000 kΩ". Meaningful only where voltsText or
+    // valueText is set.
     int lastDigitPowerOfTen = 0;
 };
 

@@ -21,23 +21,75 @@ std::int64_t atLeast(std::int64_t floorMs, double intervals, std::optional<std::
                     static_cast<std::int64_t>(std::llround(intervals * static_cast<double>(*paceMs))));
 }
 
+// What a diode or resistance line is to the rules: open, refused for a held or derived value, or a
+// value in its unit.
+void readUnpowered(const MeterLine& line, TimedReading& reading) {
+    reading.kind = *line.kind;
+    if (line.coupling == Coupling::AC)
+        reading.refusal = Refusal::AlternatingCurrent;
+    else if (line.relative)
+        reading.refusal = Refusal::Relative;
+    else if (line.hold)
+        reading.refusal = Refusal::Held;
+    else if (line.minimum)
+        reading.refusal = Refusal::Minimum;
+    else if (line.maximum)
+        reading.refusal = Refusal::Maximum;
+    else if (line.average)
+        reading.refusal = Refusal::Average;
+    else if (line.rms)
+        reading.refusal = Refusal::Rms;
+    else if (line.reference)
+        reading.refusal = Refusal::Reference;
+    else if (line.unstable)
+        reading.refusal = Refusal::Unstable;
+    if (reading.refusal)
+        return;
+    if (line.overload) {
+        reading.open = true;
+        reading.text = "OL";
+        return;
+    }
+    const char* const end = line.valueText.data() + line.valueText.size();
+    if (line.valueText.empty() || std::from_chars(line.valueText.data(), end, reading.value).ptr != end) {
+        reading.refusal = Refusal::NotVolts;
+        return;
+    }
+    reading.count = std::pow(10.0, line.lastDigitPowerOfTen);
+    reading.text = line.valueText;
+}
+
+double toleranceOf(harnvik::ReadingKind kind, double largestMagnitude, double largestCount) {
+    const harnvik::Tolerance& steady = harnvik::rowOf(kind).steady;
+    return std::max({steady.perTenThousand / 10'000.0 * largestMagnitude,
+                     steady.lastDigitCounts * largestCount, static_cast<double>(steady.floorMicro) / 1e6});
+}
+
 } // namespace
 
 void Agreement::add(const TimedReading& reading) {
     if (!any_) {
-        min_ = max_ = reading.volts;
+        min_ = max_ = reading.value;
+        kind_ = reading.kind;
+        open_ = reading.open;
         any_ = true;
     }
-    min_ = std::min(min_, reading.volts);
-    max_ = std::max(max_, reading.volts);
-    largestMagnitude_ = std::max(largestMagnitude_, std::abs(reading.volts));
-    largestCount_ = std::max(largestCount_, reading.countVolts);
+    if (reading.kind != kind_ || reading.open != open_)
+        mixed_ = true;
+    if (reading.open)
+        return;
+    min_ = std::min(min_, reading.value);
+    max_ = std::max(max_, reading.value);
+    largestMagnitude_ = std::max(largestMagnitude_, std::abs(reading.value));
+    largestCount_ = std::max(largestCount_, reading.count);
 }
 
 bool Agreement::holds() const {
-    const double tolerance = std::max({steadyRules.relativeTolerance * largestMagnitude_,
-                                       steadyRules.lastDigitCounts * largestCount_, steadyRules.floorVolts});
-    return max_ - min_ <= tolerance * (1 + roundingSlack);
+    if (mixed_)
+        return false;
+    if (open_)
+        return true;
+    return max_ - min_ <= toleranceOf(kind_, largestMagnitude_, largestCount_) * (1 + roundingSlack);
 }
 
 bool Agreement::holdsWith(const TimedReading& reading) const {
@@ -58,14 +110,18 @@ void ReadingHistory::add(const MeterLine& line, std::int64_t atMs) {
     TimedReading reading;
     reading.sequence = nextSequence_++;
     reading.atMs = atMs;
-    CaptureResult capture = captureFrom(line, true);
-    reading.refusal = capture.refusal;
-    if (!reading.refusal) {
-        const char* const end = capture.text.data() + capture.text.size();
-        if (std::from_chars(capture.text.data(), end, reading.volts).ptr != end)
-            reading.refusal = Refusal::NotVolts;
-        reading.countVolts = std::pow(10.0, line.lastDigitPowerOfTen);
-        reading.text = std::move(capture.text);
+    if (kindsRead_ == KindsRead::Every && line.kind && *line.kind != harnvik::ReadingKind::DcVolts) {
+        readUnpowered(line, reading);
+    } else {
+        CaptureResult capture = captureFrom(line, true);
+        reading.refusal = capture.refusal;
+        if (!reading.refusal) {
+            const char* const end = capture.text.data() + capture.text.size();
+            if (std::from_chars(capture.text.data(), end, reading.value).ptr != end)
+                reading.refusal = Refusal::NotVolts;
+            reading.count = std::pow(10.0, line.lastDigitPowerOfTen);
+            reading.text = std::move(capture.text);
+        }
     }
     reading.startsStretch = std::exchange(newStretch_, false);
     if (!readings_.empty() && !reading.startsStretch)
@@ -169,13 +225,14 @@ std::optional<SteadyRun> ReadingHistory::findRun(std::int64_t nowMs, std::uint64
     const std::int64_t leastGapMs =
         pace ? static_cast<std::int64_t>(std::llround(steadyRules.madeAfterPace * static_cast<double>(*pace)))
              : 0;
+    const KindSteadiness& rules = steadinessOf(newest.kind);
     Agreement agreement;
     agreement.add(newest);
     std::size_t first = last;
     bool holdsMadeAfter = !madeAfterMs || isMadeAfter(last, *madeAfterMs, leastGapMs);
     const auto enough = [&] {
         return static_cast<int>(last - first + 1) >= steadyRules.steadyReadings &&
-               newest.atMs - readings_[first].atMs >= steadyRules.steadySpanMs && holdsMadeAfter;
+               newest.atMs - readings_[first].atMs >= rules.steadySpanMs && holdsMadeAfter;
     };
     while (!enough() && first > 0 && !readings_[first].startsStretch) {
         const TimedReading& before = readings_[first - 1];
@@ -186,7 +243,7 @@ std::optional<SteadyRun> ReadingHistory::findRun(std::int64_t nowMs, std::uint64
         if (madeAfterMs && !holdsMadeAfter)
             holdsMadeAfter = isMadeAfter(first, *madeAfterMs, leastGapMs);
     }
-    if (!enough())
+    if (!enough() || (rules.trendSpanMs > 0 && risesOrFallsBeyondTolerance(last)))
         return std::nullopt;
     const TimedReading& oldest = readings_[first];
     return SteadyRun{
@@ -195,10 +252,35 @@ std::optional<SteadyRun> ReadingHistory::findRun(std::int64_t nowMs, std::uint64
         .firstAtMs = oldest.atMs,
         .lastAtMs = newest.atMs,
         .readings = static_cast<int>(last - first + 1),
-        .volts = newest.volts,
-        .countVolts = newest.countVolts,
+        .kind = newest.kind,
+        .open = newest.open,
+        .value = newest.value,
+        .count = newest.count,
         .text = newest.text,
     };
+}
+
+// From a reading of the trend's span up to the newest, the readings of its kind rise (or fall)
+// without a step back, by more than they may differ. An open newest reading has no trend.
+bool ReadingHistory::risesOrFallsBeyondTolerance(std::size_t last) const {
+    const TimedReading& newest = readings_[last];
+    if (newest.open)
+        return false;
+    const std::int64_t sinceMs = newest.atMs - steadinessOf(newest.kind).trendSpanMs;
+    for (const int direction : {1, -1}) {
+        Agreement trend;
+        trend.add(newest);
+        for (std::size_t i = last; i > 0 && !readings_[i].startsStretch; --i) {
+            const TimedReading& before = readings_[i - 1];
+            if (before.atMs < sinceMs || before.refusal || before.open || before.kind != newest.kind ||
+                direction * (readings_[i].value - before.value) < 0)
+                break;
+            trend.add(before);
+            if (!trend.holds())
+                return true;
+        }
+    }
+    return false;
 }
 
 void ReadingHistory::endContact(const TimedReading* last) {
@@ -225,8 +307,6 @@ void ReadingHistory::pinChosenByHand() {
 }
 
 std::optional<SteadyRun> ReadingHistory::handsFreeRun(std::int64_t nowMs, bool pinExpectsGround) const {
-    if (pinExpectsGround)
-        return std::nullopt;
     std::optional<SteadyRun> run;
     if (!contact_) {
         run = steadyRun(nowMs);
@@ -236,15 +316,27 @@ std::optional<SteadyRun> ReadingHistory::handsFreeRun(std::int64_t nowMs, bool p
         run = steadyRun(nowMs, contact_->through);
         if (run && contact_->reading) {
             TimedReading value;
-            value.volts = run->volts;
-            value.countVolts = run->countVolts;
+            value.kind = run->kind;
+            value.open = run->open;
+            value.value = run->value;
+            value.count = run->count;
             if (agree(value, *contact_->reading))
                 return std::nullopt;
         }
     }
-    if (!run || std::abs(run->volts) < steadyRules.handsFreeMinVolts)
+    if (!run || run->open)
+        return std::nullopt;
+    if (steadinessOf(run->kind).groundRules &&
+        (pinExpectsGround || std::abs(run->value) < steadyRules.handsFreeMinVolts))
         return std::nullopt;
     return run;
+}
+
+// Away from a contact: not capturable, open, or, for DC, below the hands-free floor.
+bool ReadingHistory::isAway(const TimedReading& reading) const {
+    if (reading.refusal || reading.open)
+        return true;
+    return steadinessOf(reading.kind).groundRules && std::abs(reading.value) < steadyRules.handsFreeMinVolts;
 }
 
 // Readings away from a contact: below the hands-free floor or not capturable. A reading that agrees
@@ -252,7 +344,7 @@ std::optional<SteadyRun> ReadingHistory::handsFreeRun(std::int64_t nowMs, bool p
 void ReadingHistory::trackMovement(const TimedReading& reading) {
     if (!contact_ || reading.sequence <= contact_->through)
         return;
-    const bool away = reading.refusal || std::abs(reading.volts) < steadyRules.handsFreeMinVolts;
+    const bool away = isAway(reading);
     if (!away) {
         if (!movedThrough_ && contact_->reading && agree(reading, *contact_->reading))
             awayCount_ = 0;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "guide/reading_kind.h"
 #include "meter/capture.h"
 #include "meter/sigrok_output.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -20,12 +22,11 @@ namespace harnvik::meter {
 // that pace), a few slow ones every 2 s; bench meters send from several to tens a second. The
 // steady window (3 readings over 0.4 s) is one or two display refreshes of a handheld meter: short
 // enough not to slow the technician down, long enough that a climbing value cannot pass as steady.
+//
+// Readings agree when max - min is within the kind's steady tolerance (guide/reading_kind.h): the
+// largest of a part of the largest |value|, counts of the coarsest last digit the meter printed, and
+// a floor (in the mV range 3 counts is 30 µV: a ground pin would never settle).
 struct SteadyRules {
-    // Readings agree when max - min is within the largest of these three.
-    double relativeTolerance; // of the largest |value|
-    int lastDigitCounts;      // counts of the coarsest last digit the meter printed
-    double floorVolts;        // in the mV range 3 counts is 30 µV: a ground pin would never settle
-
     int steadyReadings; // consecutive agreeing readings that make a steady run
     std::int64_t steadySpanMs;
 
@@ -58,9 +59,6 @@ struct SteadyRules {
 };
 
 inline constexpr SteadyRules steadyRules{
-    .relativeTolerance = 0.005,
-    .lastDigitCounts = 3,
-    .floorVolts = 0.002,
     .steadyReadings = 3,
     .steadySpanMs = 400,
     .madeAfterPace = 0.5,
@@ -82,19 +80,57 @@ static_assert(steadyRules.keepAtLeast > steadyRules.paceIntervals);
 static_assert(static_cast<std::int64_t>(steadyRules.keepAtMost) >= steadyRules.keepForMs * 20,
               "twice the time kept at 10 readings a millisecond");
 
+// What differs between the kinds of reading beyond their tolerance. On a rail with capacitors diode
+// and resistance readings climb for seconds: their steady run spans at least a second, and no
+// reading of the last trendSpanMs may begin a steady rise or fall, up to the newest, of more than
+// the tolerance. In those modes OL is a probe in the air: a key captures it, hands-free never, and
+// it counts as lifted; the 0.1 V floor and the ground-pin rule are DC's alone, since a short reads
+// 0.000 V or 0.2 Ω, which is what those modes look for.
+struct KindSteadiness {
+    harnvik::ReadingKind kind;
+    std::int64_t steadySpanMs;
+    std::int64_t trendSpanMs; // 0: no trend rule
+    bool groundRules;         // the hands-free floor and the ground-pin rule apply
+    bool openIsLifted;        // OL is a reading of the kind, a probe in the air
+};
+
+inline constexpr std::array<KindSteadiness, 3> kindSteadiness{{
+    {harnvik::ReadingKind::DcVolts, steadyRules.steadySpanMs, 0, true, false},
+    {harnvik::ReadingKind::Diode, 1000, 2000, false, true},
+    {harnvik::ReadingKind::Resistance, 1000, 2000, false, true},
+}};
+static_assert(kindSteadiness.size() == harnvik::readingKinds.size());
+
+constexpr const KindSteadiness& steadinessOf(harnvik::ReadingKind kind) {
+    for (const KindSteadiness& row : kindSteadiness)
+        if (row.kind == kind)
+            return row;
+    return kindSteadiness.front();
+}
+static_assert(steadyRules.keepForMs >= steadinessOf(harnvik::ReadingKind::Diode).trendSpanMs &&
+              steadyRules.keepForMs >= steadinessOf(harnvik::ReadingKind::Resistance).trendSpanMs);
+
+// Which kinds the history reads as readings. Until a capture can send diode and resistance
+// readings where they belong, the capture flow reads DC volts alone, and refuses the others as it
+// always has.
+enum class KindsRead : std::uint8_t { DcVoltsOnly, Every };
+
 // One reading of the first channel as the rules see it.
 struct TimedReading {
     std::uint64_t sequence = 0;
     std::int64_t atMs = 0;
-    std::optional<Refusal> refusal; // why a capture would refuse it; none for a DC voltage
-    double volts = 0;               // meaningful without a refusal
-    double countVolts = 0;          // one count of the last digit the meter printed, in volts
-    std::string text;               // what a capture writes: a plain decimal in volts
-    bool confirmed = false;         // not sigrok-cli's dying line
-    bool startsStretch = false;     // the first reading of an acquisition
+    std::optional<Refusal> refusal; // why a capture would refuse it; none for a reading of a kind read
+    harnvik::ReadingKind kind = harnvik::ReadingKind::DcVolts; // meaningful without a refusal
+    bool open = false;                                         // OL of a diode or resistance reading
+    double value = 0;           // in the kind's unit (V or Ω); meaningful without a refusal, unless open
+    double count = 0;           // one count of the last digit the meter printed, in that unit
+    std::string text;           // what a capture writes: a plain decimal in the unit, or "OL"
+    bool confirmed = false;     // not sigrok-cli's dying line
+    bool startsStretch = false; // the first reading of an acquisition
 };
 
-// Whether the readings, compared in volts, agree with one another.
+// Whether the readings, of one kind and compared in its unit, agree with one another; open readings
+// agree with open ones alone.
 class Agreement {
 public:
     void add(const TimedReading& reading);
@@ -103,6 +139,9 @@ public:
 
 private:
     bool any_ = false;
+    bool mixed_ = false; // of two kinds, or open beside a value
+    harnvik::ReadingKind kind_ = harnvik::ReadingKind::DcVolts;
+    bool open_ = false;
     double min_ = 0;
     double max_ = 0;
     double largestMagnitude_ = 0;
@@ -120,8 +159,10 @@ struct SteadyRun {
     std::int64_t firstAtMs = 0;
     std::int64_t lastAtMs = 0;
     int readings = 0;
-    double volts = 0;
-    double countVolts = 0;
+    harnvik::ReadingKind kind = harnvik::ReadingKind::DcVolts;
+    bool open = false;
+    double value = 0;
+    double count = 0;
     std::string text;
 };
 
@@ -129,6 +170,9 @@ struct SteadyRun {
 // time, so that a fast meter's run still spans the steady window.
 class ReadingHistory {
 public:
+    explicit ReadingHistory(KindsRead kinds = KindsRead::DcVoltsOnly)
+        : kindsRead_(kinds) {}
+
     // Lines read together arrive with the first of them: the caller reads the clock once per read.
     void add(const MeterLine& line, std::int64_t atMs);
     // The acquisition was seen running at this time: what came long enough before it was no dying
@@ -157,8 +201,9 @@ public:
     // hand, at the newest reading: what the probe touches then belongs to no pin chosen after it.
     void capturedThrough(std::uint64_t sequence);
     void pinChosenByHand();
-    // A steady run hands-free capture may take into a pin: a DC voltage of at least 0.1 V, a pin that
-    // does not expect ground, and a probe that left the last contact. It left when, since the contact
+    // A steady run hands-free capture may take into a pin: a DC voltage of at least 0.1 V on a pin
+    // that does not expect ground, or a diode or resistance reading that is not open; and a probe
+    // that left the last contact. It left when, since the contact
     // ended, at least 2 readings over at least 0.3 s were below 0.1 V or not capturable (none agreeing
     // with the contact's value between them: a bounce), the run lying wholly after them; or when the
     // run lies after the contact and its value differs from the contact's by more than the readings'
@@ -180,6 +225,10 @@ private:
     void confirmThrough(std::size_t index);
     void trackMovement(const TimedReading& reading);
 
+    bool risesOrFallsBeyondTolerance(std::size_t last) const;
+    bool isAway(const TimedReading& reading) const;
+
+    KindsRead kindsRead_;
     std::deque<TimedReading> readings_;
     std::uint64_t nextSequence_ = 1;
     bool newStretch_ = true;

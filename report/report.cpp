@@ -25,18 +25,22 @@ std::string protectedText(std::u16string_view text, bool isReading) {
     return utf8;
 }
 
-std::u16string unprotected(std::u16string text) {
-    if (text.starts_with(u'\''))
-        text.erase(0, 1);
-    return text;
+// Whether a text ends in the unit "mV" (blanks after it aside), which the first version did not read.
+bool endsInMillivolts(std::u16string_view text) {
+    const std::size_t last = text.find_last_not_of(u" \t");
+    return last != std::u16string_view::npos && last >= 1 && (text[last] == u'V' || text[last] == u'v') &&
+           text[last - 1] == u'm';
 }
 
-// The first version put an apostrophe only before a non-reading that looked like a formula.
-std::u16string unprotectedFirstVersion(std::u16string text) {
-    const std::u16string_view rest = std::u16string_view(text).substr(std::min<std::size_t>(1, text.size()));
-    if (text.starts_with(u'\'') && startsLikeAFormula(rest) && !parseReading(rest))
+// The second and later versions take exactly one apostrophe off any text. The first put one only
+// before a non-reading that looked like a formula, and knew readings in volts alone.
+void takeOffProtection(int version, std::u16string& text) {
+    if (!text.starts_with(u'\''))
+        return;
+    const std::u16string_view rest = std::u16string_view(text).substr(1);
+    const bool wasAReading = parseReading(rest).has_value() && !endsInMillivolts(rest);
+    if (version > 1 || (startsLikeAFormula(rest) && !wasAReading))
         text.erase(0, 1);
-    return text;
 }
 
 std::string csvField(std::string_view text) {
@@ -53,8 +57,11 @@ std::string csvField(std::string_view text) {
 
 } // namespace
 
-Report makeReport(const BoardModel& board, std::string dateTime) {
-    Report report{board.reference(), std::move(dateTime), {}, 0, 0, 0};
+Report makeReport(const BoardModel& board, std::string dateTime, const UtcOffsetAt& utcOffsetAt) {
+    Report report;
+    report.reference = board.reference();
+    report.dateTime = std::move(dateTime);
+    report.boardNote = board.boardNote();
     for (const layout::FrameLayout& frame : layout::frames) {
         for (const PointGroup& group : pointGroups) {
             if (group.frame != frame.frame)
@@ -62,14 +69,19 @@ Report makeReport(const BoardModel& board, std::string dateTime) {
             ComponentTable table{&group, {}};
             for (const MeasurementPoint& point : pointsOf(group)) {
                 const PinEntry& pin = board.entry(point);
-                const ReadingStatus status = statusOf(board.verdictOf(point));
+                const Verdict verdict = board.verdictOf(point);
+                const ReadingStatus status = statusOf(verdict);
                 ++(status == ReadingStatus::Blank     ? report.notMeasured
                    : status == ReadingStatus::InRange ? report.inRange
                                                       : report.outOfRange);
                 std::string source(sourceInWords(pin));
                 if (status != ReadingStatus::Blank && source == practiceMeterSource)
                     ++report.fromPracticeMeter;
-                table.rows.push_back({&point, pin.reading, status, std::move(source)});
+                std::string takenAt;
+                if (!pin.reading.empty() && pin.takenAtMs != 0)
+                    takenAt = isoTimeText(pin.takenAtMs, utcOffsetAt(pin.takenAtMs));
+                table.rows.push_back(
+                    {&point, pin.reading, verdict, std::move(source), pin.note, std::move(takenAt)});
             }
             report.components.push_back(std::move(table));
         }
@@ -156,6 +168,133 @@ std::optional<std::u16string> decodeUtf8(std::string_view bytes) {
 
 namespace {
 
+constexpr std::int64_t msPerMinute = 60'000;
+constexpr std::int64_t minutesPerDay = std::int64_t{24} * 60;
+constexpr std::int64_t msPerDay = minutesPerDay * msPerMinute;
+
+constexpr std::int64_t floorDivision(std::int64_t a, std::int64_t b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
+constexpr std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = floorDivision(year, 400);
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+struct CivilDate {
+    std::int64_t year;
+    int month;
+    int day;
+    bool operator==(const CivilDate&) const = default;
+};
+
+constexpr CivilDate civilFromDays(std::int64_t days) {
+    days += 719468;
+    const std::int64_t era = floorDivision(days, 146097);
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const auto day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    const auto month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+static_assert(civilFromDays(daysFromCivil(2026, 12, 14)) == CivilDate{2026, 12, 14});
+static_assert(daysFromCivil(1970, 1, 1) == 0);
+
+// The times a reading can have: after the epoch (0 is no time at all) and a day short of the year
+// 9999, so that any offset keeps a local year of four digits.
+constexpr std::int64_t latestTimeMs = (daysFromCivil(9999, 1, 1) - 1) * msPerDay;
+constexpr bool isTimeOfAReading(std::int64_t atMs) {
+    return atMs > 0 && atMs < latestTimeMs;
+}
+
+std::string digits(std::int64_t value, int width) {
+    std::string text = std::to_string(value);
+    return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(text.size()))), '0') +
+           text;
+}
+
+// The number of `count` decimal digits at `at`, or nothing.
+std::optional<int> digitsAt(std::string_view text, std::size_t at, std::size_t count) {
+    if (at + count > text.size())
+        return std::nullopt;
+    int value = 0;
+    for (const char c : text.substr(at, count)) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+std::string isoTimeText(std::int64_t atMs, int utcOffsetSeconds) {
+    const std::int64_t offsetMinutes = utcOffsetSeconds / 60;
+    if (!isTimeOfAReading(atMs) || offsetMinutes <= -minutesPerDay || offsetMinutes >= minutesPerDay)
+        return {};
+    const std::int64_t localMs = atMs + offsetMinutes * msPerMinute;
+    const std::int64_t days = floorDivision(localMs, msPerDay);
+    const std::int64_t msOfDay = localMs - days * msPerDay;
+    const CivilDate date = civilFromDays(days);
+    const std::int64_t offset = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    const std::string offsetText =
+        offsetMinutes == 0
+            ? std::string("Z")
+            : (offsetMinutes < 0 ? "-" : "+") + digits(offset / 60, 2) + ':' + digits(offset % 60, 2);
+    return digits(date.year, 4) + '-' + digits(date.month, 2) + '-' + digits(date.day, 2) + 'T' +
+           digits(msOfDay / 3'600'000, 2) + ':' + digits(msOfDay / msPerMinute % 60, 2) + ':' +
+           digits(msOfDay / 1000 % 60, 2) + '.' + digits(msOfDay % 1000, 3) + offsetText;
+}
+
+std::optional<std::int64_t> instantOfIsoTime(std::string_view text) {
+    // 2026-12-14T10:42:07[.120](Z|+01:00)
+    const std::optional<int> year = digitsAt(text, 0, 4);
+    const std::optional<int> month = digitsAt(text, 5, 2);
+    const std::optional<int> day = digitsAt(text, 8, 2);
+    const std::optional<int> hour = digitsAt(text, 11, 2);
+    const std::optional<int> minute = digitsAt(text, 14, 2);
+    const std::optional<int> second = digitsAt(text, 17, 2);
+    if (!year || !month || !day || !hour || !minute || !second || text[4] != '-' || text[7] != '-' ||
+        text[10] != 'T' || text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    std::size_t at = 19;
+    int milliseconds = 0;
+    if (at < text.size() && text[at] == '.') {
+        const std::optional<int> fraction = digitsAt(text, at + 1, 3);
+        if (!fraction)
+            return std::nullopt;
+        milliseconds = *fraction;
+        at += 4;
+    }
+    int offsetMinutes = 0;
+    if (text.substr(at) != "Z") {
+        const std::optional<int> offsetHours = digitsAt(text, at + 1, 2);
+        const std::optional<int> offsetRest = digitsAt(text, at + 4, 2);
+        if (text.size() != at + 6 || (text[at] != '+' && text[at] != '-') || text[at + 3] != ':' ||
+            !offsetHours || !offsetRest || *offsetHours > 23 || *offsetRest > 59)
+            return std::nullopt;
+        offsetMinutes = (text[at] == '-' ? -1 : 1) * (*offsetHours * 60 + *offsetRest);
+    }
+    const std::int64_t days = daysFromCivil(*year, *month, *day);
+    if (*month < 1 || *month > 12 || civilFromDays(days) != CivilDate{*year, *month, *day} || *hour > 23 ||
+        *minute > 59 || *second > 59)
+        return std::nullopt;
+    const std::int64_t atMs = days * msPerDay + (*hour * 60 + *minute - offsetMinutes) * msPerMinute +
+                              std::int64_t{*second} * 1000 + milliseconds;
+    if (!isTimeOfAReading(atMs))
+        return std::nullopt;
+    return atMs;
+}
+
+namespace {
+
 using Record = std::vector<std::string>;
 
 struct Records {
@@ -209,10 +348,29 @@ Records splitRecords(std::string_view csv) {
     return out;
 }
 
-constexpr std::size_t sourceColumn = 7;
-constexpr std::size_t referenceColumn = 8;
-constexpr std::size_t savedColumn = 9;
-constexpr std::size_t readingColumn = 5;
+// The columns of each version, by their place in a row.
+enum class Column : std::uint8_t { Reading = 5, Source = 7, Reference, Saved, Note, BoardNote, Time };
+constexpr std::size_t at(Column column) {
+    return static_cast<std::size_t>(column);
+}
+
+// Each version by its header: the second added source, reference and time of saving, the third
+// the notes and the readings' times.
+struct CsvVersion {
+    std::string_view header;
+    int number;
+};
+constexpr std::array<CsvVersion, 3> csvVersions{{
+    {firstCsvHeader, 1},
+    {secondCsvHeader, 2},
+    {csvHeader, 3},
+}};
+static_assert(csvVersions.size() == 3);
+
+// A text over its limit, in words: "the note of pin 7 of IC503 is longer than 500 characters".
+std::string tooLong(std::string_view what, std::size_t limit) {
+    return "the " + std::string(what) + " is longer than " + std::to_string(limit) + " characters";
+}
 
 } // namespace
 
@@ -234,9 +392,10 @@ CsvReadBack readReportCsv(std::string_view bytes) {
     std::string header;
     for (const std::string& name : records.front())
         header += (header.empty() ? "" : ",") + name;
-    const bool firstVersion = header == firstCsvHeader;
-    if (!firstVersion && header != csvHeader)
+    const auto version = std::ranges::find(csvVersions, header, &CsvVersion::header);
+    if (version == csvVersions.end())
         return refused("it does not begin with the header of a Harnvik report");
+    const int number = version->number;
     const std::size_t columnCount = records.front().size();
 
     SavedBoard board;
@@ -254,36 +413,63 @@ CsvReadBack readReportCsv(std::string_view bytes) {
         if (seen[point->index()])
             return refused("it holds pin " + record[1] + " of " + record[0] + " twice" + line);
         seen[point->index()] = true;
-        std::array<std::u16string, 4> texts; // reading, source, reference, saved
-        const std::array<std::size_t, 4> columns{readingColumn, sourceColumn, referenceColumn, savedColumn};
-        for (std::size_t k = 0; k < (firstVersion ? 1 : texts.size()); ++k) {
-            std::optional<std::u16string> text = decodeUtf8(record[columns[k]]);
-            if (!text)
+        const std::string ofPin = " of pin " + record[1] + " of " + record[0];
+
+        // The texts this version has, each with its limit and its name in words.
+        struct Text {
+            Column column;
+            HeldText kind;
+            std::string inWords;
+            std::u16string value;
+        };
+        std::vector<Text> texts{{Column::Reading, HeldText::Reading, "reading" + ofPin, {}}};
+        if (number >= 2) {
+            texts.push_back({Column::Source, HeldText::MeterName, "meter's name" + ofPin, {}});
+            texts.push_back({Column::Reference, HeldText::Reference, "reference", {}});
+        }
+        if (number >= 3) {
+            texts.push_back({Column::Note, HeldText::Note, "note" + ofPin, {}});
+            texts.push_back({Column::BoardNote, HeldText::Note, "board note", {}});
+        }
+        for (Text& text : texts) {
+            std::optional<std::u16string> decoded = decodeUtf8(record[at(text.column)]);
+            if (!decoded)
                 return refused("it is not UTF-8 text" + line);
-            texts[k] =
-                firstVersion ? unprotectedFirstVersion(std::move(*text)) : unprotected(std::move(*text));
+            text.value = std::move(*decoded);
+            takeOffProtection(number, text.value);
+            const std::size_t limit = limitOf(text.kind).longest;
+            if (text.value.size() > limit)
+                return refused(tooLong(text.inWords, limit) + line);
         }
-        const std::array<HeldText, 3> kinds{HeldText::Reading, HeldText::MeterName, HeldText::Reference};
-        for (std::size_t k = 0; k < kinds.size(); ++k) {
-            const TextLimit& limit = limitOf(kinds[k]);
-            if (texts[k].size() <= limit.longest)
-                continue;
-            std::string problem = "the ";
-            problem += limit.inWords;
-            if (kinds[k] != HeldText::Reference)
-                problem += " of pin " + record[1] + " of " + record[0];
-            problem += " is longer than " + std::to_string(limit.longest) + " characters";
-            return refused(problem + line);
-        }
-        board.readings[point->index()] = texts[0];
-        if (firstVersion)
+        const std::u16string& reading = texts[0].value;
+        board.readings[point->index()] = reading;
+        if (number < 2)
             continue;
-        if (!texts[0].empty() && texts[1] != u"typed")
-            board.meters[point->index()] = toUtf8(texts[1]);
+        if (!reading.empty() && texts[1].value != u"typed")
+            board.meters[point->index()] = toUtf8(texts[1].value);
+        std::u16string boardNote;
+        if (number >= 3) {
+            board.notes[point->index()] = noteAsKept(texts[3].value);
+            boardNote = noteAsKept(texts[4].value);
+            const std::string& time = record[at(Column::Time)];
+            if (!time.empty()) {
+                const std::optional<std::int64_t> atMs = instantOfIsoTime(time);
+                if (!atMs) {
+                    std::string problem = "the time" + ofPin;
+                    problem += " is not a date and time as Harnvik writes it, such as "
+                               "2026-12-14T10:42:07.120+01:00";
+                    return refused(problem + line);
+                }
+                if (!reading.empty())
+                    board.takenAtMs[point->index()] = *atMs;
+            }
+        }
         if (r == 1) {
-            board.reference = texts[2];
-            board.savedAt = record[savedColumn];
-        } else if (texts[2] != board.reference || record[savedColumn] != board.savedAt) {
+            board.reference = texts[2].value;
+            board.savedAt = record[at(Column::Saved)];
+            board.boardNote = std::move(boardNote);
+        } else if (texts[2].value != board.reference || record[at(Column::Saved)] != board.savedAt ||
+                   boardNote != board.boardNote) {
             return refused("its lines disagree about the board" + line);
         }
     }
@@ -298,18 +484,23 @@ std::string reportCsv(const Report& report) {
     std::string csv(csvHeader);
     csv += "\r\n";
     const std::string reference = protectedText(report.reference, false);
+    const std::string boardNote = protectedText(report.boardNote, false);
     for (const ComponentTable& table : report.components) {
         for (const ReportRow& row : table.rows) {
             const std::string reading = protectedText(row.reading, parseReading(row.reading).has_value());
             const std::string source =
                 protectedText(decodeUtf8(row.source).value_or(std::u16string(u"\uFFFD")), false);
+            const std::string note = protectedText(row.note, false);
             const MeasurementPoint& point = *row.point;
             const std::string pin = std::to_string(point.pin);
             const std::string range = rangeInWords(point.rule);
+            const std::string_view verdict =
+                row.verdict == Verdict::NotMeasured ? std::string_view() : verdictInWords(row.verdict);
             for (const std::string_view field :
                  {table.group->designator, std::string_view(pin), point.field(), point.valueLabel,
-                  std::string_view(range), std::string_view(reading), verdictInWords(row.status),
-                  std::string_view(source), std::string_view(reference), std::string_view(report.dateTime)}) {
+                  std::string_view(range), std::string_view(reading), verdict, std::string_view(source),
+                  std::string_view(reference), std::string_view(report.dateTime), std::string_view(note),
+                  std::string_view(boardNote), std::string_view(row.takenAt)}) {
                 csv += csvField(field);
                 csv += ',';
             }

@@ -19,7 +19,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTime>
 #include <QTimer>
+
+#include <utility>
 
 namespace harnvik::report {
 
@@ -41,6 +44,15 @@ void focusTheName(QFileDialog& dialog) {
 QString reportFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+// The time a confirmation names, as a clock at the bench shows it.
+QString timeOfDay() {
+    return QTime::currentTime().toString(QStringLiteral("HH:mm"));
+}
+
+QString fileNameOf(const QString& path) {
+    return isolated(QFileInfo(path).fileName());
 }
 
 } // namespace
@@ -77,7 +89,8 @@ ReportActions::ReportActions(MainWindow& guide, Board& board)
 }
 
 Report ReportActions::currentReport() const {
-    return makeReport(board_.model(), QDateTime::currentDateTime().toString(Qt::ISODate).toStdString());
+    return makeReport(board_.model(), QDateTime::currentDateTime().toString(Qt::ISODate).toStdString(),
+                      [](std::int64_t atMs) { return QDateTime::fromMSecsSinceEpoch(atMs).offsetFromUtc(); });
 }
 
 QString ReportActions::reference() const {
@@ -117,8 +130,11 @@ void ReportActions::saveReport() {
                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const QString problem = save(target);
-    if (!problem.isEmpty())
+    if (!problem.isEmpty()) {
         showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Save report"), problem);
+        return;
+    }
+    emit confirmed(QStringLiteral("Saved %1 at %2.").arg(fileNameOf(target.path), timeOfDay()));
 }
 
 QString ReportActions::save(const ReportTarget& target) {
@@ -130,18 +146,32 @@ QString ReportActions::save(const ReportTarget& target) {
 
 void ReportActions::printReport() {
     QPrinter printer(QPrinter::HighResolution);
+    // The print job and a print to a file take the name Save offers. A file name set on the printer
+    // would select printing to a file first; the dialog's own field is given the folder Save offers
+    // instead, so that the default printer stays selected.
+    const QString name = defaultReportName(reference(), QDateTime::currentDateTime());
+    printer.setDocName(name);
     QPrintDialog dialog(&printer, &guide_);
+    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+        file->setText(QDir(reportFolder()).filePath(name));
     if (execDialog(dialog) != QDialog::Accepted)
         return;
     // Printed to a file, the report is saved as a PDF is: whole, or not at all and said why.
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
     QString problem;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+    if (toFile)
         problem = writeReport(currentReport(), {printer.outputFileName(), ReportFormat::Pdf});
     else if (!paintReport(currentReport(), printer))
         problem =
             QStringLiteral("The report could not be printed on %1.").arg(isolated(printer.printerName()));
-    if (!problem.isEmpty())
+    if (!problem.isEmpty()) {
         showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Print"), problem);
+        return;
+    }
+    emit confirmed(
+        toFile ? QStringLiteral("Printed to the file %1 at %2.")
+                     .arg(fileNameOf(printer.outputFileName()), timeOfDay())
+               : QStringLiteral("Printed on %1 at %2.").arg(isolated(printer.printerName()), timeOfDay()));
 }
 
 bool ReportActions::mayReplaceReadings(const QString& title, const QString& verb, const QString& action) {
@@ -169,8 +199,6 @@ void ReportActions::clearReadings() {
 }
 
 void ReportActions::openReport() {
-    if (!mayReplaceReadings(QStringLiteral("Open report"), QStringLiteral("Open"), QStringLiteral("Replace")))
-        return;
     QFileDialog dialog(&guide_, QStringLiteral("Open report"), reportFolder(),
                        csvFilter + QStringLiteral(";;All files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -178,27 +206,58 @@ void ReportActions::openReport() {
     focusTheName(dialog);
     if (execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString problem = openReportFile(dialog.selectedFiles().constFirst());
-    if (!problem.isEmpty())
-        showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Open report"), problem);
+    const QString path = dialog.selectedFiles().constFirst();
+    // The question comes once there is a report to put in the fields' place, never for a file refused.
+    const ReadReport read = readReportFile(path);
+    if (!read.board) {
+        showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Open report"), read.problem);
+        return;
+    }
+    if (!mayReplaceReadings(QStringLiteral("Open report"), QStringLiteral("Open"), QStringLiteral("Replace")))
+        return;
+    putBack(*read.board);
+    const int readings = board_.model().filledCount();
+    emit confirmed(
+        QStringLiteral("Opened %1 (%2) at %3.")
+            .arg(fileNameOf(path),
+                 readings == 1 ? QStringLiteral("1 reading") : QStringLiteral("%1 readings").arg(readings),
+                 timeOfDay()));
 }
 
 QString ReportActions::openReportFile(const QString& path) {
+    const ReadReport read = readReportFile(path);
+    if (!read.board)
+        return read.problem;
+    putBack(*read.board);
+    return {};
+}
+
+ReportActions::ReadReport ReportActions::readReportFile(const QString& path) const {
     // Nothing but a regular file is opened: a named pipe would hold the window until a writer came.
     const FileRead file = readRegularFile(path, static_cast<qint64>(largestReportBytes));
     if (!file.bytes)
-        return QStringLiteral("%1 cannot be opened as a report: %2.").arg(isolated(path), file.problem);
+        return {{}, QStringLiteral("%1 cannot be opened as a report: %2.").arg(isolated(path), file.problem)};
     const QByteArray& bytes = *file.bytes;
-    const CsvReadBack read =
+    CsvReadBack read =
         readReportCsv(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!read.board)
-        return QStringLiteral("%1 is not a Harnvik report: %2.").arg(isolated(path), fromUtf8(read.problem));
-    const SavedBoard& board = *read.board;
-    for (const MeasurementPoint& point : measurementPoints)
-        board_.restore(point, exactly(board.readings[point.index()]), board.meters[point.index()]);
+        return {
+            {},
+            QStringLiteral("%1 is not a Harnvik report: %2.").arg(isolated(path), fromUtf8(read.problem))};
+    return {std::move(read.board), {}};
+}
+
+void ReportActions::putBack(const SavedBoard& board) {
+    for (const MeasurementPoint& point : measurementPoints) {
+        board_.restore(point, exactly(board.readings[point.index()]), board.meters[point.index()],
+                       board.takenAtMs[point.index()]);
+        board_.setNote(point, exactly(board.notes[point.index()]));
+    }
     board_.setReference(board.reference);
+    board_.setBoardNote(exactly(board.boardNote));
     board_.markSaved();
-    return {};
+    if (const MeasurementPoint* carryOn = board_.model().firstNotMeasured())
+        guide_.selectPin(*carryOn);
 }
 
 void ReportActions::about() {

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class QAction;
 
 namespace harnvik {
@@ -44,7 +46,22 @@ public:
     // Returns the reason in words when the file is refused; then no field has changed.
     QString openReportFile(const QString& path);
 
+signals:
+    // What was just saved, printed or opened, with the file's or the printer's name and the time:
+    // "Saved SN 4711.pdf at 10:42." Nothing is said of a failure here: that has its message box.
+    void confirmed(const QString& line);
+
 private:
+    // The report in the file, read whole, or why it is refused; no field changes.
+    struct ReadReport {
+        std::optional<SavedBoard> board;
+        QString problem;
+    };
+    ReadReport readReportFile(const QString& path) const;
+    // The read report's readings, sources and reference in the fields, as saved; then the first pin
+    // not measured is selected, where the technician carries on.
+    void putBack(const SavedBoard& board);
+
     // Asks before the fields' texts go, as Clear and Open do; Cancel is the default while readings
     // have changed since the last saved report.
     bool mayReplaceReadings(const QString& title, const QString& verb, const QString& action);

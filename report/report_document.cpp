@@ -10,8 +10,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextLayout>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace harnvik::report {
 
@@ -40,18 +43,24 @@ constexpr std::array<Column, 6> columns{{
 }};
 constexpr std::size_t verdictColumn = 4;
 
-// Control characters become their visible pictures (U+2400 and on), so that nothing typed vanishes.
-QString printable(const std::u16string& text) {
-    QString shown = exactly(std::u16string_view(text).substr(0, longestCellText));
+// Control characters become their visible pictures (U+2400 and on), so that nothing typed vanishes;
+// a text longer than `longest` is shortened, ending in an ellipsis.
+QString printable(const std::u16string& text, qsizetype longest = longestCellText) {
+    QString shown = exactly(std::u16string_view(text).substr(0, static_cast<std::size_t>(longest)));
     for (QChar& c : shown) {
         if (c.unicode() < 0x20)
             c = QChar(0x2400 + c.unicode());
         else if (c.unicode() == 0x7F)
             c = QChar(0x2421);
     }
-    if (text.size() > static_cast<std::size_t>(longestCellText))
+    if (text.size() > static_cast<std::size_t>(longest))
         shown += QChar(0x2026);
     return shown;
+}
+
+// "IC503 pin 7", as the window's fields are named to a screen reader.
+QString pinName(const MeasurementPoint& point) {
+    return QStringLiteral("%1 pin %2").arg(latin1(point.group().designator)).arg(point.pin);
 }
 
 QFont pointFont(qreal points, bool bold = false) {
@@ -84,6 +93,7 @@ public:
         ensureRoom(2 * rowHeight_);
         y_ += rowHeight_ * 0.5;
         line(fromUtf8(summaryLine(report_)), pointFont(bodyPoints, true));
+        notes();
         return painter_.end();
     }
 
@@ -117,6 +127,50 @@ private:
         y_ += height;
     }
 
+    // The board's note and each pin's, whole, wrapped to the page's width; only when there are any.
+    void notes() {
+        std::vector<std::pair<QString, const std::u16string*>> notes;
+        if (!report_.boardNote.empty())
+            notes.emplace_back(QStringLiteral("Board"), &report_.boardNote);
+        for (const ComponentTable& table : report_.components)
+            for (const ReportRow& row : table.rows)
+                if (!row.note.empty())
+                    notes.emplace_back(pinName(*row.point), &row.note);
+        if (notes.empty())
+            return;
+        ensureRoom(rowHeight_ * 4);
+        y_ += rowHeight_ * 0.5;
+        line(QStringLiteral("Notes"), pointFont(captionPoints, true));
+        for (const auto& [whose, note] : notes)
+            wrapped(whose + QStringLiteral(": ") + printable(*note, static_cast<qsizetype>(longestNote)));
+    }
+
+    // A text over as many lines as it needs, moved to the next page whole when it does not fit.
+    void wrapped(const QString& text) {
+        QTextLayout layout(text, pointFont(bodyPoints), &device_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        std::vector<QTextLine> lines;
+        qreal height = 0;
+        for (QTextLine next = layout.createLine(); next.isValid(); next = layout.createLine()) {
+            next.setLineWidth(page_.width());
+            next.setPosition(QPointF(0, 0));
+            height += next.height();
+            lines.push_back(next);
+        }
+        layout.endLayout();
+        ensureRoom(height);
+        painter_.setPen(Qt::black);
+        for (const QTextLine& textLine : lines) {
+            ensureRoom(textLine.height());
+            textLine.draw(&painter_, QPointF(page_.left(), y_));
+            y_ += textLine.height();
+        }
+        y_ += rowHeight_ * 0.25;
+    }
+
     void component(const ComponentTable& table) {
         // A table is never split: it moves to the next page whole.
         ensureRoom(rowHeight_ * (static_cast<qreal>(table.rows.size()) + 3));
@@ -130,10 +184,13 @@ private:
         row(headings, Qt::black, true);
         for (const ReportRow& reportRow : table.rows) {
             const MeasurementPoint& point = *reportRow.point;
+            const bool measured = reportRow.verdict != Verdict::NotMeasured;
             row({QString::number(point.pin), latin1(point.valueLabel), fromUtf8(rangeInWords(point.rule)),
-                 printable(reportRow.reading), fromUtf8(verdictInWords(reportRow.status)),
+                 printable(reportRow.reading),
+                 measured ? fromUtf8(verdictInWords(reportRow.verdict)) : QString(),
                  printable(fromUtf8(reportRow.source).toStdU16String())},
-                reportRow.status == ReadingStatus::OutOfRange ? outOfRangeInk : QColor(Qt::black), false);
+                statusOf(reportRow.verdict) == ReadingStatus::OutOfRange ? outOfRangeInk : QColor(Qt::black),
+                false);
         }
         y_ += rowHeight_ * 0.5;
     }

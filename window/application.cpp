@@ -128,6 +128,16 @@ QPoint placeOnScreen(const QRect& available, const QSize& size) {
             start(available.top(), available.height(), size.height())};
 }
 
+QPoint placeAfterOthers(const QRect& available, const QSize& size, int othersRunning) {
+    const QPoint centred = placeOnScreen(available, size);
+    const int offset = offsetPerOtherGuide * std::max(othersRunning, 0);
+    const auto moved = [offset](int start, int areaEnd, int length) {
+        return std::max(start, std::min(start + offset, areaEnd - length));
+    };
+    return {moved(centred.x(), available.left() + available.width(), size.width()),
+            moved(centred.y(), available.top() + available.height(), size.height())};
+}
+
 bool displayAvailable() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
     // X11 or Wayland: without either, Qt would abort with a long message.

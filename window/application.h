@@ -35,6 +35,11 @@ QFont promptFont();
 // Where a window of `size` goes on a screen's available area: centred where it fits, and otherwise at
 // the top and at the left, so that its title bar stays on the screen.
 QPoint placeOnScreen(const QRect& available, const QSize& size);
+// Where a guide goes while `othersRunning` guides are open already: as placeOnScreen for the first;
+// each later one 32 px further right and down, so that it never lies exactly over another, as far
+// as the available area leaves room for it.
+QPoint placeAfterOthers(const QRect& available, const QSize& size, int othersRunning);
+inline constexpr int offsetPerOtherGuide = 32;
 
 // Whether a window can be shown at all: a display, or a platform chosen explicitly.
 bool displayAvailable();

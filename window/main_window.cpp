@@ -134,8 +134,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 // A window's position is that of its frame, so the title bar lies at or below the point placed.
-void MainWindow::showCentred() {
-    move(placeOnScreen(screen()->availableGeometry(), frameGeometry().size()));
+void MainWindow::showCentred(int othersRunning) {
+    move(placeAfterOthers(screen()->availableGeometry(), frameGeometry().size(), othersRunning));
     show();
 }
 
@@ -271,7 +271,7 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
         const QString shown =
             reading.size() > longestShown ? reading.left(longestShown) + QChar(0x2026) : reading;
         description =
-            QStringLiteral("%1: %2 %3").arg(shown, latin1(verdictInWords(statusOf(verdict))), expectation);
+            QStringLiteral("%1: %2 %3").arg(shown, latin1(verdictInWords(verdict)), expectation);
     }
     // A tooltip that looks like markup is shown as rich text: such a text is escaped, and shown as typed.
     field->setToolTip(Qt::mightBeRichText(description)

@@ -46,7 +46,9 @@ class MainWindow : public QWidget, public PanelAccess {
 public:
     explicit MainWindow(QWidget* parent = nullptr);
 
-    void showCentred();
+    // In the centre of the screen; while other guides are open, 32 px right of and below the
+    // centre for each, so as not to lie exactly over one.
+    void showCentred(int othersRunning = 0);
 
     std::u16string fieldText(const MeasurementPoint& point) const override;
     void setFieldColour(const MeasurementPoint& point, StoredColour colour) override;

@@ -2,7 +2,10 @@
 
 #include "meter/meter_window.h"
 #include "report/report_actions.h"
+#include "table/board_table_controller.h"
+#include "table/board_table_window.h"
 #include "window/main_window.h"
+#include "window/passing_note.h"
 #include "window/recovery_keeper.h"
 
 #include <QAction>
@@ -39,15 +42,26 @@ void giveContextMenu(MainWindow& guide, std::span<const QList<QAction*>> section
 Program::Program()
     : guide_(std::make_unique<MainWindow>())
     , report_(new report::ReportActions(*guide_, guide_->board()))
+    , table_(new table::BoardTableController(*guide_, guide_->board()))
     , meter_(new meter::MeterController(*guide_, guide_->board()))
-    , recovery_(new RecoveryKeeper(*guide_, guide_->board())) {
+    , recovery_(new RecoveryKeeper(*guide_, guide_->board()))
+    , passingNote_(new PassingNote(*guide_)) {
     // The guide's context menu, top to bottom: About comes last.
-    const std::array<QList<QAction*>, 3> contextMenu{
+    const std::array<QList<QAction*>, 4> contextMenu{
         report_->recordActions(),
+        table_->menuActions(),
         meter_->menuActions(),
         QList<QAction*>{report_->aboutAction()},
     };
     giveContextMenu(*guide_, contextMenu);
+    // The capture key captures in the table as in the other windows.
+    QObject::connect(table_, &table::BoardTableController::windowMade, meter_,
+                     [this](table::BoardTableWindow* window) { meter_->addCaptureActionsTo(*window); });
+    // What was saved, printed or opened, and a next pin not found, are said in passing beside the
+    // guide and in the table's status line, where a screen reader finds them later.
+    QObject::connect(report_, &report::ReportActions::confirmed, passingNote_, &PassingNote::say);
+    QObject::connect(report_, &report::ReportActions::confirmed, table_, &table::BoardTableController::say);
+    QObject::connect(table_, &table::BoardTableController::said, passingNote_, &PassingNote::say);
 }
 
 Program::~Program() = default;
@@ -57,7 +71,9 @@ void Program::offerRecovery() {
 }
 
 void Program::start(const QString& meterDevice) {
-    guide_->showCentred();
+    const int othersRunning = recovery_->othersRunning();
+    recovery_->holdLockForTheRun();
+    guide_->showCentred(othersRunning);
     if (!meterDevice.isEmpty())
         meter_->connectAtStart(meterDevice);
     else

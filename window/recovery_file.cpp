@@ -33,6 +33,28 @@ bool isOver(const QString& text, HeldText kind) {
     return static_cast<std::size_t>(text.size()) > limitOf(kind).longest;
 }
 
+bool isOptionalString(const QJsonValue& value) {
+    return value.isUndefined() || value.isString();
+}
+
+// Local, with its offset from UTC, so that the same instant is read back whatever the zone.
+QString timeInWords(std::int64_t msSinceEpoch) {
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(msSinceEpoch);
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+// A reading's time as written: ISO 8601, after the epoch and within the years written in four
+// digits; nothing otherwise.
+std::optional<std::int64_t> timeOf(const QJsonValue& value) {
+    const QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    if (!value.isString() || !time.isValid())
+        return std::nullopt;
+    const std::int64_t ms = time.toMSecsSinceEpoch();
+    if (ms <= 0 || ms > latestRecoveredTimeMs)
+        return std::nullopt;
+    return ms;
+}
+
 } // namespace
 
 QByteArray recoveryJson(const Recovery& recovery) {
@@ -41,15 +63,25 @@ QByteArray recoveryJson(const Recovery& recovery) {
         QJsonObject entry{{QStringLiteral("name"), field.name}, {QStringLiteral("text"), field.text}};
         if (!field.meter.isEmpty())
             entry.insert(QStringLiteral("meter"), field.meter);
+        if (field.takenAtMs > 0 && field.takenAtMs <= latestRecoveredTimeMs)
+            entry.insert(QStringLiteral("time"), timeInWords(field.takenAtMs));
+        if (!field.note.isEmpty())
+            entry.insert(QStringLiteral("note"), field.note);
         fields.append(entry);
     }
-    const QJsonObject top{
+    QJsonObject top{
         {QStringLiteral("format"), latin1(formatName)},
         {QStringLiteral("version"), recoveryVersion},
         {QStringLiteral("lastChange"), recovery.lastChange.toString(Qt::ISODateWithMs)},
         {QStringLiteral("reference"), recovery.reference},
         {QStringLiteral("fields"), fields},
     };
+    if (!recovery.boardNote.isEmpty())
+        top.insert(QStringLiteral("boardNote"), recovery.boardNote);
+    if (recovery.closed)
+        top.insert(QStringLiteral("closed"),
+                   QJsonObject{{QStringLiteral("at"), recovery.closed->at.toString(Qt::ISODateWithMs)},
+                               {QStringLiteral("unsaved"), recovery.closed->unsaved}});
     // Qt's parser reads a string's UTF-8 as QString::fromUtf8 does, which drops a byte order mark at
     // a string's start; escaped, the mark is kept. Outside strings compact JSON is ASCII.
     return QJsonDocument(top).toJson(QJsonDocument::Compact).replace("\xEF\xBB\xBF", "\\ufeff");
@@ -75,6 +107,7 @@ RecoveryRead readRecoveryJson(const QByteArray& bytes) {
         return refused(problemOf("it has no valid version"));
     if (version.toInt() > recoveryVersion)
         return refused(QStringLiteral("it was written by a later Harnvik (version %1)").arg(version.toInt()));
+    const bool notesAndTimes = version.toInt() >= 2;
 
     Recovery recovery;
     recovery.lastChange =
@@ -87,6 +120,26 @@ RecoveryRead readRecoveryJson(const QByteArray& bytes) {
     recovery.reference = reference.toString();
     if (isOver(recovery.reference, HeldText::Reference))
         return refused(overLimit(HeldText::Reference, {}));
+    if (notesAndTimes) {
+        const QJsonValue boardNote = top.value(QStringLiteral("boardNote"));
+        if (!isOptionalString(boardNote))
+            return refused(problemOf("its board note is not a text"));
+        recovery.boardNote = boardNote.toString();
+        if (isOver(recovery.boardNote, HeldText::Note))
+            return refused(overLimit(HeldText::Note, QStringLiteral(" of the board")));
+        const QJsonValue closed = top.value(QStringLiteral("closed"));
+        if (!closed.isUndefined()) {
+            const QJsonObject record = closed.toObject();
+            const QDateTime at =
+                QDateTime::fromString(record.value(QStringLiteral("at")).toString(), Qt::ISODateWithMs);
+            const QJsonValue unsaved = record.value(QStringLiteral("unsaved"));
+            if (!closed.isObject() || !at.isValid() || !unsaved.isDouble() ||
+                unsaved.toDouble() != static_cast<double>(unsaved.toInt()) || unsaved.toInt() < 0 ||
+                unsaved.toInt() > static_cast<int>(measurementPoints.size()))
+                return refused(problemOf("its record of the close is not a time with a count"));
+            recovery.closed = ClosedRecord{at, unsaved.toInt()};
+        }
+    }
     const QJsonValue fields = top.value(QStringLiteral("fields"));
     if (!fields.isArray())
         return refused(problemOf("it has no list of fields"));
@@ -96,8 +149,7 @@ RecoveryRead readRecoveryJson(const QByteArray& bytes) {
         const QJsonValue name = entry.value(QStringLiteral("name"));
         const QJsonValue text = entry.value(QStringLiteral("text"));
         const QJsonValue meter = entry.value(QStringLiteral("meter"));
-        if (!value.isObject() || !name.isString() || !text.isString() ||
-            !(meter.isUndefined() || meter.isString()))
+        if (!value.isObject() || !name.isString() || !text.isString() || !isOptionalString(meter))
             return refused(problemOf("a field in it is not a name with a text"));
         const QString fieldName = name.toString();
         const MeasurementPoint* point =
@@ -108,11 +160,28 @@ RecoveryRead readRecoveryJson(const QByteArray& bytes) {
         if (seen[point->index()])
             return refused(QStringLiteral("it names field %1 twice").arg(fieldName));
         seen[point->index()] = true;
+        const QString whose = QStringLiteral(" of field %1").arg(fieldName);
         if (isOver(text.toString(), HeldText::Reading))
-            return refused(overLimit(HeldText::Reading, QStringLiteral(" of field %1").arg(fieldName)));
+            return refused(overLimit(HeldText::Reading, whose));
         if (isOver(meter.toString(), HeldText::MeterName))
-            return refused(overLimit(HeldText::MeterName, QStringLiteral(" of field %1").arg(fieldName)));
-        recovery.fields.push_back({fieldName, text.toString(), meter.toString()});
+            return refused(overLimit(HeldText::MeterName, whose));
+        RecoveredField field{fieldName, text.toString(), meter.toString(), 0, {}};
+        if (notesAndTimes) {
+            const QJsonValue note = entry.value(QStringLiteral("note"));
+            if (!isOptionalString(note))
+                return refused(QStringLiteral("the note%1 is not a text").arg(whose));
+            field.note = note.toString();
+            if (isOver(field.note, HeldText::Note))
+                return refused(overLimit(HeldText::Note, whose));
+            const QJsonValue time = entry.value(QStringLiteral("time"));
+            if (!time.isUndefined()) {
+                const std::optional<std::int64_t> taken = timeOf(time);
+                if (!taken)
+                    return refused(QStringLiteral("the time%1 is not a valid time").arg(whose));
+                field.takenAtMs = *taken;
+            }
+        }
+        recovery.fields.push_back(std::move(field));
     }
     return {std::move(recovery), {}};
 }

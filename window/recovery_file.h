@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -14,42 +15,63 @@ namespace harnvik {
 
 // What a recovery file keeps of the board under repair: enough to put every field back as it was.
 struct RecoveredField {
-    QString name;  // the field's object name, "IC503_7"
-    QString text;  // exactly as it stood
-    QString meter; // the meter's model as sigrok-cli named it; empty for a typed reading
+    QString name;             // the field's object name, "IC503_7"
+    QString text;             // exactly as it stood; empty for a pin with a note alone
+    QString meter;            // the meter's model as sigrok-cli named it; empty for a typed reading
+    std::int64_t takenAtMs{}; // when the reading was taken, milliseconds since the epoch; 0: unknown
+    QString note;             // the pin's note, one line
     bool operator==(const RecoveredField&) const = default;
+};
+
+// What a close with unsaved readings leaves, so that the next start says so in its own words
+// rather than as after a crash.
+struct ClosedRecord {
+    QDateTime at;
+    int unsaved{}; // readings not in a saved report; 0 when only notes were unsaved
+    bool operator==(const ClosedRecord&) const = default;
 };
 
 struct Recovery {
     QDateTime lastChange;
     QString reference;
-    std::vector<RecoveredField> fields; // the fields that held text, in tab order
+    std::vector<RecoveredField> fields; // the pins with a reading or a note, in tab order
+    QString boardNote;
+    std::optional<ClosedRecord> closed; // none while the program runs, or after a crash
     bool operator==(const Recovery&) const = default;
 };
 
-inline constexpr int recoveryVersion = 1;
-// The largest file the writer can write: every field, reference and meter at its limit, each of
-// its characters escaped as JSON escapes a control character ("\u0001", 6 bytes), with room for
-// the names, keys and time. The reader refuses a larger file by its size, unread.
+// Version 1 kept each field's text and meter and the reference; version 2 adds notes, times and
+// the close's record. Each version is read by its own rule.
+inline constexpr int recoveryVersion = 2;
+// The times a file may hold: none before the epoch, and none so late that a local time of it
+// would not be written in four digits of year.
+inline constexpr std::int64_t latestRecoveredTimeMs = 253402214400000; // 9999-12-31T00:00:00Z
+// The largest file the writer can write: every field, reference, meter and note at its limit,
+// each of its characters escaped as JSON escapes a control character ("\u0001", 6 bytes), with
+// room for the names, keys and times. The reader refuses a larger file by its size, unread.
 inline constexpr qint64 largestWrittenRecoveryBytes =
     6 * (static_cast<qint64>(measurementPoints.size()) *
-             static_cast<qint64>(longestReading + longestMeterName) +
-         static_cast<qint64>(longestReference)) +
-    100 * static_cast<qint64>(measurementPoints.size()) + 200;
+             static_cast<qint64>(longestReading + longestMeterName + longestNote) +
+         static_cast<qint64>(longestReference + longestNote)) +
+    150 * static_cast<qint64>(measurementPoints.size()) + 300;
 inline constexpr qint64 largestRecoveryBytes = qint64{16} << 20;
 static_assert(largestRecoveryBytes > largestWrittenRecoveryBytes);
 
 // Small, versioned JSON:
-// {"format":"harnvik-recovery","version":1,"lastChange":"2026-12-14T10:42:07.120+01:00",
-//  "reference":"SN 4711","fields":[{"name":"IC503_1","text":"3.6","meter":"Fluke 287"}, ...]}
+// {"format":"harnvik-recovery","version":2,"lastChange":"2026-12-14T10:42:07.120",
+//  "reference":"SN 4711","boardNote":"came in dead","closed":{"at":"2026-12-14T10:43:00.000",
+//  "unsaved":14},"fields":[{"name":"IC503_1","text":"3.6","meter":"Fluke 287",
+//  "time":"2026-12-14T10:41:59.250+01:00","note":"resoldered"}, ...]}
+// A field's meter, time and note, the board note and the close's record are left out when empty.
 QByteArray recoveryJson(const Recovery& recovery);
 
 struct RecoveryRead {
     std::optional<Recovery> recovery;
-    QString problem; // in words when recovery is empty: "it was written by a later Harnvik (version 2)"
+    QString problem; // in words when recovery is empty: "it was written by a later Harnvik (version 3)"
 };
 // All or nothing: a file that is damaged, cut short, foreign, of a later version, that names a field
-// twice or one the guide does not have, or holds a text over its limit, gives a problem and no fields.
+// twice or one the guide does not have, holds a text over its limit or a time that is none, gives a
+// problem and no fields. A version 1 file is read as version 1 was: texts, meters and the reference.
 RecoveryRead readRecoveryJson(const QByteArray& bytes);
 // The same from a file; one that is not a regular file after following links, or is over
 // largestRecoveryBytes, is refused unread.

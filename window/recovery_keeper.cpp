@@ -8,8 +8,11 @@
 #include "window/regular_file.h"
 #include "window/text.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
@@ -25,12 +28,14 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 
 namespace harnvik {
 
 namespace {
 
 constexpr auto filePattern = "recovery-*.json";
+constexpr auto lockPattern = "recovery-*.json.lock";
 constexpr qsizetype longestReferenceAsked = 60;
 
 // A lock that only a program that has ended gives up: by default QLockFile also takes a lock of a
@@ -75,15 +80,61 @@ std::unique_ptr<QLockFile> takeLeftLock(const QString& recoveryPath) {
     return lock->tryLock(0) ? std::move(lock) : nullptr;
 }
 
-QString question(const Recovery& recovery) {
-    const auto count = static_cast<int>(recovery.fields.size());
+QString shortenedReference(const Recovery& recovery) {
     QString reference = recovery.reference;
     if (reference.size() > longestReferenceAsked)
         reference = reference.left(longestReferenceAsked) + QChar(0x2026);
+    return reference;
+}
+
+QString timeAsked(const QDateTime& time) {
+    return QLocale::c().toString(time.toLocalTime(), QStringLiteral("d MMM yyyy HH:mm"));
+}
+
+// After a crash: the readings kept and when they last changed.
+QString questionAfterACrash(const Recovery& recovery) {
+    const auto count = static_cast<int>(std::ranges::count_if(
+        recovery.fields, [](const RecoveredField& field) { return !field.text.isEmpty(); }));
+    const QString reference = shortenedReference(recovery);
     return QStringLiteral("Harnvik did not close normally. Restore %1%2 from %3?")
-        .arg(count == 1 ? QStringLiteral("the 1 reading") : QStringLiteral("the %1 readings").arg(count),
+        .arg(count == 0   ? QStringLiteral("the notes")
+             : count == 1 ? QStringLiteral("the 1 reading")
+                          : QStringLiteral("the %1 readings").arg(count),
              reference.isEmpty() ? QString() : QStringLiteral(" of board ") + isolated(reference),
-             QLocale::c().toString(recovery.lastChange.toLocalTime(), QStringLiteral("d MMM yyyy HH:mm")));
+             timeAsked(recovery.lastChange));
+}
+
+// After a close with unsaved readings: how many were not in a saved report, and when it closed.
+QString questionAfterAClose(const Recovery& recovery, const ClosedRecord& closed) {
+    const QString reference = shortenedReference(recovery);
+    const QString what = closed.unsaved == 0   ? QStringLiteral("notes that are")
+                         : closed.unsaved == 1 ? QStringLiteral("1 reading that is")
+                                               : QStringLiteral("%1 readings that are").arg(closed.unsaved);
+    return QStringLiteral("Harnvik was closed with %1 not in a saved report (%2%3). Restore %4?")
+        .arg(what, reference.isEmpty() ? QString() : QStringLiteral("board %1, ").arg(isolated(reference)),
+             timeAsked(closed.at), closed.unsaved == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
+QString question(const Recovery& recovery) {
+    return recovery.closed ? questionAfterAClose(recovery, *recovery.closed) : questionAfterACrash(recovery);
+}
+
+// Ctrl+C copies the question's text, as a message box does on Windows only: for a repair's notes.
+class CopyableQuestion : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy))
+            QGuiApplication::clipboard()->setText(text());
+        else
+            QMessageBox::keyPressEvent(event);
+    }
+};
+
+bool holdsNothing(const Recovery& recovery) {
+    return recovery.fields.empty() && recovery.boardNote.isEmpty();
 }
 
 } // namespace
@@ -102,12 +153,16 @@ RecoveryKeeper::RecoveryKeeper(MainWindow& guide, Board& board, QString folder)
     connect(&board, &Board::readingChanged, this, &RecoveryKeeper::changed);
     connect(&board, &Board::referenceChanged, this, &RecoveryKeeper::changed);
     connect(&board, &Board::cleared, this, &RecoveryKeeper::changed);
-    // A close by the title bar, Alt+F4 or the window manager is an end chosen.
-    connect(&guide, &MainWindow::closing, this, &RecoveryKeeper::removeFile);
+    connect(&board, &Board::noteChanged, this, &RecoveryKeeper::changed);
+    connect(&board, &Board::boardNoteChanged, this, &RecoveryKeeper::changed);
+    // A close by the title bar, Alt+F4 or the window manager is an end chosen, but may be a slip:
+    // the close stays at once, and readings not in a saved report stay for the next start.
+    connect(&guide, &MainWindow::closing, this, &RecoveryKeeper::keepOrRemoveAtClose);
 }
 
-// The program ends by its own choice: nothing is left to offer.
+// The program ends by its own choice, past its window's close, which kept what was unsaved.
 RecoveryKeeper::~RecoveryKeeper() {
+    lockedForTheRun_ = false;
     removeFile();
 }
 
@@ -123,15 +178,20 @@ void RecoveryKeeper::changed() {
 }
 
 Recovery RecoveryKeeper::snapshot() const {
+    const BoardModel& model = board_.model();
     Recovery recovery{lastChange_.isValid() ? lastChange_ : QDateTime::currentDateTime(),
-                      exactly(board_.model().reference()),
-                      {}};
+                      exactly(model.reference()),
+                      {},
+                      exactly(model.boardNote()),
+                      std::nullopt};
     for (const MeasurementPoint& point : measurementPoints) {
-        const PinEntry& pin = board_.model().entry(point);
+        const PinEntry& pin = model.entry(point);
+        if (pin.reading.empty() && pin.note.empty())
+            continue;
         // A name of broken UTF-8 may decode to more characters than it was held to: cut again.
         const QString meter = fromUtf8(pin.meter).left(static_cast<qsizetype>(longestMeterName));
-        if (!pin.reading.empty())
-            recovery.fields.push_back({latin1(point.field()), exactly(pin.reading), meter});
+        recovery.fields.push_back({latin1(point.field()), exactly(pin.reading), meter,
+                                   pin.reading.empty() ? 0 : pin.takenAtMs, exactly(pin.note)});
     }
     return recovery;
 }
@@ -144,21 +204,13 @@ void RecoveryKeeper::writeNow() {
         return;
     }
     Recovery recovery = snapshot();
-    if (recovery.fields.empty()) {
+    if (holdsNothing(recovery)) {
         removeFile();
         return;
     }
-    if (lock_ == nullptr) {
-        if (!QDir().mkpath(folder_)) {
-            sayProblem(QStringLiteral("the folder cannot be made"));
-            return;
-        }
-        lock_ = lockOf(path_);
-        if (!lock_->tryLock(0)) {
-            lock_.reset();
-            sayProblem(QStringLiteral("its lock cannot be made"));
-            return;
-        }
+    if (const QString problem = takeLock(); !problem.isEmpty()) {
+        sayProblem(problem);
+        return;
     }
     // The texts are shared, not copied; encoding and writing them, with the disk's flush, happen
     // away from the window's thread, so that the refresh tick stays on time.
@@ -168,6 +220,65 @@ void RecoveryKeeper::writeNow() {
             QMetaObject::invokeMethod(
                 this, [this, problem] { sayProblem(problem); }, Qt::QueuedConnection);
     });
+}
+
+QString RecoveryKeeper::takeLock() {
+    if (lock_ != nullptr)
+        return {};
+    if (!QDir().mkpath(folder_))
+        return QStringLiteral("the folder cannot be made");
+    lock_ = lockOf(path_);
+    if (!lock_->tryLock(0)) {
+        lock_.reset();
+        return QStringLiteral("its lock cannot be made");
+    }
+    return {};
+}
+
+// A lock that cannot be taken now is said when there is something to keep.
+void RecoveryKeeper::holdLockForTheRun() {
+    lockedForTheRun_ = takeLock().isEmpty();
+}
+
+int RecoveryKeeper::othersRunning() const {
+    const QDir folder(folder_);
+    int running = 0;
+    for (const QString& name : folder.entryList({latin1(lockPattern)}, QDir::Files)) {
+        const QString lockPath = folder.filePath(name);
+        const QString recoveryPath = lockPath.chopped(5); // ".lock"
+        if (recoveryPath == path_ || !isRegularFile(lockPath))
+            continue;
+        if (QFileInfo::exists(recoveryPath)) {
+            if (showsLiveHarnvik(*lockOf(recoveryPath)))
+                ++running;
+        } else if (takeLeftLock(recoveryPath) == nullptr) {
+            ++running; // a running Harnvik with nothing to keep yet; an ended one's lock is gone now
+        }
+    }
+    return running;
+}
+
+void RecoveryKeeper::keepOrRemoveAtClose() {
+    writeTimer_->stop();
+    finishWriting();
+    const BoardModel& model = board_.model();
+    Recovery recovery = snapshot();
+    if ((model.unsavedCount() == 0 && !model.notesUnsaved()) || holdsNothing(recovery)) {
+        lockedForTheRun_ = false;
+        removeFile();
+        return;
+    }
+    recovery.closed = ClosedRecord{QDateTime::currentDateTime(), model.unsavedCount()};
+    // On this thread: the program may end as soon as the window has closed. A message now would
+    // hold the closing program open, so a problem goes to standard error.
+    QString problem = takeLock();
+    if (problem.isEmpty())
+        problem = writeRecoveryFile(path_, recovery);
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "harnvik: the unsaved readings cannot be kept in %s: %s\n",
+                     qPrintable(QDir::toNativeSeparators(path_)), qPrintable(problem));
+    lockedForTheRun_ = false;
+    lock_.reset(); // the file stays, for the next start to offer
 }
 
 void RecoveryKeeper::finishWriting() {
@@ -197,7 +308,8 @@ void RecoveryKeeper::removeFile() {
     if (lock_ == nullptr)
         return;
     QFile::remove(path_);
-    lock_.reset(); // which removes the lock file
+    if (!lockedForTheRun_)
+        lock_.reset(); // which removes the lock file
 }
 
 void RecoveryKeeper::offerLeftRecoveries() {
@@ -226,11 +338,11 @@ void RecoveryKeeper::offerLeftRecoveries() {
             execDialog(refusal);
             continue;
         }
-        if (read.recovery->fields.empty()) {
+        if (holdsNothing(*read.recovery)) {
             QFile::remove(path);
             continue;
         }
-        QMessageBox ask(QMessageBox::Question, QStringLiteral("Harnvik"), question(*read.recovery));
+        CopyableQuestion ask(QMessageBox::Question, QStringLiteral("Harnvik"), question(*read.recovery));
         ask.setObjectName(QStringLiteral("recoveryQuestion"));
         ask.setTextFormat(Qt::PlainText);
         QPushButton* restoreButton = ask.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
@@ -250,13 +362,18 @@ void RecoveryKeeper::offerLeftRecoveries() {
 void RecoveryKeeper::restore(const Recovery& recovery) {
     for (const MeasurementPoint& point : measurementPoints) {
         const auto kept = std::ranges::find(recovery.fields, latin1(point.field()), &RecoveredField::name);
-        board_.restore(point, kept == recovery.fields.end() ? QString() : kept->text,
-                       kept == recovery.fields.end() ? std::string() : kept->meter.toStdString());
+        const RecoveredField field = kept == recovery.fields.end() ? RecoveredField{} : *kept;
+        board_.restore(point, field.text, field.meter.toStdString(), field.takenAtMs);
+        board_.setNote(point, field.note);
     }
     board_.setReference(recovery.reference.toStdU16String());
+    board_.setBoardNote(recovery.boardNote);
     lastChange_ = recovery.lastChange;
     writeNow(); // kept again, in this program's own file, before the old one goes
     finishWriting();
+    // Carry on where the board was left: the first pin not measured, as a click would select it.
+    if (const MeasurementPoint* next = board_.model().firstNotMeasured())
+        guide_.selectPin(*next);
 }
 
 } // namespace harnvik

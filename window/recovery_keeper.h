@@ -17,10 +17,12 @@ namespace harnvik {
 class Board;
 class MainWindow;
 
-// Keeps the board's readings for after an end nobody chose. While any pin holds a reading, the texts,
-// sources and the reference are written to this program's own recovery file within a second of a
-// change, never on the refresh tick's path. The file is held with a lock while the program runs; a
-// normal close deletes it, a crash or a kill leaves it, and the next start offers it back.
+// Keeps the board's readings for after an end nobody chose, and after a close with readings not in a
+// saved report. While any pin holds a reading or a note, the texts, sources, times, notes and the
+// reference are written to this program's own recovery file within a second of a change, never on
+// the refresh tick's path. The file is held with a lock while the program runs. A close with
+// everything saved deletes it; a close with unsaved readings leaves it, with a record of the close;
+// a crash or a kill leaves it too, and the next start offers it back.
 class RecoveryKeeper : public QObject {
     Q_OBJECT
 public:
@@ -36,8 +38,15 @@ public:
 
     // At start, before the guide shows: a recovery file that no running Harnvik holds is offered
     // back in a question of its own (Restore, the default, or Discard); a broken one is refused
-    // with a message and set aside.
+    // with a message and set aside. After Restore the first pin not measured is selected.
     void offerLeftRecoveries();
+
+    // How many other Harnviks run now, by the locks they hold in the folder. A lock left by one
+    // that has ended, with no recovery file beside it, is cleared away.
+    int othersRunning() const;
+    // Takes this program's lock now and keeps it until the close, also while no file is kept, so
+    // that a Harnvik started later counts this one.
+    void holdLockForTheRun();
 
     QString path() const { return path_; }
     // Writes the readings now, on another thread, or deletes the file when every pin is empty.
@@ -49,6 +58,8 @@ public:
 private:
     void changed();
     void restore(const Recovery& recovery);
+    QString takeLock(); // the problem in words, empty once held
+    void keepOrRemoveAtClose();
     void removeFile();
     void sayProblem(const QString& problem);
 
@@ -61,6 +72,7 @@ private:
     QDateTime lastChange_;
     std::future<void> writing_;
     bool problemSaid_ = false;
+    bool lockedForTheRun_ = false;
 };
 
 } // namespace harnvik

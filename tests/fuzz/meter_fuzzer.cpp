@@ -1,6 +1,6 @@
 // Arbitrary bytes as sigrok-cli's output, cut into chunks as a pipe may deliver them: no line longer
 // than the cap comes out, and every value a capture would write is a plain decimal that the guide's
-// reading check reads as a number.
+// reading check reads as a number; so is the value of a diode or resistance reading.
 #include "guide/reading_check.h"
 #include "meter/capture.h"
 #include "meter/sigrok_output.h"
@@ -43,11 +43,23 @@ void checkLine(std::string_view line) {
     const harnvik::meter::CaptureResult capture = harnvik::meter::captureFrom(reading, true);
     if (capture.refusal.has_value() == !capture.text.empty())
         std::abort();
-    // The steady rules read every capturable reading as a number.
-    harnvik::meter::ReadingHistory history;
-    history.add(*reading, 0);
-    if (!history.newest()->refusal && !(history.newest()->countVolts > 0))
-        std::abort();
+    // A reading of a kind has its value in the kind's unit as a plain decimal, unless it is open.
+    if (!reading->valueText.empty()) {
+        if (!reading->kind || reading->overload)
+            std::abort();
+        checkCapturedText(reading->valueText);
+    }
+    // The steady rules read every capturable reading as a number, of every kind when asked to.
+    for (const harnvik::meter::KindsRead kinds :
+         {harnvik::meter::KindsRead::DcVoltsOnly, harnvik::meter::KindsRead::Every}) {
+        harnvik::meter::ReadingHistory history(kinds);
+        history.add(*reading, 0);
+        const harnvik::meter::TimedReading& newest = *history.newest();
+        if (!newest.refusal && !newest.open && !(newest.count > 0))
+            std::abort();
+        if (newest.open && (newest.refusal || newest.kind == harnvik::ReadingKind::DcVolts))
+            std::abort();
+    }
 }
 
 } // namespace

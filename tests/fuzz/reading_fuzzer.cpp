@@ -1,6 +1,7 @@
 // Arbitrary bytes as a field's text, against every rule of the table: the check must give a verdict,
 // leave the text as it was, and agree with a plain reference reading of the same grammar that
-// compares decimals as digit strings instead of as thousandths.
+// compares decimals as digit strings instead of as thousandths, and reads millivolts by moving the
+// decimal point.
 #include "guide/measurement_table.h"
 #include "guide/reading_check.h"
 
@@ -35,8 +36,14 @@ std::u16string trimmed(std::u16string s) {
 
 std::optional<Decimal> referenceParse(std::u16string s) {
     s = trimmed(s);
-    if (!s.empty() && (s.back() == u'V' || s.back() == u'v'))
-        s = trimmed(s.substr(0, s.size() - 1));
+    bool millivolts = false;
+    if (!s.empty() && (s.back() == u'V' || s.back() == u'v')) {
+        s.pop_back();
+        millivolts = !s.empty() && s.back() == u'm';
+        if (millivolts)
+            s.pop_back();
+        s = trimmed(s);
+    }
     Decimal d;
     if (!s.empty() && (s.front() == u'+' || s.front() == u'-')) {
         d.negative = s.front() == u'-';
@@ -57,6 +64,12 @@ std::optional<Decimal> referenceParse(std::u16string s) {
     }
     if (!anyDigit)
         return std::nullopt;
+    if (millivolts) {
+        // The point moves three places left: the last three whole digits become the first of the fraction.
+        const std::string padded = std::string(3, '0') + digits[0];
+        digits[1] = padded.substr(padded.size() - 3) + digits[1];
+        digits[0] = padded.substr(0, padded.size() - 3);
+    }
     d.whole = digits[0].substr(std::min(digits[0].find_first_not_of('0'), digits[0].size()));
     d.fraction = digits[1].substr(0, digits[1].find_last_not_of('0') + 1);
     if (d.whole.empty() && d.fraction.empty())

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a recovery file: the reader must refuse them in words or give a recovery of
-// known fields, each once, every text within its limit, that the writer writes and the reader reads
-// back the same.
+// known fields, each once, every text within its limit, every time after the epoch and within the
+// years written, a close's count within the pins, that the writer writes and the reader reads back
+// the same.
 #include "guide/limits.h"
 #include "guide/measurement_table.h"
 #include "window/recovery_file.h"
@@ -20,12 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto within = [](const QString& text, std::size_t limit) {
         return static_cast<std::size_t>(text.size()) <= limit;
     };
-    if (!within(read.recovery->reference, harnvik::longestReference))
+    if (!within(read.recovery->reference, harnvik::longestReference) ||
+        !within(read.recovery->boardNote, harnvik::longestNote))
+        std::abort();
+    if (read.recovery->closed &&
+        (read.recovery->closed->unsaved < 0 ||
+         read.recovery->closed->unsaved > static_cast<int>(harnvik::measurementPoints.size())))
         std::abort();
     std::set<QString> names;
     for (const harnvik::RecoveredField& field : read.recovery->fields) {
         if (harnvik::pointByField(field.name.toStdString()) == nullptr || !names.insert(field.name).second ||
-            !within(field.text, harnvik::longestReading) || !within(field.meter, harnvik::longestMeterName))
+            !within(field.text, harnvik::longestReading) || !within(field.meter, harnvik::longestMeterName) ||
+            !within(field.note, harnvik::longestNote) || field.takenAtMs < 0 ||
+            field.takenAtMs > harnvik::latestRecoveredTimeMs)
             std::abort();
     }
     const harnvik::RecoveryRead again = harnvik::readRecoveryJson(harnvik::recoveryJson(*read.recovery));

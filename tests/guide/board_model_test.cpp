@@ -78,7 +78,9 @@ TEST(BoardModel, GivesEachPinItsVerdict) {
         {"IC503_1", u"2.8", Verdict::OutOfRange, ReadingStatus::OutOfRange},
         {"IC503_1", u"4.30", Verdict::OutOfRange, ReadingStatus::OutOfRange},
         {"IC503_1", u"-0.1", Verdict::OutOfRange, ReadingStatus::OutOfRange},
-        {"IC503_1", u"3.6 mV", Verdict::NotAReading, ReadingStatus::OutOfRange},
+        {"IC503_1", u"3.6 mV", Verdict::OutOfRange, ReadingStatus::OutOfRange},
+        {"IC503_1", u"3600 mV", Verdict::InRange, ReadingStatus::InRange},
+        {"IC503_1", u"3600 MV", Verdict::NotAReading, ReadingStatus::OutOfRange},
         {"IC503_1", u" ", Verdict::NotAReading, ReadingStatus::OutOfRange},
         {"IC503_1", u"=1+1", Verdict::NotAReading, ReadingStatus::OutOfRange},
     };
@@ -229,6 +231,50 @@ TEST(BoardModel, KeepsNotesOnOneLineWithinTheirLimit) {
     EXPECT_EQ(board.entry(pin("IC503_1")).note, u"");
     EXPECT_EQ(board.boardNote(), u"");
     EXPECT_FALSE(board.notesUnsaved());
+}
+
+// Diode and resistance readings are kept beside the field's, held to the same limits, and never
+// touch its text, its verdict or its count of unsaved readings.
+TEST(BoardModel, KeepsTheUnpoweredReadingsApartFromTheField) {
+    using enum ReadingKind;
+    BoardModel board;
+    const MeasurementPoint& point = pin("IC503_7");
+    EXPECT_TRUE(board.setUnpoweredTyped(point, Diode, u"0.512", 10));
+    EXPECT_FALSE(board.setUnpoweredTyped(point, Diode, u"0.512", 11));
+    EXPECT_EQ(board.entry(point).diode, (UnpoweredReading{u"0.512", "", 10}));
+    EXPECT_TRUE(board.setUnpoweredCaptured(point, Resistance, u"OL", "UNI-T UT61E", 20));
+    EXPECT_TRUE(board.setUnpoweredCaptured(point, Resistance, u"OL", "UNI-T UT61E", 30)) << "measured again";
+    EXPECT_EQ(board.entry(point).resistance, (UnpoweredReading{u"OL", "UNI-T UT61E", 30}));
+    EXPECT_TRUE(board.setUnpoweredTyped(point, Resistance, u"OL", 40)) << "typed over: the source changes";
+    EXPECT_EQ(board.entry(point).resistance, (UnpoweredReading{u"OL", "", 30}));
+
+    EXPECT_FALSE(board.setUnpoweredTyped(point, DcVolts, u"3.6", 50));
+    EXPECT_FALSE(board.setUnpoweredCaptured(point, DcVolts, u"3.6", "UNI-T UT61E", 50));
+    EXPECT_FALSE(board.restoreUnpowered(point, DcVolts, u"3.6", "", 50));
+    EXPECT_EQ(board.reading(point), u"");
+    EXPECT_EQ(board.verdictOf(point), Verdict::NotMeasured);
+    EXPECT_EQ(board.unsavedCount(), 0);
+    EXPECT_EQ(board.filledCount(), 0);
+    EXPECT_TRUE(board.unpoweredUnsaved());
+
+    board.setUnpoweredTyped(point, Diode, std::u16string(longestReading + 1, u'5'), 60);
+    EXPECT_EQ(board.entry(point).diode.text.size(), longestReading);
+    board.setUnpoweredCaptured(point, Diode, u"0.5", std::string(longestMeterName + 10, 'm'), 70);
+    EXPECT_EQ(board.entry(point).diode.meter, std::string(longestMeterName - 1, 'm') + "\xE2\x80\xA6");
+
+    EXPECT_TRUE(board.restoreUnpowered(point, Diode, u"0.498", "Fluke 287", 0));
+    EXPECT_EQ(board.entry(point).diode, (UnpoweredReading{u"0.498", "Fluke 287", 0}));
+    EXPECT_FALSE(board.restoreUnpowered(point, Diode, u"0.498", "Fluke 287", 0));
+    EXPECT_TRUE(board.restoreUnpowered(point, Diode, u"", "Fluke 287", 80));
+    EXPECT_EQ(board.entry(point).diode, UnpoweredReading{}) << "an empty text has no source and no time";
+
+    board.markSaved();
+    EXPECT_FALSE(board.unpoweredUnsaved());
+    board.setUnpoweredTyped(pin("Q304_1"), Resistance, u"1.2k", 90);
+    EXPECT_TRUE(board.unpoweredUnsaved());
+    board.clear();
+    EXPECT_EQ(board.entry(point).resistance, UnpoweredReading{});
+    EXPECT_FALSE(board.unpoweredUnsaved());
 }
 
 TEST(BoardModel, SaysEveryVerdictInWords) {

@@ -85,6 +85,31 @@ const Case readings[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Readings, ReadingCheck, ::testing::ValuesIn(readings), harnvik::testing::CaseName());
 
+// Millivolts, compared exactly in volts: the same bounds, the same exclusive edges.
+const Case millivoltReadings[] = {
+    Case{"mV equal to low", volts3_6, u"2800mV", OutOfRange},
+    Case{"mV just above low", volts3_6, u"2801 mV", InRange},
+    Case{"mV typical", volts3_6, u"3600mV", InRange},
+    Case{"mV lower-case v", volts3_6, u"3600mv", InRange},
+    Case{"mV decimal comma", volts3_6, u"3600,5 mV", InRange},
+    Case{"mV a fraction above low", volts3_6, u"2800.0001mV", InRange},
+    Case{"mV zeros after low", volts3_6, u"2800.000 mV", OutOfRange},
+    Case{"mV a fraction below high", volts3_6, u"4299.9999mV", InRange},
+    Case{"mV equal to high", volts3_6, u"4300mV", OutOfRange},
+    Case{"mV a fraction above high", volts3_6, u"4300.0001mV", OutOfRange},
+    Case{"mV blanks around", volts3_6, u" \t3600 \tmV\t ", InRange},
+    Case{"mV the slip of a unit", volts3_6, u"3.6 mV", OutOfRange},
+    Case{"mV ground", ground, u"3 mV", InRange},
+    Case{"mV ground just below", ground, u"299.999mV", InRange},
+    Case{"mV ground equal", ground, u"300mV", OutOfRange},
+    Case{"mV ground negative", ground, u"-12mV", InRange},
+    Case{"mV ground leading point", ground, u".5mV", InRange},
+    Case{"mV supply", supplyInput, u"12000 mV", InRange},
+    Case{"mV supply equal to low", supplyInput, u"8000mV", OutOfRange},
+};
+INSTANTIATE_TEST_SUITE_P(Millivolts, ReadingCheck, ::testing::ValuesIn(millivoltReadings),
+                         harnvik::testing::CaseName());
+
 // Texts that are not readings fail every rule, even a rule whose range holds their digits.
 const Case notReadings[] = {
     Case{"letters", volts3_6, u"abc", OutOfRange},
@@ -102,7 +127,16 @@ const Case notReadings[] = {
     Case{"hex", supplyInput, u"0xA", OutOfRange},
     Case{"infinity", ground, u"-inf", OutOfRange},
     Case{"not a number", volts3_6, u"nan", OutOfRange},
-    Case{"other unit", volts3_6, u"3.6mV", OutOfRange},
+    Case{"other unit", volts3_6, u"3.6kV", OutOfRange},
+    Case{"megavolts", volts3_6, u"3600MV", OutOfRange},
+    Case{"capital M, small v", volts3_6, u"3600Mv", OutOfRange},
+    Case{"m alone", volts3_6, u"3600m", OutOfRange},
+    Case{"blank inside the unit", volts3_6, u"3600m V", OutOfRange},
+    Case{"m after the V", volts3_6, u"3600Vm", OutOfRange},
+    Case{"two units", volts3_6, u"3.6V mV", OutOfRange},
+    Case{"millivolts twice", volts3_6, u"3600mmV", OutOfRange},
+    Case{"only millivolts", ground, u"mV", OutOfRange},
+    Case{"millivolts first", ground, u"mV100", OutOfRange},
     Case{"unit twice", volts3_6, u"3.6VV", OutOfRange},
     Case{"unit first", volts3_6, u"V3.6", OutOfRange},
     Case{"newline after", volts3_6, u"3.6\n", OutOfRange},
@@ -138,6 +172,9 @@ const Case megabyteTexts[] = {
     {"trailing blanks", volts3_6, u"3.6" + std::u16string(megabyte, u' '), InRange},
     {"letters after many digits", volts3_6, std::u16string(megabyte, u'3') + u"x", OutOfRange},
     {"control characters", volts3_6, std::u16string(megabyte, u'\x07'), OutOfRange},
+    {"a megabyte of millivolts", volts3_6, std::u16string(megabyte, u'3') + u"mV", OutOfRange},
+    {"a tiny fraction of a millivolt", ground, u"299." + std::u16string(megabyte, u'9') + u"mV", InRange},
+    {"a tiny excess in millivolts", volts3_6, u"4300." + std::u16string(megabyte, u'0') + u"1mV", OutOfRange},
 };
 INSTANTIATE_TEST_SUITE_P(MegabyteTexts, ReadingCheck, ::testing::ValuesIn(megabyteTexts),
                          harnvik::testing::CaseName());
@@ -185,6 +222,19 @@ const ParseCase parses[] = {
     {"nothing but a point", u".", false, false, 0, false},
     {"empty", u"", false, false, 0, false},
     {"letters", u"3.6x", false, false, 0, false},
+    {"millivolts", u"2800mV", true, false, 2800, false},
+    {"millivolts with a blank", u"2801 mV", true, false, 2801, false},
+    {"millivolts, zeros in the fraction", u"3600.000 mV", true, false, 3600, false},
+    {"millivolts with a fraction", u"3600,5mV", true, false, 3600, true},
+    {"millivolts, a digit far beyond", u"1.0000000001mV", true, false, 1, true},
+    {"negative millivolts", u"-12 mV", true, true, 12, false},
+    {"negative zero millivolts", u"-0,000mV", true, false, 0, false},
+    {"a fraction of a millivolt", u".1mV", true, false, 0, true},
+    {"at the cap in millivolts", u"1000000000000000mV", true, false, 1'000'000'000'000'000, true},
+    {"just below the cap in millivolts", u"999999999999999mV", true, false, 999'999'999'999'999, false},
+    {"far above every bound in millivolts", u"99999999999999999999999mV", true, false, 1'000'000'000'000'000,
+     true},
+    {"a lone m", u"3m", false, false, 0, false},
 };
 INSTANTIATE_TEST_SUITE_P(Texts, ReadingParse, ::testing::ValuesIn(parses), harnvik::testing::CaseName());
 

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -233,11 +234,13 @@ private slots:
         QTest::mouseClick(field("IC503_7"), Qt::LeftButton);
         connectToHandheld();
         int refused = 0;
+        std::vector<meter::Refusal> said;
         for (const ut61e::PrintedLine& row : ut61e::printedLines) {
             const QString name = QString::fromUtf8(row.name);
             if (!row.refusal || name.startsWith(QStringLiteral("negative overload")) ||
-                name.startsWith(QStringLiteral("open leads")))
+                name.startsWith(QStringLiteral("open leads")) || std::ranges::count(said, *row.refusal) > 0)
                 continue;
+            said.push_back(*row.refusal);
             handheldMeter->play({{0, row.value, 0, 0, row.switches}});
             QTRY_VERIFY2_WITH_TIMEOUT(meter::captureFrom(session().latest(), true).refusal == row.refusal,
                                       row.name, 3000);

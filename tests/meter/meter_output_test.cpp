@@ -70,6 +70,7 @@ const LineCase lines[] = {
     {"carriage return left", "P1: 3.6 V DC\r", true, "P1", true, DC, false, "3.6"},
     {"second display in hertz", "P2: 50.000 Hz", true, "P2", false, None, false, ""},
     {"ohms", "P1: 1.5 k\xE2\x84\xA6", true, "P1", false, None, false, ""},
+    {"ohms beyond the prefixes", "P1: 1e23 k\xE2\x84\xA6", false, "", false, None, false, ""},
     {"decibel volts are no volts", "P1: 3.0 dBV", true, "P1", false, None, false, ""},
     {"exponent", "P1: 3.6e-3 V DC", true, "P1", true, DC, false, "0.0036"},
     {"volts without flags", "P1: 3.6 V", true, "P1", true, None, false, "3.6"},
@@ -218,6 +219,69 @@ TEST_P(Ut61eLineTable, CapturesOnlyTheDcVoltage) {
 
 INSTANTIATE_TEST_SUITE_P(Handheld, Ut61eLineTable, ::testing::ValuesIn(ut61e::printedLines),
                          harnvik::testing::CaseName());
+
+class Ut61eKindTable : public ::testing::TestWithParam<ut61e::PrintedLine> {};
+
+TEST_P(Ut61eKindTable, GivesTheKindAndTheValueInItsUnit) {
+    const std::optional<MeterLine> reading = parseMeterLine(GetParam().line);
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_EQ(reading->kind, GetParam().kind);
+    EXPECT_EQ(reading->valueText, GetParam().valueText);
+    EXPECT_EQ(reading->overload, GetParam().value == ut61e::overload || GetParam().value == -ut61e::overload);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handheld, Ut61eKindTable, ::testing::ValuesIn(ut61e::printedLines),
+                         harnvik::testing::CaseName());
+
+struct KindLineCase {
+    const char* name;
+    std::string line;
+    std::optional<ReadingKind> kind;
+    std::string valueText;
+    int lastDigitPowerOfTen;
+    std::string display;
+};
+
+void PrintTo(const KindLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KindLineTable : public ::testing::TestWithParam<KindLineCase> {};
+
+TEST_P(KindLineTable, ReadsTheKindOfTheReading) {
+    const KindLineCase& c = GetParam();
+    const std::optional<MeterLine> reading = parseMeterLine(c.line);
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_EQ(reading->kind, c.kind);
+    EXPECT_EQ(reading->valueText, c.valueText);
+    if (!c.valueText.empty()) {
+        EXPECT_EQ(reading->lastDigitPowerOfTen, c.lastDigitPowerOfTen);
+    }
+    EXPECT_EQ(reading->display, c.display);
+}
+
+// Diode and resistance lines of sigrok-cli 0.7.2 from other drivers than the UT61E's: some set only
+// DIODE, Ω may come as the Greek letter.
+const KindLineCase kindLines[] = {
+    {"DC volts", "P1: 3.601200 V DC", ReadingKind::DcVolts, "3.6012", -6, "3.601200 V DC"},
+    {"diode with DC", "P1: 512.0 mV DC DIODE", ReadingKind::Diode, "0.512", -4, "512.0 mV DC DIODE"},
+    {"diode alone", "P1: 0.512 V DIODE", ReadingKind::Diode, "0.512", -3, "0.512 V DIODE"},
+    {"diode open", "P1: inf V DIODE", ReadingKind::Diode, "", 0, "OL V DIODE"},
+    {"kilohms", "P1: 1.2000 k\xE2\x84\xA6 AUTO", ReadingKind::Resistance, "1200", -1,
+     "1.2000 k\xE2\x84\xA6 AUTO"},
+    {"the Greek omega", "P1: 1.2000 k\xCE\xA9", ReadingKind::Resistance, "1200", -1, "1.2000 k\xCE\xA9"},
+    {"ohms", "P1: 820.0 \xE2\x84\xA6", ReadingKind::Resistance, "820", -1, "820.0 \xE2\x84\xA6"},
+    {"milliohms", "P1: 200 m\xE2\x84\xA6 AUTO", ReadingKind::Resistance, "0.2", -3, "200 m\xE2\x84\xA6 AUTO"},
+    {"megohms", "P1: 4.70 M\xE2\x84\xA6", ReadingKind::Resistance, "4700000", 4, "4.70 M\xE2\x84\xA6"},
+    {"open leads", "P1: inf M\xE2\x84\xA6 AUTO", ReadingKind::Resistance, "", 0, "OL \xE2\x84\xA6 AUTO"},
+    {"AC is none of the kinds", "P1: 1.2 V AC", std::nullopt, "", 0, "1.2 V AC"},
+    {"AC with diode is none", "P1: 0.5 V AC DIODE", std::nullopt, "", 0, "0.5 V AC DIODE"},
+    {"volts without a coupling are none", "P1: 3.6 V", std::nullopt, "", 0, "3.6 V"},
+    {"hertz are none", "P2: 50.000 Hz", std::nullopt, "", 0, "50.000 Hz"},
+    {"an omega with a prefix of its own", "P1: 1.2 x\xE2\x84\xA6", std::nullopt, "", 0, "1.2 x\xE2\x84\xA6"},
+    {"half an omega", "P1: 1.2 k\xE2\x84", std::nullopt, "", 0, "1.2 k\xE2\x84"},
+};
+INSTANTIATE_TEST_SUITE_P(Kinds, KindLineTable, ::testing::ValuesIn(kindLines), harnvik::testing::CaseName());
 
 TEST(Capture, RefusesWithoutAFreshReadingAndSaysEveryReason) {
     EXPECT_EQ(captureFrom(parseMeterLine("P1: 3.6 V DC"), false).refusal, Refusal::NoFreshReading);

@@ -353,6 +353,12 @@ private slots:
                                       << "Ctrl+S is already a shortcut of this program";
         QTest::newRow("Ctrl+M opens the meter") << QByteArray("captureKey=Ctrl+M") << f2 << "Ctrl+M"
                                                 << "Ctrl+M is already a shortcut of this program";
+        QTest::newRow("F3 finds the next red pin") << QByteArray("captureKey=F3") << f2 << "F3"
+                                                   << "F3 is already a shortcut of this program";
+        QTest::newRow("F4 finds the next pin not measured") << QByteArray("captureKey=F4") << f2 << "F4"
+                                                            << "F4 is already a shortcut of this program";
+        QTest::newRow("Ctrl+T opens the board table") << QByteArray("captureKey=Ctrl+T") << f2 << "Ctrl+T"
+                                                      << "Ctrl+T is already a shortcut of this program";
         QTest::newRow("Ctrl+Z undoes") << QByteArray("captureKey=Ctrl+Z") << f2 << "Ctrl+Z"
                                        << "Ctrl+Z is already a shortcut of this program";
         QTest::newRow("Return") << QByteArray("captureKey=Return") << f2 << "Return"

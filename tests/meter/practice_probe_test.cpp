@@ -66,16 +66,16 @@ TEST_P(PracticeProbeMoves, aCaptureRightAfterTheMoveReadsTheNewPin) {
     const std::optional<SteadyRun> run = bench.captureFromNow();
     ASSERT_TRUE(run.has_value());
     EXPECT_LE(run->lastAtMs - keyAtMs, 9 * interval);
-    EXPECT_NEAR(run->volts, move.toVolts, std::max(0.005 * move.toVolts, 0.002));
+    EXPECT_NEAR(run->value, move.toVolts, std::max(0.005 * move.toVolts, 0.002));
 
     const auto& readings = bench.history.readings();
     std::size_t first = 0;
     while (readings[first].atMs <= keyAtMs)
         ++first;
     for (int lifted = 0; lifted < PracticeProbe::liftedReadings; ++lifted)
-        EXPECT_LT(std::abs(readings[first + lifted].volts), 0.001) << "in the air";
+        EXPECT_LT(std::abs(readings[first + lifted].value), 0.001) << "in the air";
     if (move.toVolts > 1.0) { // a climb, not a jump
-        EXPECT_LT(readings[first + PracticeProbe::liftedReadings].volts, 0.9 * move.toVolts);
+        EXPECT_LT(readings[first + PracticeProbe::liftedReadings].value, 0.9 * move.toVolts);
     }
 }
 
@@ -111,7 +111,7 @@ TEST(PracticeProbe, handsFreeFillsEachPinOnce) {
         for (int i = 0; i < 20; ++i) {
             bench.read();
             if (const std::optional<SteadyRun> run = bench.history.handsFreeRun(bench.nowMs + 1, false)) {
-                EXPECT_NEAR(run->volts, volts, 0.005 * volts);
+                EXPECT_NEAR(run->value, volts, 0.005 * volts);
                 bench.history.capturedThrough(run->lastSequence);
                 ++captures;
             }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,6 +126,167 @@ const SteadyCase steadyCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Readings, SteadyTable, ::testing::ValuesIn(steadyCases),
                          harnvik::testing::CaseName());
+
+// DC volts keep their rules when the history reads every kind.
+TEST_P(SteadyTable, FindsTheSameRunWhenEveryKindIsRead) {
+    const SteadyCase& c = GetParam();
+    ReadingHistory history(KindsRead::Every);
+    for (const Line& line : c.lines)
+        feed(history, line);
+    history.aliveAt(c.askAtMs);
+    const std::optional<SteadyRun> run = history.steadyRun(c.askAtMs);
+    ASSERT_EQ(run.has_value(), c.steady.has_value());
+    if (run) {
+        EXPECT_EQ(run->text, *c.steady);
+        EXPECT_EQ(run->kind, ReadingKind::DcVolts);
+    }
+}
+
+class UnpoweredSteadyTable : public ::testing::TestWithParam<SteadyCase> {};
+
+TEST_P(UnpoweredSteadyTable, FindsTheSteadyRun) {
+    const SteadyCase& c = GetParam();
+    ReadingHistory history(KindsRead::Every);
+    for (const Line& line : c.lines)
+        feed(history, line);
+    history.aliveAt(c.askAtMs);
+    const std::optional<SteadyRun> run = history.steadyRun(c.askAtMs);
+    ASSERT_EQ(run.has_value(), c.steady.has_value());
+    if (run) {
+        EXPECT_EQ(run->text, *c.steady);
+    }
+}
+
+// Diode max(0.5 %, 3 counts, 2 mV); resistance max(0.5 %, 3 counts, 0.5 Ω); a run of at least a
+// second, without a steady rise or fall beyond the tolerance over the last two.
+const SteadyCase unpoweredCases[] = {
+    {"a diode over a second", every(0, 250, times(5, "512.0 mV DC DIODE")), 1050, "0.512"},
+    {"a diode over 0.9 s is not yet steady", every(0, 300, times(4, "512.0 mV DC DIODE")), 950, std::nullopt},
+    {"a diode printed without DC", every(0, 250, times(5, "0.512 V DIODE")), 1050, "0.512"},
+    {"a diode within 0.5 %",
+     every(0, 250,
+           {"512.0 mV DC DIODE", "514.5 mV DC DIODE", "512.0 mV DC DIODE", "513.0 mV DC DIODE",
+            "512.5 mV DC DIODE"}),
+     1050, "0.5125"},
+    {"a diode beyond 0.5 %",
+     every(0, 250,
+           {"512.0 mV DC DIODE", "515.0 mV DC DIODE", "512.0 mV DC DIODE", "513.0 mV DC DIODE",
+            "512.5 mV DC DIODE"}),
+     1050, std::nullopt},
+    {"a shorted diode within the 2 mV floor",
+     every(0, 250,
+           {"0.0 mV DC DIODE", "1.5 mV DC DIODE", "2.0 mV DC DIODE", "0.5 mV DC DIODE", "1.0 mV DC DIODE"}),
+     1050, "0.001"},
+    {"a short within 0.5 ohm",
+     every(0, 250,
+           {"200 m\xE2\x84\xA6 AUTO", "600 m\xE2\x84\xA6 AUTO", "300 m\xE2\x84\xA6 AUTO",
+            "400 m\xE2\x84\xA6 AUTO", "500 m\xE2\x84\xA6 AUTO"}),
+     1050, "0.5"},
+    {"a short beyond 0.5 ohm",
+     every(0, 250,
+           {"200 m\xE2\x84\xA6 AUTO", "900 m\xE2\x84\xA6 AUTO", "300 m\xE2\x84\xA6 AUTO",
+            "400 m\xE2\x84\xA6 AUTO", "500 m\xE2\x84\xA6 AUTO"}),
+     1050, std::nullopt},
+    {"a slow rise within the tolerance over two seconds",
+     every(0, 300,
+           {"1.000 k\xE2\x84\xA6", "1.001 k\xE2\x84\xA6", "1.002 k\xE2\x84\xA6", "1.003 k\xE2\x84\xA6",
+            "1.004 k\xE2\x84\xA6", "1.005 k\xE2\x84\xA6"}),
+     1550, "1005"},
+    // Each second agrees within 5 Ω, but the rise has gone on for two.
+    {"a steady rise beyond the tolerance",
+     every(0, 300,
+           {"1.000 k\xE2\x84\xA6", "1.001 k\xE2\x84\xA6", "1.002 k\xE2\x84\xA6", "1.003 k\xE2\x84\xA6",
+            "1.004 k\xE2\x84\xA6", "1.005 k\xE2\x84\xA6", "1.006 k\xE2\x84\xA6", "1.007 k\xE2\x84\xA6"}),
+     2150, std::nullopt},
+    {"a steady fall beyond the tolerance",
+     every(0, 300,
+           {"1.007 k\xE2\x84\xA6", "1.006 k\xE2\x84\xA6", "1.005 k\xE2\x84\xA6", "1.004 k\xE2\x84\xA6",
+            "1.003 k\xE2\x84\xA6", "1.002 k\xE2\x84\xA6", "1.001 k\xE2\x84\xA6", "1.000 k\xE2\x84\xA6"}),
+     2150, std::nullopt},
+    {"a rise older than two seconds is over",
+     every(0, 300, {"0.900 k\xE2\x84\xA6", "0.950 k\xE2\x84\xA6"}) +
+         every(600, 300, times(8, "1.000 k\xE2\x84\xA6")),
+     2750, "1000"},
+    {"open leads, for the key", every(0, 300, times(5, "inf M\xE2\x84\xA6 AUTO")), 1250, "OL"},
+    {"open beside a value is no run",
+     every(
+         0, 300,
+         {"inf M\xE2\x84\xA6 AUTO", "1.000 k\xE2\x84\xA6", "inf M\xE2\x84\xA6 AUTO", "1.000 k\xE2\x84\xA6"}),
+     950, std::nullopt},
+    {"a switch from diode to resistance breaks the run",
+     every(0, 300, {"512.0 mV DC DIODE", "512.0 mV DC DIODE", "512.0 \xE2\x84\xA6", "512.0 \xE2\x84\xA6"}),
+     950, std::nullopt},
+    {"HOLD in diode mode is never steady", every(0, 300, times(5, "512.0 mV DC DIODE HOLD")), 1250,
+     std::nullopt},
+};
+INSTANTIATE_TEST_SUITE_P(Unpowered, UnpoweredSteadyTable, ::testing::ValuesIn(unpoweredCases),
+                         harnvik::testing::CaseName());
+
+// Read only as DC volts, as the capture flow reads them today, diode and resistance lines are refused
+// with the reasons they always had.
+TEST(UnpoweredSteady, ReadAsDcVoltsOnlyTheyAreRefusedAsBefore) {
+    ReadingHistory history;
+    for (const Line& line : every(0, 250, times(5, "512.0 mV DC DIODE")))
+        feed(history, line);
+    history.aliveAt(1050);
+    EXPECT_EQ(history.steadyRun(1050), std::nullopt);
+    EXPECT_EQ(history.newest()->refusal, Refusal::Diode);
+    feed(history, {1100, "1.2000 k\xE2\x84\xA6 AUTO"});
+    EXPECT_EQ(history.newest()->refusal, Refusal::NotVolts);
+    feed(history, {1200, "inf M\xE2\x84\xA6 AUTO"});
+    EXPECT_EQ(history.newest()->refusal, Refusal::Overload);
+}
+
+// A resistance to ground through a rail's capacitors, R(t) = R (1 - e^(-t/τ)), as a UT61E prints it
+// three times a second: whenever a run is steady, by the key or hands-free, it lies within the
+// tolerance of the final value; and the value is taken once the climb is over.
+TEST(UnpoweredSteady, AChargingCurveIsNeverTakenMidClimb) {
+    for (const double tauMs : {500.0, 1500.0, 2000.0}) {
+        constexpr double finalOhms = 10'000;
+        const double tolerance = 0.005 * finalOhms;
+        ReadingHistory history(KindsRead::Every);
+        std::optional<std::int64_t> firstSteadyAtMs;
+        for (std::int64_t atMs = 0; atMs <= 12'000; atMs += 10) {
+            if (atMs % 330 == 0) {
+                const double ohms =
+                    std::round(finalOhms * (1 - std::exp(-static_cast<double>(atMs) / tauMs)));
+                char text[40];
+                std::snprintf(text, sizeof text, "%.3f k\xE2\x84\xA6 AUTO", ohms / 1000);
+                feed(history, {atMs, text});
+            }
+            history.aliveAt(atMs);
+            for (const std::optional<SteadyRun>& run :
+                 {history.steadyRun(atMs), history.handsFreeRun(atMs, true)}) {
+                if (!run)
+                    continue;
+                ASSERT_LE(std::abs(run->value - finalOhms), tolerance) << "τ " << tauMs << " ms, at " << atMs;
+                if (!firstSteadyAtMs)
+                    firstSteadyAtMs = atMs;
+            }
+        }
+        ASSERT_TRUE(firstSteadyAtMs.has_value()) << tauMs;
+        EXPECT_LE(*firstSteadyAtMs, 5 * tauMs + 3000) << tauMs;
+    }
+}
+
+TEST(UnpoweredSteady, TheKeyCapturesOpenLeadsAfterASecond) {
+    ReadingHistory history(KindsRead::Every);
+    const CaptureWait wait(100);
+    std::optional<CaptureWait::Step> decided;
+    for (std::int64_t now = 0; now < 4000 && !decided; now += 10) {
+        if (now % 300 == 0)
+            feed(history, {now, "inf M\xE2\x84\xA6 AUTO"});
+        history.aliveAt(now);
+        if (const CaptureWait::Step step = wait.check(history, now);
+            step.outcome != CaptureWait::Outcome::Waiting)
+            decided = step;
+    }
+    ASSERT_TRUE(decided.has_value());
+    ASSERT_EQ(decided->outcome, CaptureWait::Outcome::Captured);
+    EXPECT_TRUE(decided->run->open);
+    EXPECT_EQ(decided->run->text, "OL");
+    EXPECT_GE(decided->run->lastAtMs - decided->run->firstAtMs, 1000);
+}
 
 struct PaceCase {
     const char* name;
@@ -431,6 +594,79 @@ const HandsFreeCase handsFreeCases[] = {
      600},
 };
 INSTANTIATE_TEST_SUITE_P(Scripts, HandsFreeTable, ::testing::ValuesIn(handsFreeCases),
+                         harnvik::testing::CaseName());
+
+std::vector<std::string> capturedHandsFree(ReadingHistory& history, const HandsFreeCase& c) {
+    std::vector<std::string> captured;
+    std::size_t next = 0;
+    const std::int64_t end = c.lines.empty() ? 0 : c.lines.back().atMs + 500;
+    for (std::int64_t now = 0; now <= end; now += 10) {
+        while (next < c.lines.size() && c.lines[next].atMs <= now)
+            feed(history, c.lines[next++]);
+        history.aliveAt(now);
+        if (c.chosenByHandAtMs == now)
+            history.pinChosenByHand();
+        const bool groundPin = c.groundPin || (c.chosenByHandAtMs && now < *c.chosenByHandAtMs);
+        if (const std::optional<SteadyRun> run = history.handsFreeRun(now, groundPin)) {
+            captured.push_back(run->text);
+            history.capturedThrough(run->lastSequence);
+        }
+    }
+    return captured;
+}
+
+// DC volts keep their hands-free rules when the history reads every kind.
+TEST_P(HandsFreeTable, CapturesTheSameWhenEveryKindIsRead) {
+    ReadingHistory history(KindsRead::Every);
+    EXPECT_EQ(capturedHandsFree(history, GetParam()), GetParam().captured);
+}
+
+class UnpoweredHandsFreeTable : public ::testing::TestWithParam<HandsFreeCase> {};
+
+TEST_P(UnpoweredHandsFreeTable, CapturesEachContactOnce) {
+    ReadingHistory history(KindsRead::Every);
+    EXPECT_EQ(capturedHandsFree(history, GetParam()), GetParam().captured);
+}
+
+const std::string openLeads = "inf M\xE2\x84\xA6 AUTO";
+const std::string diodeOpen = "inf mV DC DIODE";
+
+const HandsFreeCase unpoweredHandsFreeCases[] = {
+    {"open leads are never captured", every(0, 300, times(12, openLeads)), false, {}},
+    {"a short, on a ground pin too",
+     every(0, 300, times(3, openLeads)) + every(900, 300, times(6, "200 m\xE2\x84\xA6 AUTO")),
+     true,
+     {"0.2"}},
+    {"a dead short in diode mode",
+     every(0, 300, times(2, diodeOpen)) + every(600, 300, times(6, "0.0 mV DC DIODE")),
+     false,
+     {"0"}},
+    {"held on one pin fills one pin",
+     every(0, 300, {diodeOpen}) + every(300, 300, times(15, "512.0 mV DC DIODE")),
+     false,
+     {"0.512"}},
+    {"lifted into OL and landed on the next pin",
+     every(0, 300, times(5, "512.0 mV DC DIODE")) + every(1500, 300, times(2, diodeOpen)) +
+         every(2100, 300, times(5, "498.0 mV DC DIODE")),
+     false,
+     {"0.512", "0.498"}},
+    {"lifted and landed on a pin of the same reading",
+     every(0, 300, times(5, "512.0 mV DC DIODE")) + every(1500, 300, times(2, diodeOpen)) +
+         every(2100, 300, times(5, "512.0 mV DC DIODE")),
+     false,
+     {"0.512", "0.512"}},
+    {"one reading of OL is a bounce",
+     every(0, 300, times(5, "1.200 k\xE2\x84\xA6")) + every(1500, 300, {openLeads}) +
+         every(1800, 300, times(5, "1.200 k\xE2\x84\xA6")),
+     false,
+     {"1200"}},
+    {"a pin chosen by hand with the probe lifted",
+     every(0, 300, times(4, openLeads)) + every(1200, 300, times(5, "1.200 k\xE2\x84\xA6")),
+     false,
+     {"1200"},
+     600},
+};
+INSTANTIATE_TEST_SUITE_P(Unpowered, UnpoweredHandsFreeTable, ::testing::ValuesIn(unpoweredHandsFreeCases),
                          harnvik::testing::CaseName());
 
 TEST(HandsFree, AfterACaptureByKeyTheProbeMustMoveFirst) {

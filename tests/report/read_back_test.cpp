@@ -8,6 +8,7 @@
 #include "window/main_window.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -73,12 +74,27 @@ class ReadBackTest : public QObject {
     }
     QString path(const char* name) const { return folder.filePath(QLatin1StringView(name)); }
 
+    // A report written by hand: the header, then each pin's three first columns, "V,r," and the rest.
+    template <typename Rest> static QByteArray handMadeReport(std::string_view header, Rest rest) {
+        QByteArray csv = QByteArray(header.data(), static_cast<qsizetype>(header.size())) + "\r\n";
+        for (const MeasurementPoint& point : measurementPoints) {
+            csv += QByteArray(point.group().designator.data(),
+                              static_cast<qsizetype>(point.group().designator.size())) +
+                   ',' + QByteArray::number(point.pin) + ',' +
+                   QByteArray(point.field().data(), static_cast<qsizetype>(point.field().size())) + ",V,r," +
+                   rest(point) + "\r\n";
+        }
+        return csv;
+    }
+
     // A saved board of every kind of reading: typed, captured, blank.
     QByteArray savedCsv() {
         guide->board().clear();
         guide->board().capture(measurementPoints[0], QStringLiteral("3.6"), QStringLiteral("Fluke 287"));
         field(measurementPoints[3])->setText(QStringLiteral("x,\"y\""));
         guide->board().setReference(u"SN 4711");
+        guide->board().setNote(measurementPoints[0], QStringLiteral("probe slipped"));
+        guide->board().setBoardNote(QStringLiteral("water damage"));
         const std::string csv = reportCsv(actions->currentReport());
         return QByteArray(csv.data(), static_cast<qsizetype>(csv.size()));
     }
@@ -96,13 +112,16 @@ private slots:
 
     void cleanupTestCase() { guide.reset(); }
 
-    // Save as CSV, clear, open: every field's text, its source and the reference come back exactly.
+    // Save as CSV, clear, open: every field's text, its source, note and time, the reference and the
+    // board's note come back exactly. A note holds no line break: it keeps a blank in its place.
     void theRoundTripIsExact_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << QString();
         QTest::newRow("a reading with blanks") << QStringLiteral("  3.6 V ");
         QTest::newRow("decimal comma") << QStringLiteral("3,6");
         QTest::newRow("negative reading") << QStringLiteral("-0.5");
+        QTest::newRow("millivolts") << QStringLiteral("-12,5 mV");
+        QTest::newRow("megavolts, no reading") << QStringLiteral("-3600MV");
         QTest::newRow("apostrophe alone") << QStringLiteral("'");
         QTest::newRow("two apostrophes") << QStringLiteral("''x");
         QTest::newRow("apostrophe, formula") << QStringLiteral("'=1+1");
@@ -115,23 +134,36 @@ private slots:
         QTest::newRow("carriage return first") << QStringLiteral("\rx");
         QTest::newRow("quotes and commas") << QStringLiteral("\"a\",\"b\",,");
         QTest::newRow("line ends inside") << QStringLiteral("a\r\nb\nc\r");
+        QTest::newRow("Unicode's line ends") << QStringLiteral("a\u2028b\u2029c\u0085");
         QTest::newRow("control characters") << QStringLiteral("\u0001\u007F\u001B[0m");
         QTest::newRow("astral") << QString::fromUtf16(u"\U0001F50B 3.6");
         QTest::newRow("byte order mark first") << QStringLiteral("\uFEFF3.6");
+        QTest::newRow("direction marks") << QStringLiteral("\u202Eabc\u2066");
         QTest::newRow("the word typed") << QStringLiteral("typed");
         QTest::newRow("blanks only") << QStringLiteral("   ");
         QTest::newRow("a reading at its limit") << QString(static_cast<qsizetype>(longestReading), u'9');
+        QTest::newRow("astral at a note's limit")
+            << QString::fromUtf16(u"\U0001F50B").repeated(static_cast<qsizetype>(longestNote) / 2);
     }
 
     void theRoundTripIsExact() {
         QFETCH(QString, text);
         guide->board().clear();
-        // Each text in three places: typed, captured from a meter, and as the reference.
+        // Each text in six places: typed, captured from a meter, as the reference, as two pins' notes
+        // (one of them not measured) and as the board's note.
         field(measurementPoints[0])->setText(text);
         guide->board().capture(measurementPoints[20], text, QStringLiteral("Agilent Technologies 34405A"));
         field(measurementPoints[44])->setText(QStringLiteral("0.1"));
         const QString reference = text.left(static_cast<qsizetype>(longestReference));
         guide->board().setReference(reference.toStdU16String());
+        guide->board().setNote(measurementPoints[20], text);
+        guide->board().setNote(measurementPoints[30], text);
+        guide->board().setBoardNote(text);
+        const BoardModel before = guide->board().model();
+        const std::u16string note = noteAsKept(text.toStdU16String());
+        QVERIFY(note.find_first_of(u"\r\n\u2028\u2029\u0085") == std::u16string::npos);
+        QCOMPARE(before.entry(measurementPoints[30]).note, note);
+        QCOMPARE(before.boardNote(), note);
         const QString saved = path("round-trip.csv");
         QCOMPARE(actions->save({saved, ReportFormat::Csv}), QString());
 
@@ -141,12 +173,45 @@ private slots:
         QCOMPARE(field(measurementPoints[20])->text(), text);
         QCOMPARE(field(measurementPoints[44])->text(), QStringLiteral("0.1"));
         QCOMPARE(guide->filledFieldCount(), text.isEmpty() ? 1 : 3);
-        QCOMPARE(guide->board().model().meterOf(measurementPoints[0]), std::string());
-        QCOMPARE(guide->board().model().meterOf(measurementPoints[20]),
+        const BoardModel& after = guide->board().model();
+        QCOMPARE(after.meterOf(measurementPoints[0]), std::string());
+        QCOMPARE(after.meterOf(measurementPoints[20]),
                  text.isEmpty() ? std::string() : std::string("Agilent Technologies 34405A"));
         QCOMPARE(actions->reference(), reference);
+        QCOMPARE(after.boardNote(), note);
+        for (const MeasurementPoint& point : measurementPoints) {
+            QCOMPARE(after.entry(point).note, before.entry(point).note);
+            // A pin not measured has no time, whatever its text had before it was emptied.
+            QCOMPARE(after.entry(point).takenAtMs,
+                     before.reading(point).empty() ? std::int64_t{0} : before.entry(point).takenAtMs);
+        }
+        QVERIFY(after.entry(measurementPoints[44]).takenAtMs > 0);
         // What was opened is saved: Clear would not count it as unsaved.
-        QCOMPARE(guide->board().model().unsavedCount(), 0);
+        QCOMPARE(after.unsavedCount(), 0);
+        QVERIFY(!after.notesUnsaved());
+    }
+
+    // A report of an older version opened over a board with notes and times: the board has what the
+    // report has, so no note and no time of the board before stays behind.
+    void anOlderReportOpensWithoutNotesOrTimes() {
+        guide->board().clear();
+        field(measurementPoints[0])->setText(QStringLiteral("3.6"));
+        guide->board().setNote(measurementPoints[0], QStringLiteral("old note"));
+        guide->board().setBoardNote(QStringLiteral("old board"));
+        QByteArray csv = handMadeReport(secondCsvHeader, [](const MeasurementPoint& point) {
+            return QByteArray(point.index() == 0 ? "3.7,in range,Fluke 287,SN 1,2026-12-14T10:42:07"
+                                                 : ",,,SN 1,2026-12-14T10:42:07");
+        });
+        const QString file = path("second.csv");
+        writeBytes(file, csv);
+        QCOMPARE(actions->openReportFile(file), QString());
+        const BoardModel& board = guide->board().model();
+        QCOMPARE(field(measurementPoints[0])->text(), QStringLiteral("3.7"));
+        QCOMPARE(board.meterOf(measurementPoints[0]), std::string("Fluke 287"));
+        QCOMPARE(board.entry(measurementPoints[0]).takenAtMs, std::int64_t{0});
+        QCOMPARE(board.entry(measurementPoints[0]).note, std::u16string());
+        QCOMPARE(board.boardNote(), std::u16string());
+        QCOMPARE(actions->reference(), QStringLiteral("SN 1"));
     }
 
     // Anything but a whole Harnvik report is refused with words, and no field changes.
@@ -172,6 +237,11 @@ private slots:
         quoteInside.replace("3.6", "3\"6");
         QByteArray extraColumn = csv;
         extraColumn.replace("Fluke 287", "Fluke,287");
+        QByteArray otherBoardNote = csv;
+        otherBoardNote.replace(otherBoardNote.lastIndexOf("water damage"), 12, "water damagE");
+        const qsizetype timeAt = csv.indexOf(",water damage,") + 14;
+        const QByteArray time = csv.mid(timeAt, csv.indexOf('\r', timeAt) - timeAt);
+        const auto withTime = [&](const QByteArray& other) { return QByteArray(csv).replace(time, other); };
 
         QTest::newRow("another CSV") << QByteArray("name,value\r\na,1\r\n")
                                      << "the header of a Harnvik report";
@@ -193,7 +263,14 @@ private slots:
         QTest::newRow("lines disagree") << otherReference << "disagree about the board (line 46)";
         QTest::newRow("not UTF-8") << notUtf8 << "not UTF-8 text (line 2)";
         QTest::newRow("a quote inside a field") << quoteInside << "a quote inside a field";
-        QTest::newRow("a column too many") << extraColumn << "11 columns instead of 10 (line 2)";
+        QTest::newRow("a column too many") << extraColumn << "14 columns instead of 13 (line 2)";
+        QTest::newRow("board notes disagree") << otherBoardNote << "disagree about the board (line 46)";
+        const QString notATime = "the time of pin 1 of IC503 is not a date and time as Harnvik writes it";
+        QTest::newRow("a time of another form") << withTime("14.12.2026 10:42") << notATime;
+        QTest::newRow("a time without its offset") << withTime(time.left(23)) << notATime;
+        QTest::newRow("a time of no day") << withTime("2026-02-29T10:42:07.120+01:00") << notATime;
+        QTest::newRow("a time with a blank") << withTime(' ' + time) << notATime;
+        QTest::newRow("a time before any reading") << withTime("1970-01-01T00:00:00.000Z") << notATime;
     }
 
     void otherFilesAreRefused() {
@@ -279,11 +356,19 @@ private slots:
         };
         const std::u16string reading = filled(longestReading);
         const std::string meter = QString::fromStdU16String(filled(longestMeterName)).toStdString();
+        const std::u16string note = filled(longestNote);
+        constexpr std::int64_t takenAtMs = 1'797'237'727'120; // 2026-12-14
         BoardModel board;
         board.setReference(filled(longestReference));
-        for (const MeasurementPoint& point : measurementPoints)
-            board.setCaptured(point, reading, meter, 1);
-        const std::string csv = reportCsv(makeReport(board, "2026-12-14T10:42:07"));
+        board.setBoardNote(note);
+        for (const MeasurementPoint& point : measurementPoints) {
+            board.setCaptured(point, reading, meter, takenAtMs);
+            board.setNote(point, note);
+        }
+        QVERIFY(board.boardNote() == note); // nothing of it was a line break
+        // The longest time, with an offset of its own: 23:59 west.
+        const std::string csv = reportCsv(
+            makeReport(board, "2026-12-14T10:42:07", [](std::int64_t) { return -(23 * 60 + 59) * 60; }));
         QVERIFY(csv.size() <= largestWrittenReportBytes);
 
         const CsvReadBack read = readReportCsv(csv);
@@ -291,8 +376,11 @@ private slots:
         for (const MeasurementPoint& point : measurementPoints) {
             QVERIFY(read.board->readings[point.index()] == reading);
             QVERIFY(read.board->meters[point.index()] == meter);
+            QVERIFY(read.board->notes[point.index()] == note);
+            QCOMPARE(read.board->takenAtMs[point.index()], takenAtMs);
         }
         QVERIFY(read.board->reference == filled(longestReference));
+        QVERIFY(read.board->boardNote == note);
     }
 
     // One character over a limit is refused in words, naming the pin and the line.
@@ -308,6 +396,10 @@ private slots:
             << "the meter's name of pin 1 of IC503 is longer than 200 characters (line 2)";
         QTest::newRow("a reference") << QByteArray("SN 4711") << QByteArray(longestReference + 1, 'S')
                                      << "the reference is longer than 200 characters (line 2)";
+        QTest::newRow("a note") << QByteArray("probe slipped") << QByteArray(longestNote + 1, 'n')
+                                << "the note of pin 1 of IC503 is longer than 500 characters (line 2)";
+        QTest::newRow("the board's note") << QByteArray("water damage") << QByteArray(longestNote + 1, 'w')
+                                          << "the board note is longer than 500 characters (line 2)";
     }
 
     void aTextOverItsLimitIsRefused() {
@@ -333,6 +425,9 @@ private slots:
         QTest::newRow("a protected tab") << QByteArray("\"'\tx\"") << "\tx";
         QTest::newRow("an apostrophe of its own") << QByteArray("'x") << "'x";
         QTest::newRow("an apostrophe before a reading") << QByteArray("'-0.5") << "'-0.5";
+        // Millivolts were no reading then, so a minus before them was protected.
+        QTest::newRow("protected millivolts") << QByteArray("'-5mV") << "-5mV";
+        QTest::newRow("protected millivolts, blanks") << QByteArray("'-5 mv ") << "-5 mv ";
         QTest::newRow("quoted") << QByteArray("\"a,\"\"b\"\"\"") << "a,\"b\"";
         QTest::newRow("blank") << QByteArray() << "";
     }
@@ -340,14 +435,9 @@ private slots:
     void firstVersionReportsAreReadByTheirRule() {
         QFETCH(QByteArray, written);
         QFETCH(QString, text);
-        QByteArray csv = QByteArray(firstCsvHeader.data()) + "\r\n";
-        for (const MeasurementPoint& point : measurementPoints) {
-            csv += QByteArray(point.group().designator.data(),
-                              static_cast<qsizetype>(point.group().designator.size())) +
-                   ',' + QByteArray::number(point.pin) + ',' +
-                   QByteArray(point.field().data(), static_cast<qsizetype>(point.field().size())) + ",V,r," +
-                   (point.index() == 7 ? written : QByteArray("1")) + ",\r\n";
-        }
+        const QByteArray csv = handMadeReport(firstCsvHeader, [&written](const MeasurementPoint& point) {
+            return (point.index() == 7 ? written : QByteArray("1")) + ',';
+        });
         const CsvReadBack read =
             readReportCsv(std::string_view(csv.constData(), static_cast<std::size_t>(csv.size())));
         QVERIFY2(read.board.has_value(), read.problem.c_str());
@@ -355,6 +445,74 @@ private slots:
         QCOMPARE(read.board->readings[8], std::u16string(u"1"));
         QCOMPARE(read.board->meters[7], std::string());
         QCOMPARE(read.board->reference, std::u16string());
+    }
+
+    // A reading's time is written as Qt writes an instant at that offset, and read back as Qt reads
+    // it, to the millisecond: an offset's seconds (as some zones had long ago) are left out of both.
+    void timesAreWrittenAsQtWritesThem_data() {
+        QTest::addColumn<qint64>("atMs");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("minutesOfOffset");
+        const qint64 december = 1'797'237'727'120;
+        QTest::newRow("Central Europe") << december << 3600 << 60;
+        QTest::newRow("UTC") << december << 0 << 0;
+        QTest::newRow("New York") << december << -5 * 3600 << -300;
+        QTest::newRow("India") << december << 19800 << 330;
+        QTest::newRow("Chatham, across midnight") << december << 13 * 3600 + 45 * 60 << 825;
+        QTest::newRow("a day short of a day west") << december << -(23 * 3600 + 59 * 60) << -1439;
+        QTest::newRow("an offset with seconds") << december << 3600 + 17 << 60;
+        QTest::newRow("just after the epoch, west") << qint64{1} << -3600 << -60;
+        QTest::newRow("a leap day") << qint64{1'835'395'200'000} << 0 << 0; // 2028-02-29
+        QTest::newRow("the last day before 9999") << qint64{253'370'678'399'999} << 0 << 0;
+    }
+
+    void timesAreWrittenAsQtWritesThem() {
+        QFETCH(qint64, atMs);
+        QFETCH(int, offset);
+        QFETCH(int, minutesOfOffset);
+        const QDateTime asQt = QDateTime::fromMSecsSinceEpoch(atMs, Qt::OffsetFromUTC, minutesOfOffset * 60);
+        const std::string text = isoTimeText(atMs, offset);
+        QCOMPARE(QString::fromStdString(text), asQt.toString(Qt::ISODateWithMs));
+        QCOMPARE(instantOfIsoTime(text), std::optional<std::int64_t>(atMs));
+        QCOMPARE(QDateTime::fromString(QString::fromStdString(text), Qt::ISODateWithMs).toMSecsSinceEpoch(),
+                 atMs);
+    }
+
+    // What is no time a reading can have is neither written nor read; the other forms of ISO 8601
+    // that the reader takes mean what Qt takes them to mean.
+    void otherTimesAreNeitherWrittenNorRead() {
+        for (const qint64 atMs : {qint64{0}, qint64{-1}, qint64{253'370'678'400'000}})
+            QCOMPARE(isoTimeText(atMs, 0), std::string());
+        QCOMPARE(isoTimeText(1'797'237'727'120, 24 * 3600), std::string());
+        for (const char* taken :
+             {"2026-12-14T10:42:07Z", "2026-12-14T10:42:07.120Z", "2026-12-14T10:42:07-01:30"})
+            QCOMPARE(
+                instantOfIsoTime(taken),
+                std::optional<std::int64_t>(
+                    QDateTime::fromString(QLatin1StringView(taken), Qt::ISODateWithMs).toMSecsSinceEpoch()));
+        for (const char* refused : {"",
+                                    "2026-12-14",
+                                    "2026-12-14T10:42:07",
+                                    "2026-12-14T10:42:07.12Z",
+                                    "2026-12-14T10:42:07.1200Z",
+                                    "2026-12-14 10:42:07Z",
+                                    "2026-12-14T24:00:00Z",
+                                    "2026-12-14T10:60:00Z",
+                                    "2026-12-14T10:42:60Z",
+                                    "2026-13-14T10:42:07Z",
+                                    "2026-00-14T10:42:07Z",
+                                    "2026-12-32T10:42:07Z",
+                                    "2027-02-29T10:42:07Z",
+                                    "2026-12-14T10:42:07+24:00",
+                                    "2026-12-14T10:42:07+01:60",
+                                    "2026-12-14T10:42:07+0100",
+                                    "2026-12-14T10:42:07+01:00 ",
+                                    "+2026-12-14T10:42:07Z",
+                                    "1970-01-01T00:00:00.000Z",
+                                    "1969-12-31T23:59:59.999Z",
+                                    "9999-06-01T00:00:00.000Z",
+                                    "2026-12-14T1a:42:07Z"})
+            QVERIFY2(!instantOfIsoTime(refused).has_value(), refused);
     }
 
     // Every write that fails stops the save: no byte short of the whole is ever accepted.

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,39 +106,62 @@ private slots:
                                QStringLiteral("Agilent Technologies 34405A"));
     }
 
+    // Notes on a pin measured, a pin not measured and the board, one of them as a spreadsheet would
+    // take for a formula.
+    void addNotes() {
+        guide->board().setNote(measurementPoints[0], QStringLiteral("=probe slipped, \"twice\""));
+        guide->board().setNote(measurementPoints[2], QStringLiteral("pin lifted"));
+        guide->board().setBoardNote(QStringLiteral("water damage near IC502"));
+    }
+
     void cleanup() { program.reset(); }
 
     void theCsvHoldsEveryPinAndEveryTextWhole() {
+        addNotes();
         const QString path = folder.filePath(QStringLiteral("report.csv"));
         QCOMPARE(writeReport(actions->currentReport(), {path, ReportFormat::Csv}), QString());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QStringList> records = parseCsv(QString::fromUtf8(file.readAll()));
         QCOMPARE(records.size(), 46);
-        QCOMPARE(records[0].join(u','),
-                 QStringLiteral("component,pin,field,expected,range,reading,verdict,source,reference,saved"));
+        QCOMPARE(records[0].join(u','), QStringLiteral("component,pin,field,expected,range,reading,verdict,"
+                                                       "source,reference,saved,note,board note,time"));
         QHash<QString, QStringList> byField;
         for (const QStringList& record : records.mid(1)) {
-            QCOMPARE(record.size(), 10);
-            QCOMPARE(record.mid(8), records[1].mid(8)); // the reference and the time on every row
-            byField.insert(record[2], record.mid(0, 8));
+            QCOMPARE(record.size(), 13);
+            // The reference, the time of saving and the board's note on every row.
+            QCOMPARE(record.mid(8, 2), records[1].mid(8, 2));
+            QCOMPARE(record[11], QStringLiteral("water damage near IC502"));
+            byField.insert(record[2], record.mid(0, 8) + record.mid(10, 1) + record.mid(12, 1));
         }
         QCOMPARE(QDateTime::fromString(records[1][9], Qt::ISODate).date(), QDate::currentDate());
         QCOMPARE(byField.size(), 45);
         QCOMPARE(records[1][2], QStringLiteral("IC503_1")); // the window's frame order
-        QCOMPARE(byField["IC503_1"], (QStringList{"IC503", "1", "IC503_1", "V ~3.6V",
-                                                  "between 2.8 V and 4.3 V", "3.6", "in range", "typed"}));
+        QCOMPARE(byField["IC503_1"].mid(0, 9),
+                 (QStringList{"IC503", "1", "IC503_1", "V ~3.6V", "between 2.8 V and 4.3 V", "3.6",
+                              "in range", "typed", "'=probe slipped, \"twice\""}));
         QCOMPARE(byField["IC503_2"][7], QStringLiteral("Agilent Technologies 34405A"));
-        QCOMPARE(byField["IC503_4"].mid(4), (QStringList{"below 0.3 V", "-0.5", "in range", "typed"}));
+        QCOMPARE(byField["IC503_4"].mid(4, 4), (QStringList{"below 0.3 V", "-0.5", "in range", "typed"}));
         QCOMPARE(byField["IC503_8"][6], QStringLiteral("out of range"));
-        QCOMPARE(byField["IC503_3"].mid(5), (QStringList{"", "", ""}));
-        QCOMPARE(byField["IC521_1"][5], QStringLiteral("'=HYPERLINK(\"x\")"));
-        QCOMPARE(byField["IC521_2"][5], QStringLiteral("'@SUM(A1)"));
+        QCOMPARE(byField["IC503_3"].mid(5), (QStringList{"", "", "", "pin lifted", ""}));
+        QCOMPARE(byField["IC521_1"].mid(5, 2), (QStringList{"'=HYPERLINK(\"x\")", "not a reading"}));
+        QCOMPARE(byField["IC521_2"].mid(5, 2), (QStringList{"'@SUM(A1)", "not a reading"}));
         QCOMPARE(byField["IC521_3"][5], QStringLiteral("\t3")); // a reading: blanks around it are allowed
         QCOMPARE(byField["IC521_5"][5], QStringLiteral("+4"));
         QCOMPARE(byField["IC506_1"][5], longest);
         QCOMPARE(byField["IC506_2"][5], hostile);
-        QCOMPARE(byField["IC302_3"].mid(5), (QStringList{"5,1 V", "in range", "typed"}));
+        QCOMPARE(byField["IC302_3"].mid(5, 3), (QStringList{"5,1 V", "in range", "typed"}));
+        // Each reading's time as the model keeps it, local with its offset, to the millisecond.
+        for (const MeasurementPoint& point : measurementPoints) {
+            const QString time = byField[QLatin1StringView(point.field())][9];
+            const PinEntry& entry = guide->board().model().entry(point);
+            if (entry.reading.empty()) {
+                QCOMPARE(time, QString());
+                continue;
+            }
+            const QDateTime local = QDateTime::fromMSecsSinceEpoch(entry.takenAtMs);
+            QCOMPARE(time, local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs));
+        }
     }
 
     void thePdfReadsBackWithEveryComponentAndTheSummary() {
@@ -156,6 +180,46 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("11 measured: 6 in range, 5 out of range; 34 not measured")));
         QVERIFY(text.contains(QStringLiteral("Agilent Technologies 34405A")));
         QCOMPARE(text.count(QStringLiteral("typed")), 10);
+        QVERIFY(text.contains(QStringLiteral("not a reading")));
+        QVERIFY(!text.contains(QStringLiteral("Notes"))); // no notes, no section for them
+    }
+
+    // The notes section: the board's note, then each pin's with its pin, whole, wrapped over the
+    // lines and pages it needs, with its heading on every page.
+    void thePdfHasTheNotesWhole() {
+        addNotes();
+        const QString path = folder.filePath(QStringLiteral("notes.pdf"));
+        QCOMPARE(writeReport(actions->currentReport(), {path, ReportFormat::Pdf}), QString());
+        QString text = pdfText(path);
+        QCOMPARE(text.count(QStringLiteral("Notes")), 1);
+        QVERIFY2(text.contains(QStringLiteral("Board: water damage near IC502")),
+                 qPrintable(text.right(600)));
+        QVERIFY(text.contains(QStringLiteral("IC503 pin 1: =probe slipped, \"twice\"")));
+        QVERIFY(text.contains(QStringLiteral("IC503 pin 3: pin lifted")));
+        QVERIFY(text.indexOf(QStringLiteral("Board:")) < text.indexOf(QStringLiteral("IC503 pin 1:")));
+
+        // Every pin's note at its limit: words, or one unbroken run, and a character beyond Latin-1.
+        const auto noteOf = [](const MeasurementPoint& point) {
+            const QString start = QStringLiteral("%1 note ").arg(QLatin1StringView(point.field()));
+            const QString filler =
+                point.index() % 2 == 0 ? QStringLiteral("solder joint ") : QStringLiteral("x");
+            QString note = start + filler.repeated(static_cast<qsizetype>(longestNote) / filler.size());
+            note.truncate(static_cast<qsizetype>(longestNote) - 4);
+            return note + QStringLiteral("\u20ACend");
+        };
+        for (const MeasurementPoint& point : measurementPoints)
+            guide->board().setNote(point, noteOf(point));
+        QCOMPARE(writeReport(actions->currentReport(), {path, ReportFormat::Pdf}), QString());
+        text = pdfText(path);
+        QVERIFY(text.count(QStringLiteral("Harnvik fault-finding report")) >= 4);
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const MeasurementPoint& point : measurementPoints) {
+            QString note = noteOf(point);
+            note.remove(QRegularExpression(QStringLiteral("\\s")));
+            const QString pin =
+                QStringLiteral("%1pin%2:").arg(QLatin1StringView(point.group().designator)).arg(point.pin);
+            QVERIFY2(text.contains(pin + note), point.field().data());
+        }
     }
 
     // Captures from the practice meter are named as such on every row and counted in the summary,

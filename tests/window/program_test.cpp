@@ -87,8 +87,8 @@ private slots:
 
     void cleanup() { program.reset(); }
 
-    // The report's entries, the meter's, and About last, each with its shortcut, wherever outside
-    // the fields the guide is right-clicked.
+    // The report's entries, the board table's, the meter's, and About last, each with its shortcut, wherever
+    // outside the fields the guide is right-clicked.
     void theContextMenuListsThePartsInOrder_data() {
         QTest::addColumn<QString>("control");
         QTest::newRow("the prompt line") << QStringLiteral("Information");
@@ -103,6 +103,10 @@ private slots:
             QStringLiteral("Open report…\tCtrl+O"),
             QStringLiteral("Print…\tCtrl+P"),
             QStringLiteral("Clear readings…\tCtrl+N"),
+            QStringLiteral("-"),
+            QStringLiteral("Board table…\tCtrl+T"),
+            QStringLiteral("Next pin out of range\tF3"),
+            QStringLiteral("Next pin not measured\tF4"),
             QStringLiteral("-"),
             QStringLiteral("Meter…\tCtrl+M"),
             QStringLiteral("Capture the meter's reading\tF2"),

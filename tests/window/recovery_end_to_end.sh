@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program on an X server, driven as a technician drives it (xdotool types, xclip holds a
-# pasted text longer than a field takes): readings back after SIGKILL, a second program that leaves
-# the first's alone, a start past a named pipe in the recovery folder, and a report opened after it
-# was saved. What a program holds is read from the recovery file it
-# writes. Run under xvfb-run: recovery_end_to_end.sh HARNVIK
+# pasted text longer than a field takes): readings back after SIGKILL and after a close with
+# readings unsaved, a second program that opens offset from the first and leaves the first's file
+# alone, a start past a named pipe in the recovery folder, and a report opened after it was saved.
+# What a program holds is read from the recovery file it writes, what a question says from the
+# clipboard its Ctrl+C fills. Run under xvfb-run: recovery_end_to_end.sh HARNVIK
 set -uo pipefail
 harnvik=$1
 work=$(mktemp -d)
@@ -37,6 +38,8 @@ start() {
 window() {
     for _ in $(seq 100); do
         for w in $(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null); do
+            # The passing note ("Saved … at 10:42.") is a window of its own, but no dialog.
+            [[ "$(xdotool getwindowname "$w" 2>/dev/null)" =~ \ at\ [0-9]{2}:[0-9]{2}\.$ ]] && continue
             eval "$(xdotool getwindowgeometry --shell "$w")"
             if { [[ $1 == guide ]] && ((WIDTH > 700)); } || { [[ $1 == dialog ]] && ((WIDTH <= 700)); }; then
                 echo "$w"
@@ -73,6 +76,58 @@ for field in kept["fields"]:
     text = field["text"] if len(field["text"]) < 100 else "%d x %s" % (len(field["text"]), field["text"][0])
     print(field["name"] + "=" + text + "|" + field.get("meter", ""))
 EOF
+}
+# The close's record in the newest recovery file, as "unsaved=N at=D MMM YYYY HH:MM", the time as the
+# question says it; nothing when there is none.
+closed_record() {
+    python3 - "$folder" <<'EOF'
+import datetime, glob, json, os, sys
+files = sorted(filter(os.path.isfile, glob.glob(os.path.join(sys.argv[1], "recovery-*.json"))),
+               key=os.path.getmtime)
+closed = json.load(open(files[-1], encoding="utf-8")).get("closed") if files else None
+if closed:
+    at = datetime.datetime.fromisoformat(closed["at"])
+    print("unsaved=%d at=%d %s" % (closed["unsaved"], at.day, at.strftime("%b %Y %H:%M")))
+EOF
+}
+# Closes a window as a window manager does for Alt+F4 or the title bar's close button: the
+# WM_DELETE_WINDOW message of the window's WM_PROTOCOLS (there is no window manager here).
+close_window() {
+    python3 - "$1" <<'EOF'
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+display = x11.XOpenDisplay(None)
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x11.XSendEvent(display, int(sys.argv[1]), 0, 0, ctypes.byref(event))
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+EOF
+}
+# Waits up to 10 s for the process $1 to end; fails when it does not.
+until_ended() {
+    local deadline=$((SECONDS + 10))
+    while ((SECONDS <= deadline)); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
 }
 # Waits up to $2 (20) s for the newest recovery file to hold $1: a loaded machine may take its time,
 # and the time is counted as such, however long each look takes.
@@ -135,7 +190,43 @@ until_kept "$expected" || fail "after Restore the program held: $(kept)"
 [[ "$(ls "$folder"/recovery-*.json | wc -l)" == 1 ]] || fail "the old file was not replaced by the new program's"
 kill "$pid"
 
-echo "-- a second program leaves the first one's readings alone; SIGTERM leaves them too"
+echo "-- a close with unsaved readings keeps them: the next start offers them in its own words, and Restore carries on at the first pin not measured"
+fresh closed
+start
+guide=$(window guide)
+focus "$guide"
+xdotool key Tab && xdotool type --delay 10 '3.6' # IC503_1
+xdotool key Tab && xdotool type --delay 10 '3,7' # IC503_2
+until_kept $'reference=\nIC503_1=3.6|\nIC503_2=3,7|' || fail "the typed readings were not kept: $(kept)"
+close_window "$guide"
+until_ended "$pid" || fail "the window's close did not end the program at once"
+record=$(closed_record)
+[[ "$record" == "unsaved=2 at="* ]] || fail "the file holds no record of the close: $record"
+[[ "$(kept)" == $'reference=\nIC503_1=3.6|\nIC503_2=3,7|' ]] || fail "after the close the file held: $(kept)"
+[[ -z "$(ls "$folder"/*.lock 2>/dev/null)" ]] || fail "the close left its lock"
+start
+question=$(window dialog)
+[[ -n "$question" ]] || fail "no question at the start after the close"
+focus "$question"
+xdotool key ctrl+c # the question copies its text
+asked="Harnvik was closed with 2 readings that are not in a saved report (${record#*at=}). Restore them?"
+for _ in $(seq 100); do
+    [[ "$(xclip -o -selection clipboard 2>/dev/null)" == "$asked" ]] && break
+    sleep 0.1
+done
+[[ "$(xclip -o -selection clipboard 2>/dev/null)" == "$asked" ]] ||
+    fail "the question did not say \"$asked\" but: $(xclip -o -selection clipboard 2>/dev/null)"
+xdotool key Return
+guide=$(window guide)
+[[ -n "$guide" ]] || fail "the guide did not start after Restore"
+focus "$guide"
+xdotool type --delay 10 '1.5' # no Tab: into the pin Restore selected
+until_kept $'reference=\nIC503_1=3.6|\nIC503_2=3,7|\nIC503_3=1.5|' ||
+    fail "after Restore the keyboard was not in IC503_3, the first pin not measured: $(kept)"
+close_window "$guide"
+until_ended "$pid" || fail "the second close did not end the program"
+
+echo "-- a second program opens 32 px right of and below the first and leaves its readings alone; SIGTERM leaves them too"
 fresh second
 start
 first=$pid
@@ -147,6 +238,11 @@ before=$(cat "$firstFile")
 start
 second=$(window guide)
 [[ -n "$second" ]] || fail "the second program asked something before its guide showed"
+eval "$(xdotool getwindowgeometry --shell "$(pid=$first window guide)")"
+firstX=$X firstY=$Y
+eval "$(xdotool getwindowgeometry --shell "$second")"
+((X == firstX + 32 && Y == firstY + 32)) ||
+    fail "the second guide opened at $X,$Y, the first at $firstX,$firstY"
 focus "$second"
 xdotool key Tab && xdotool type --delay 10 '0.1'
 for _ in $(seq 200); do

@@ -10,6 +10,7 @@
 #include "window/regular_file.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -32,16 +33,35 @@ using namespace harnvik;
 namespace {
 
 const QDateTime someTime(QDate(2026, 12, 14), QTime(10, 42, 7, 120));
+const std::int64_t someTimeMs = someTime.toMSecsSinceEpoch();
 
+// Three pins with readings, one of them captured with its time and a note; a fourth with a note
+// alone; the board's note.
 Recovery sample(const QString& text = QStringLiteral("3.6"),
-                const QString& reference = QStringLiteral("SN 4711")) {
-    return {
-        someTime,
-        reference,
-        {{QStringLiteral("IC503_1"), text, QString()},
-         {QStringLiteral("IC503_3"), QStringLiteral("0.1"), QStringLiteral("Agilent Technologies 34405A")},
-         {QStringLiteral("Q304_3"), text, QString()}}};
+                const QString& reference = QStringLiteral("SN 4711"),
+                const QString& note = QStringLiteral("resoldered")) {
+    return {someTime,
+            reference,
+            {{QStringLiteral("IC503_1"), text, QString(), 0, QString()},
+             {QStringLiteral("IC503_3"), QStringLiteral("0.1"), QStringLiteral("Agilent Technologies 34405A"),
+              someTimeMs, note},
+             {QStringLiteral("IC503_5"), QString(), QString(), 0, QStringLiteral("no pad")},
+             {QStringLiteral("Q304_3"), text, QString(), someTimeMs - 1, QString()}},
+            QStringLiteral("came in dead"),
+            std::nullopt};
 }
+
+Recovery closedSample(int unsaved, const QString& reference = QStringLiteral("SN 4711")) {
+    Recovery recovery = sample(QStringLiteral("3.6"), reference);
+    recovery.closed = ClosedRecord{someTime.addSecs(60), unsaved};
+    return recovery;
+}
+
+// What version 1 wrote: texts, meters and the reference alone.
+const QByteArray version1Json =
+    R"({"format":"harnvik-recovery","version":1,"lastChange":"2026-12-14T10:42:07.120",)"
+    R"("reference":"SN 4711","fields":[{"name":"IC503_1","text":" 3,6 V"},)"
+    R"({"name":"IC503_2","text":"3.6012","meter":"Agilent Technologies 34405A 1.0"}]})";
 
 QByteArray sampleJson() {
     return recoveryJson(sample());
@@ -54,17 +74,28 @@ QString repeated(const QString& unit, std::size_t length) {
 }
 
 // The largest board the limits allow: every field, its meter and the reference at their limits.
+// The largest board the limits allow: every field, its meter, its note and the reference at their
+// limits, with a time, and the close's record.
 Recovery largestBoard(const QString& unit) {
-    Recovery board{someTime, repeated(unit, longestReference), {}};
+    Recovery board{someTime,
+                   repeated(unit, longestReference),
+                   {},
+                   repeated(unit, longestNote),
+                   ClosedRecord{someTime, static_cast<int>(measurementPoints.size())}};
     for (const MeasurementPoint& point : measurementPoints)
         board.fields.push_back({QString::fromLatin1(point.field()), repeated(unit, longestReading),
-                                repeated(unit, longestMeterName)});
+                                repeated(unit, longestMeterName), someTimeMs, repeated(unit, longestNote)});
     return board;
 }
 
 // A named pipe at `path`: opening it to read would wait for a writer for ever.
 bool makeFifo(const QString& path) {
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// A field's name, text and meter: what a test of a reading typed or captured names.
+QStringList textsOf(const RecoveredField& field) {
+    return {field.name, field.text, field.meter};
 }
 
 QByteArray replaced(QByteArray bytes, const QByteArray& from, const QByteArray& to) {
@@ -82,12 +113,15 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 struct DialogAnswer {
     QString text;
     QString name;
+    QString copied; // what Ctrl+C put on the clipboard
 };
 void answerNextBox(DialogAnswer& answer, Qt::Key key, const QString& button = {}) {
     answerNextDialog([&answer, key, button](QDialog& dialog) {
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         QVERIFY(box != nullptr);
-        answer = {box->text(), box->objectName()};
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        answer = {box->text(), box->objectName(), QGuiApplication::clipboard()->text()};
         if (button.isEmpty())
             QTest::keyClick(box, key);
         for (QAbstractButton* each : box->buttons())
@@ -138,14 +172,34 @@ private slots:
         QTest::newRow("a reading at its limit") << QString(static_cast<qsizetype>(longestReading), u'7');
     }
 
+    // Every text of the file, a reading, a meter's name, the reference, a pin's note and the
+    // board's, with the times and the close's record, as written.
     void whatIsWrittenIsReadBackExactly() {
         QFETCH(QString, text);
         const QString path = folder.filePath(QStringLiteral("r.json"));
         const QString reference = text.left(static_cast<qsizetype>(longestReference));
-        QCOMPARE(writeRecoveryFile(path, sample(text, reference)), QString());
+        const QString note = text.left(static_cast<qsizetype>(longestNote));
+        Recovery written = sample(text, reference, note);
+        written.fields[2].meter = text.left(static_cast<qsizetype>(longestMeterName));
+        written.boardNote = note;
+        written.closed = ClosedRecord{someTime.addSecs(60), 3};
+        QCOMPARE(writeRecoveryFile(path, written), QString());
         const RecoveryRead read = readRecoveryFile(path);
         QVERIFY2(read.recovery.has_value(), qPrintable(read.problem));
-        QCOMPARE(*read.recovery, sample(text, reference));
+        QCOMPARE(*read.recovery, written);
+    }
+
+    // A reading's time is the same instant after the file is read in another time zone.
+    void aTimeIsTheSameInstantInAnotherZone() {
+        const QByteArray here = qgetenv("TZ");
+        qputenv("TZ", "Pacific/Kiritimati"); // UTC+14
+        const QByteArray written = recoveryJson(sample());
+        qputenv("TZ", "America/Adak"); // UTC-10, or -9 in summer
+        const RecoveryRead read = readRecoveryJson(written);
+        here.isNull() ? qunsetenv("TZ") : qputenv("TZ", here);
+        QVERIFY2(read.recovery.has_value(), qPrintable(read.problem));
+        QCOMPARE(read.recovery->fields[1].takenAtMs, someTimeMs);
+        QVERIFY2(written.contains("+14:00"), written.constData());
     }
 
     // The writer's worst: each character as JSON escapes it longest (a control character, 6 bytes),
@@ -190,6 +244,16 @@ private slots:
         QTest::newRow("a meter") << QByteArray("Agilent Technologies 34405A") << QByteArray()
                                  << QByteArray("\\\"") << static_cast<qsizetype>(longestMeterName)
                                  << "the meter's name of field IC503_3 is longer than 200 characters";
+        QTest::newRow("a note") << QByteArray("\"note\":\"resoldered\"") << QByteArray("\"note\":\"")
+                                << QByteArray("\\u0001") << static_cast<qsizetype>(longestNote)
+                                << "the note of field IC503_3 is longer than 500 characters";
+        QTest::newRow("an astral note")
+            << QByteArray("\"note\":\"resoldered\"") << QByteArray("\"note\":\"")
+            << QByteArray("\\ud83d\\udd0b") << static_cast<qsizetype>(longestNote / 2)
+            << "the note of field IC503_3 is longer than 500 characters";
+        QTest::newRow("the board's note")
+            << QByteArray("came in dead") << QByteArray() << QByteArray("\\\"")
+            << static_cast<qsizetype>(longestNote) << "the note of the board is longer than 500 characters";
     }
 
     void aTextOverItsLimitIsRefused() {
@@ -226,10 +290,43 @@ private slots:
                                                                           "IC503_3")
                                                               << "does not have (\u2068\u202EIC503_3\u2069)";
         QTest::newRow("a later version")
-            << replaced(json, "\"version\":1", "\"version\":2") << "later Harnvik (version 2)";
+            << replaced(json, "\"version\":2", "\"version\":3") << "later Harnvik (version 3)";
         QTest::newRow("a fractional version")
-            << replaced(json, "\"version\":1", "\"version\":1.5") << "no valid version";
-        QTest::newRow("no version") << replaced(json, "\"version\":1", "\"versio\":1") << "no valid version";
+            << replaced(json, "\"version\":2", "\"version\":1.5") << "no valid version";
+        QTest::newRow("no version") << replaced(json, "\"version\":2", "\"versio\":2") << "no valid version";
+        QTest::newRow("a note that is a number")
+            << replaced(json, "\"resoldered\"", "17") << "the note of field IC503_3 is not a text";
+        QTest::newRow("a board note that is a list")
+            << replaced(json, "\"came in dead\"", "[]") << "its board note is not a text";
+        const QByteArray time =
+            "\"time\":\"" +
+            someTime.toOffsetFromUtc(someTime.offsetFromUtc()).toString(Qt::ISODateWithMs).toLatin1();
+        const auto withTime = [&json, &time](const QByteArray& other) {
+            return replaced(json, time + '"', "\"time\":" + other);
+        };
+        QTest::newRow("a time that is no time")
+            << withTime("\"yesterday\"") << "the time of field IC503_3 is not a valid time";
+        QTest::newRow("a time as a number")
+            << withTime("1797244927120") << "the time of field IC503_3 is not a valid time";
+        QTest::newRow("a time at the epoch")
+            << withTime("\"1970-01-01T00:00:00Z\"") << "the time of field IC503_3 is not a valid time";
+        QTest::newRow("a time before the epoch")
+            << withTime("\"1969-12-31T23:59:59Z\"") << "the time of field IC503_3 is not a valid time";
+        QTest::newRow("a time in the year 9999's last day")
+            << withTime("\"9999-12-31T00:00:00.001Z\"") << "the time of field IC503_3 is not a valid time";
+        const auto withClosed = [&json](const QByteArray& record) {
+            return replaced(json, "\"fields\":", "\"closed\":" + record + ",\"fields\":");
+        };
+        const QString noClose = QStringLiteral("its record of the close is not a time with a count");
+        QTest::newRow("a close without a time") << withClosed("{\"unsaved\":3}") << noClose;
+        QTest::newRow("a close without a count") << withClosed("{\"at\":\"2026-12-14T10:43:00\"}") << noClose;
+        QTest::newRow("a close with a negative count")
+            << withClosed("{\"at\":\"2026-12-14T10:43:00\",\"unsaved\":-1}") << noClose;
+        QTest::newRow("a close with more unsaved than pins")
+            << withClosed("{\"at\":\"2026-12-14T10:43:00\",\"unsaved\":46}") << noClose;
+        QTest::newRow("a close with a fraction")
+            << withClosed("{\"at\":\"2026-12-14T10:43:00\",\"unsaved\":2.5}") << noClose;
+        QTest::newRow("a close that is true") << withClosed("true") << noClose;
         QTest::newRow("no time") << replaced(json, "\"lastChange\"", "\"lastchange\"")
                                  << "time of the last change";
         QTest::newRow("no reference")
@@ -350,8 +447,9 @@ private slots:
         guide->board().setReference(u"SN 4711");
         const auto kept = [this] { return readRecoveryFile(keeper->path()).recovery.value_or(Recovery{}); };
         QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{2}, 1000);
-        QCOMPARE(kept().fields[1], (RecoveredField{QStringLiteral("IC503_2"), QStringLiteral("3.7"),
-                                                   QStringLiteral("Fluke 287")}));
+        QCOMPARE(textsOf(kept().fields[1]), (QStringList{QStringLiteral("IC503_2"), QStringLiteral("3.7"),
+                                                         QStringLiteral("Fluke 287")}));
+        QVERIFY(kept().fields[1].takenAtMs > 0);
         QCOMPARE(kept().reference, QStringLiteral("SN 4711"));
         field("IC503_1")->undo();
         QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{1}, 1000);
@@ -391,9 +489,9 @@ private slots:
             guide->board().setReference(reference.toStdU16String());
         const auto firstKept = [&kept] {
             const Recovery recovery = kept();
-            return recovery.fields.empty() ? RecoveredField{} : recovery.fields.front();
+            return recovery.fields.empty() ? QStringList() : textsOf(recovery.fields.front());
         };
-        QTRY_COMPARE_WITH_TIMEOUT(firstKept(), (RecoveredField{QStringLiteral("IC503_1"), reading, meter}),
+        QTRY_COMPARE_WITH_TIMEOUT(firstKept(), (QStringList{QStringLiteral("IC503_1"), reading, meter}),
                                   1000);
         QTRY_COMPARE_WITH_TIMEOUT(kept().reference, reference, 1000);
         guide->board().clear();
@@ -435,14 +533,236 @@ private slots:
         QCOMPARE(read.recovery->fields.front().meter, name);
     }
 
-    void aNormalCloseDeletesTheFile() {
+    // A file of the first version is read by its own rule: its texts, meters and reference, and
+    // nothing of what the second version added, even where a key of it stands.
+    void aVersion1FileIsReadByItsOwnRule() {
+        const RecoveryRead read = readRecoveryJson(version1Json);
+        QVERIFY2(read.recovery.has_value(), qPrintable(read.problem));
+        const Recovery expected{
+            someTime,
+            QStringLiteral("SN 4711"),
+            {{QStringLiteral("IC503_1"), QStringLiteral(" 3,6 V"), QString(), 0, QString()},
+             {QStringLiteral("IC503_2"), QStringLiteral("3.6012"),
+              QStringLiteral("Agilent Technologies 34405A 1.0"), 0, QString()}},
+            QString(),
+            std::nullopt};
+        QCOMPARE(*read.recovery, expected);
+        const QByteArray withLaterKeys = replaced(
+            replaced(version1Json, "\"text\":\" 3,6 V\"", "\"text\":\" 3,6 V\",\"note\":7,\"time\":\"x\""),
+            "\"fields\"", "\"boardNote\":[],\"closed\":{},\"fields\"");
+        const RecoveryRead again = readRecoveryJson(withLaterKeys);
+        QVERIFY2(again.recovery.has_value(), qPrintable(again.problem));
+        QCOMPARE(*again.recovery, expected);
+
+        // Offered as after a crash, and restored.
+        writeBytes(folder.filePath(QStringLiteral("recovery-old.json")), version1Json);
+        DialogAnswer asked;
+        answerNextBox(asked, Qt::Key_Return);
+        keeper->offerLeftRecoveries();
+        QCOMPARE(asked.text, QStringLiteral("Harnvik did not close normally. Restore the 2 readings of board "
+                                            "\u2068SN 4711\u2069 from 14 Dec 2026 10:42?"));
+        QCOMPARE(field("IC503_2")->text(), QStringLiteral("3.6012"));
+        QCOMPARE(guide->board().model().entry(measurementPoints[1]).takenAtMs, std::int64_t{0});
+    }
+
+    // The close stays at once; what a saved report does not hold stays in the file, as it was at
+    // the close (a write still waiting is done first), with the close's record, and the lock goes.
+    void aCloseKeepsWhatIsUnsaved_data() {
+        QTest::addColumn<bool>("saveFirst");
+        QTest::addColumn<QString>("noteAfter"); // a pin's note changed after the save
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<int>("unsaved");
+        QTest::newRow("two readings unsaved") << false << QString() << true << 2;
+        QTest::newRow("a note unsaved") << true << QStringLiteral("cold joint") << true << 0;
+        QTest::newRow("everything saved") << true << QString() << false << 0;
+    }
+    void aCloseKeepsWhatIsUnsaved() {
+        QFETCH(bool, saveFirst);
+        QFETCH(QString, noteAfter);
+        QFETCH(bool, kept);
+        QFETCH(int, unsaved);
         guide->show();
         QTest::keyClicks(field("IC503_1"), "3.6");
+        guide->board().capture(measurementPoints[3], QStringLiteral("0.2"), QStringLiteral("Fluke 287"));
+        guide->board().setNote(measurementPoints[3], QStringLiteral("\"hot\" \U0001F525"));
+        guide->board().setBoardNote(QStringLiteral("came in dead"));
+        guide->board().setReference(u"SN 4711");
         keeper->writeNow();
         keeper->finishWriting();
-        QCOMPARE(files().size(), 2);
+        if (saveFirst)
+            guide->board().markSaved();
+        if (!noteAfter.isEmpty())
+            guide->board().setNote(measurementPoints[0], noteAfter);
+        QTest::keyClicks(field("IC503_1"), saveFirst ? "" : "1"); // a change still waiting to be written
+        const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
+        const Recovery atClose = keeper->snapshot();
         guide->close();
-        QCOMPARE(files(), QStringList());
+        const QDateTime after = QDateTime::currentDateTime().addMSecs(1);
+        QVERIFY(!guide->isVisible());
+        if (!kept) {
+            QCOMPARE(files(), QStringList());
+            return;
+        }
+        QCOMPARE(files(), QStringList{QFileInfo(keeper->path()).fileName()});
+        const RecoveryRead read = readRecoveryFile(keeper->path());
+        QVERIFY2(read.recovery.has_value(), qPrintable(read.problem));
+        QVERIFY(read.recovery->closed.has_value());
+        QCOMPARE(read.recovery->closed->unsaved, unsaved);
+        QVERIFY(read.recovery->closed->at >= before && read.recovery->closed->at <= after);
+        Recovery expected = atClose;
+        expected.closed = read.recovery->closed;
+        QCOMPARE(*read.recovery, expected);
+        QCOMPARE(read.recovery->fields.front().text,
+                 saveFirst ? QStringLiteral("3.6") : QStringLiteral("3.61"));
+        QCOMPARE(read.recovery->fields[1].note, QStringLiteral("\"hot\" \U0001F525"));
+        QVERIFY(read.recovery->fields[1].takenAtMs > 0);
+        guide.reset(); // the program ends: the file stays for the next start
+        QCOMPARE(files().size(), 1);
+    }
+
+    // What a close left is offered in words of its own: how many readings no saved report holds,
+    // the board and the close's time.
+    void aClosedFileIsOfferedInItsOwnWords_data() {
+        QTest::addColumn<int>("unsaved");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("14 readings") << 14 << QStringLiteral("SN 4711")
+                                     << "Harnvik was closed with 14 readings that are not in a saved report "
+                                        "(board \u2068SN 4711\u2069, 14 Dec 2026 10:43). Restore them?";
+        QTest::newRow("1 reading, no reference")
+            << 1 << QString()
+            << "Harnvik was closed with 1 reading that is not in a saved report (14 Dec 2026 10:43). "
+               "Restore it?";
+        QTest::newRow("notes alone")
+            << 0 << QStringLiteral("SN 4711")
+            << "Harnvik was closed with notes that are not in a saved report (board \u2068SN 4711\u2069, "
+               "14 Dec 2026 10:43). Restore them?";
+    }
+    void aClosedFileIsOfferedInItsOwnWords() {
+        QFETCH(int, unsaved);
+        QFETCH(QString, reference);
+        QFETCH(QString, question);
+        const QString left = folder.filePath(QStringLiteral("recovery-closed.json"));
+        QCOMPARE(writeRecoveryFile(left, closedSample(unsaved, reference)), QString());
+        DialogAnswer asked;
+        answerNextBox(asked, Qt::Key_Return);
+        keeper->offerLeftRecoveries();
+        QCOMPARE(asked.name, QStringLiteral("recoveryQuestion"));
+        QCOMPARE(asked.text, question);
+        QCOMPARE(asked.copied, question);
+        QVERIFY(!QFileInfo::exists(left));
+        QCOMPARE(guide->filledFieldCount(), 3);
+    }
+
+    // A close, then a start in the same folder: the readings, sources, times and notes come back,
+    // and the keyboard is in the first pin not measured.
+    void aCloseAndTheNextStartBringTheBoardBack() {
+        guide->show();
+        QTest::keyClicks(field("IC503_1"), " 3,6 ");
+        guide->board().capture(measurementPoints[1], QStringLiteral("3.7"), QStringLiteral("Fluke 287"));
+        guide->board().setNote(measurementPoints[1], QStringLiteral("probe slipped once"));
+        guide->board().setNote(measurementPoints[5], QStringLiteral("pad lifted"));
+        guide->board().setBoardNote(QStringLiteral("water damage"));
+        const BoardModel before = guide->board().model();
+        guide->close();
+        newGuide();
+        DialogAnswer asked;
+        answerNextBox(asked, Qt::Key_Return);
+        keeper->offerLeftRecoveries();
+        QVERIFY2(asked.text.startsWith(QStringLiteral("Harnvik was closed with 2 readings")),
+                 qPrintable(asked.text));
+        const BoardModel& after = guide->board().model();
+        for (const MeasurementPoint& point : measurementPoints) {
+            QCOMPARE(after.reading(point), before.reading(point));
+            QCOMPARE(after.meterOf(point), before.meterOf(point));
+            QCOMPARE(after.entry(point).note, before.entry(point).note);
+            if (!before.reading(point).empty())
+                QCOMPARE(after.entry(point).takenAtMs, before.entry(point).takenAtMs);
+        }
+        QCOMPARE(after.boardNote(), before.boardNote());
+        QCOMPARE(guide->promptCaption(), std::u16string(u"Measure Pin 3 on IC503"));
+        guide->show();
+        QVERIFY(QTest::qWaitForWindowActive(guide.get()));
+        QCOMPARE(QApplication::focusWidget(), field("IC503_3"));
+    }
+
+    // With every pin measured there is nowhere to carry on: the pin selected stays.
+    void aFullBoardRestoredKeepsTheSelection() {
+        Recovery full{someTime, QString(), {}, QString(), std::nullopt};
+        for (const MeasurementPoint& point : measurementPoints)
+            full.fields.push_back(
+                {QString::fromLatin1(point.field()), QStringLiteral("1"), QString(), 0, QString()});
+        QCOMPARE(writeRecoveryFile(folder.filePath(QStringLiteral("recovery-full.json")), full), QString());
+        guide->selectPin(measurementPoints[7]);
+        DialogAnswer asked;
+        answerNextBox(asked, Qt::Key_Return);
+        keeper->offerLeftRecoveries();
+        QCOMPARE(guide->filledFieldCount(), static_cast<int>(measurementPoints.size()));
+        QCOMPARE(guide->board().model().selected(), &measurementPoints[7]);
+        QCOMPARE(guide->promptCaption(), std::u16string(u"Measure Pin 8 on IC503"));
+    }
+
+    // The other Harnviks running are counted by their locks, also those with nothing kept yet; a
+    // lock an ended one left without a file is cleared away; this program's own is not counted.
+    void theOthersRunningAreCountedByTheirLocks() {
+        const auto at = [this](const char* entry) { return folder.filePath(QLatin1StringView(entry)); };
+        QLockFile withFile(at("recovery-a.json.lock"));
+        QVERIFY(withFile.tryLock(0));
+        writeBytes(at("recovery-a.json"), sampleJson());
+        QLockFile withoutFile(at("recovery-b.json.lock"));
+        QVERIFY(withoutFile.tryLock(0));
+        const QByteArray ended = "4194303\nHarnvik\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+        writeBytes(at("recovery-c.json.lock"), ended);
+        writeBytes(at("recovery-d.json.lock"), ended);
+        writeBytes(at("recovery-d.json"), sampleJson());
+        QVERIFY(makeFifo(at("recovery-e.json.lock")));
+        keeper->holdLockForTheRun();
+        QCOMPARE(keeper->othersRunning(), 2);
+        QVERIFY(!QFileInfo::exists(at("recovery-c.json.lock")));
+        QVERIFY(QFileInfo::exists(at("recovery-d.json.lock"))); // its file is offered at a start
+        QVERIFY(QFileInfo::exists(at("recovery-d.json")));
+
+        // This keeper's lock, held for its run, counts while nothing is kept and after a Clear.
+        MainWindow other;
+        auto* otherKeeper = new RecoveryKeeper(other, other.board(), folder.path());
+        QCOMPARE(otherKeeper->othersRunning(), 3);
+        guide->board().type(measurementPoints[0], QStringLiteral("1"));
+        keeper->writeNow();
+        keeper->finishWriting();
+        QVERIFY(QFileInfo::exists(keeper->path()));
+        guide->board().clear();
+        keeper->writeNow();
+        keeper->finishWriting();
+        QVERIFY(!QFileInfo::exists(keeper->path()));
+        QCOMPARE(otherKeeper->othersRunning(), 3);
+        guide->close(); // nothing unsaved: the lock goes with the window
+        QCOMPARE(otherKeeper->othersRunning(), 2);
+        QVERIFY(!QFileInfo::exists(keeper->path() + QStringLiteral(".lock")));
+    }
+
+    // A second guide opens 32 px right of and below the first for each one running, never past the
+    // screen's edge; the first exactly where it always opened.
+    void aSecondGuideOpensOffsetFromTheFirst_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<int>("others");
+        QTest::addColumn<QPoint>("place");
+        const QRect screen(0, 0, 1920, 1080);
+        QTest::newRow("the first") << screen << 0 << QPoint(559, 195);
+        QTest::newRow("a second") << screen << 1 << QPoint(591, 227);
+        QTest::newRow("a fourth") << screen << 3 << QPoint(655, 291);
+        QTest::newRow("past the bottom") << screen << 7 << QPoint(783, 390);
+        QTest::newRow("past both edges") << screen << 40 << QPoint(1119, 390);
+        QTest::newRow("below a panel") << QRect(0, 40, 1920, 1040) << 1 << QPoint(591, 247);
+        QTest::newRow("exactly the window's size") << QRect(10, 20, 801, 690) << 2 << QPoint(10, 20);
+        QTest::newRow("too tall") << QRect(0, 40, 1920, 600) << 1 << QPoint(591, 40);
+    }
+    void aSecondGuideOpensOffsetFromTheFirst() {
+        QFETCH(QRect, available);
+        QFETCH(int, others);
+        QFETCH(QPoint, place);
+        const QSize window(801, 690);
+        QCOMPARE(placeAfterOthers(available, window, others), place);
+        QCOMPARE(placeAfterOthers(available, window, 0), placeOnScreen(available, window));
     }
 
     void aFileThatCannotBeWrittenIsSaidOnce() {
@@ -487,13 +807,19 @@ private slots:
         QCOMPARE(field("IC503_1")->text(), restored ? QStringLiteral(" 3,6 ") : QString());
         QCOMPARE(field("Q304_3")->text(), restored ? QStringLiteral(" 3,6 ") : QString());
         QCOMPARE(guide->filledFieldCount(), restored ? 3 : 0);
-        QCOMPARE(guide->board().model().meterOf(measurementPoints[2]),
+        const BoardModel& model = guide->board().model();
+        QCOMPARE(model.meterOf(measurementPoints[2]),
                  restored ? std::string("Agilent Technologies 34405A") : std::string());
-        QCOMPARE(guide->board().model().reference(),
-                 restored ? std::u16string(u"SN 4711") : std::u16string());
+        QCOMPARE(model.entry(measurementPoints[2]).takenAtMs, restored ? someTimeMs : 0);
+        QCOMPARE(model.entry(measurementPoints[2]).note, restored ? std::u16string(u"resoldered") : u"");
+        QCOMPARE(model.entry(measurementPoints[4]).note, restored ? std::u16string(u"no pad") : u"");
+        QCOMPARE(model.boardNote(), restored ? std::u16string(u"came in dead") : u"");
+        QCOMPARE(model.reference(), restored ? std::u16string(u"SN 4711") : std::u16string());
         // The restored board is kept at once, in this program's own file.
         QCOMPARE(readRecoveryFile(keeper->path()).recovery.has_value(), restored);
-        QCOMPARE(guide->promptCaption(), std::u16string());
+        // Restored, the first pin not measured is selected, as a click would; discarded, none is.
+        QCOMPARE(guide->promptCaption(), restored ? std::u16string(u"Measure Pin 2 on IC503") : u"");
+        QCOMPARE(model.selected(), restored ? &measurementPoints[1] : nullptr);
     }
 
     // A file a running Harnvik holds is neither offered, taken nor changed.

@@ -684,29 +684,46 @@ private slots:
         QCOMPARE(described->accessibleDescription(), description);
     }
 
+    // The words say what the colour says, and which kind of red: out of range, or no reading at all.
     void theVerdictIsAlsoInWords_data() {
         QTest::addColumn<QString>("fieldName");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<QColor>("colour");
         const QString range = "(expected between 2.8 V and 4.3 V)";
+        const QColor green(0, 255, 0);
+        const QColor red(255, 0, 0);
         QTest::newRow("in range") << "IC503_1"
                                   << "3.9 V"
-                                  << "3.9 V: in range " + range << "3.9 V: in range " + range;
+                                  << "3.9 V: in range " + range << "3.9 V: in range " + range << green;
         QTest::newRow("out of range") << "IC503_1"
                                       << "30"
-                                      << "30: out of range " + range << "30: out of range " + range;
+                                      << "30: out of range " + range << "30: out of range " + range << red;
         QTest::newRow("ground") << "IC503_4"
                                 << "0,1"
                                 << "0,1: in range (expected below 0.3 V)"
-                                << "0,1: in range (expected below 0.3 V)";
+                                << "0,1: in range (expected below 0.3 V)" << green;
+        QTest::newRow("millivolts in range")
+            << "IC503_1"
+            << "2801 mV"
+            << "2801 mV: in range " + range << "2801 mV: in range " + range << green;
+        QTest::newRow("millivolts on the bound")
+            << "IC503_1"
+            << "2800mV"
+            << "2800mV: out of range " + range << "2800mV: out of range " + range << red;
+        QTest::newRow("not a reading")
+            << "IC503_1"
+            << "3600MV"
+            << "3600MV: not a reading " + range << "3600MV: not a reading " + range << red;
         const QString markup = "<img src=x>";
-        QTest::newRow("markup shown as typed") << "IC503_1" << markup << markup + ": out of range " + range
-                                               << "<qt>&lt;img src=x&gt;: out of range " + range + "</qt>";
+        QTest::newRow("markup shown as typed")
+            << "IC503_1" << markup << markup + ": not a reading " + range
+            << "<qt>&lt;img src=x&gt;: not a reading " + range + "</qt>" << red;
         const QString fortyOne = QString(41, '3');
         QTest::newRow("a long reading shortened")
             << "IC503_1" << fortyOne << QString(40, '3') + "\u2026: out of range " + range
-            << QString(40, '3') + "\u2026: out of range " + range;
+            << QString(40, '3') + "\u2026: out of range " + range << red;
     }
 
     void theVerdictIsAlsoInWords() {
@@ -714,10 +731,12 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, description);
         QFETCH(QString, toolTip);
+        QFETCH(QColor, colour);
         QLineEdit* edit = control<QLineEdit>(fieldName);
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->accessibleDescription(), description);
         QCOMPARE(edit->toolTip(), toolTip);
+        QTRY_COMPARE(pixelAt(edit, faceOf(edit)), colour);
         edit->clear();
         QVERIFY(edit->accessibleDescription().startsWith("not measured (expected"));
     }

@@ -1,0 +1,195 @@
+#include "guide/known_good.h"
+
+#include "guide/board_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace harnvik {
+
+namespace {
+
+// Open ranks above every value.
+bool ranksBelow(const KindValue& a, const KindValue& b) {
+    if (a.open || b.open)
+        return !a.open && b.open;
+    return a.halfMicros < b.halfMicros;
+}
+
+std::u16string nameOf(const KnownGoodBoard& board) {
+    return board.reference.empty() ? board.fileName : board.reference;
+}
+
+// The boards that count: of a reference given twice, the newest report.
+std::vector<const KnownGoodBoard*> boardsThatCount(std::span<const KnownGoodBoard> boards) {
+    std::map<std::u16string, std::size_t> newestOf;
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+        if (boards[i].reference.empty())
+            continue;
+        const auto [at, added] = newestOf.try_emplace(boards[i].reference, i);
+        if (!added && boards[i].savedAtMs >= boards[at->second].savedAtMs)
+            at->second = i;
+    }
+    std::vector<const KnownGoodBoard*> counted;
+    for (std::size_t i = 0; i < boards.size(); ++i)
+        if (boards[i].reference.empty() || newestOf.at(boards[i].reference) == i)
+            counted.push_back(&boards[i]);
+    return counted;
+}
+
+KnownGoodValue valueOf(std::vector<KindValue>& values) {
+    std::ranges::sort(values, ranksBelow);
+    KnownGoodValue known;
+    known.median = values[(values.size() - 1) / 2];
+    known.boards = static_cast<int>(values.size());
+    const KindValue& smallest = values.front();
+    const KindValue& largest = values.back();
+    known.spread.allOpen = smallest.open;
+    known.spread.someOpen = largest.open && !smallest.open;
+    if (known.spread.someOpen)
+        known.spread.smallest = smallest;
+    if (!largest.open)
+        known.spread.halfMicros = largest.halfMicros - smallest.halfMicros;
+    return known;
+}
+
+std::string openInWords() {
+    return "OL (open)";
+}
+
+std::string knownInWords(ReadingKind kind, const KindValue& value) {
+    return value.open ? openInWords() : valueInWords(kind, value);
+}
+
+} // namespace
+
+std::string utf8Of(std::u16string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    const auto put = [&bytes](char32_t c) {
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes += static_cast<char>(0xC0 | (c >> 6));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes += static_cast<char>(0xE0 | (c >> 12));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xF0 | (c >> 18));
+            bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            put(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            put(0xFFFD);
+        } else {
+            put(unit);
+        }
+    }
+    return bytes;
+}
+
+bool withinKnownGoodLimit(ReadingKind kind, std::int64_t knownHalfMicros, std::int64_t deviationHalfMicros) {
+    const Tolerance& limit = rowOf(kind).knownGood;
+    const std::int64_t deviation = std::llabs(deviationHalfMicros);
+    if (deviation <= 2 * limit.floorMicro)
+        return true;
+    // deviation ≤ |known| × relative, in integers without overflow: |known| = q × 10000 + r.
+    const std::int64_t known = std::llabs(knownHalfMicros);
+    const std::int64_t whole = known / 10'000 * limit.perTenThousand;
+    const std::int64_t part = known % 10'000 * limit.perTenThousand;
+    return deviation - whole <= part / 10'000;
+}
+
+Comparison compare(ReadingKind kind, const KindValue& reading, const KindValue& knownGood) {
+    Comparison comparison;
+    if (reading.open || knownGood.open) {
+        comparison.agrees = reading.open && knownGood.open;
+        return comparison;
+    }
+    const std::int64_t deviation = reading.halfMicros - knownGood.halfMicros;
+    comparison.agrees = withinKnownGoodLimit(kind, knownGood.halfMicros, deviation);
+    comparison.deviationHalfMicros = deviation;
+    if (knownGood.halfMicros != 0)
+        comparison.deviationPercent =
+            100.0 * static_cast<double>(deviation) / static_cast<double>(std::llabs(knownGood.halfMicros));
+    return comparison;
+}
+
+KnownGoodSet::KnownGoodSet(std::span<const KnownGoodBoard> boards) {
+    const std::vector<const KnownGoodBoard*> counted = boardsThatCount(boards);
+    std::vector<KindValue> values;
+    values.reserve(counted.size());
+    for (const MeasurementPoint& point : measurementPoints) {
+        for (const ReadingKindRow& row : readingKinds) {
+            values.clear();
+            for (const KnownGoodBoard* board : counted)
+                if (const std::optional<KindValue> value =
+                        parseKindReading(row.kind, board->text(point, row.kind)))
+                    values.push_back(*value);
+            if (!values.empty())
+                values_[point.index()][static_cast<std::size_t>(row.kind)] = valueOf(values);
+        }
+    }
+    for (const KnownGoodBoard* board : counted) {
+        names_.push_back(nameOf(*board));
+        for (const MeasurementPoint& point : measurementPoints)
+            if (verdictOf(point, board->text(point, ReadingKind::DcVolts)) == Verdict::OutOfRange)
+                warnings_.push_back(utf8Of(names_.back()) + " reads " +
+                                    std::string(point.group().designator) + " pin " +
+                                    std::to_string(point.pin) + " out of range");
+    }
+}
+
+std::string comparisonInWords(ReadingKind kind, const KnownGoodValue& knownGood, const KindValue& reading) {
+    std::string words = knownInWords(kind, knownGood.median) + " on the known-good boards (" +
+                        std::to_string(knownGood.boards) + "); this reads ";
+    if (reading.open)
+        return words + (knownGood.median.open ? "OL too" : openInWords());
+    if (knownGood.median.open)
+        return words + valueInWords(kind, reading);
+    const Comparison comparison = compare(kind, reading, knownGood.median);
+    const std::int64_t deviation = *comparison.deviationHalfMicros;
+    if (deviation == 0)
+        return words + "the same";
+    words += differenceInWords(kind, deviation) + (deviation < 0 ? " lower" : " higher");
+    return comparison.agrees ? words + ", within the limit" : words;
+}
+
+std::string percentInWords(double percent) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%+.1f %%", percent);
+    return text.data();
+}
+
+std::string spreadInWords(ReadingKind kind, const Spread& spread) {
+    if (spread.allOpen)
+        return "all " + openInWords();
+    if (spread.someOpen && spread.smallest)
+        return "from " + valueInWords(kind, *spread.smallest) + " to " + openInWords();
+    return differenceInWords(kind, spread.halfMicros);
+}
+
+std::string knownGoodSetInWords(const KnownGoodSet& set) {
+    if (set.empty())
+        return "known good: none";
+    std::string words = "known good: " + std::to_string(set.names().size()) +
+                        (set.names().size() == 1 ? " board: " : " boards: ");
+    for (std::size_t i = 0; i < set.names().size(); ++i)
+        words += (i == 0 ? "" : ", ") + utf8Of(set.names()[i]);
+    return words;
+}
+
+} // namespace harnvik

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+
+namespace harnvik {
+class Board;
+class MainWindow;
+} // namespace harnvik
+
+namespace harnvik::table {
+
+class BoardTableWindow;
+
+// Gives the guide its board table and the keys to the next pin to look at: Ctrl+T ("Board table…")
+// opens the table, F3 selects the next pin out of range and F4 the next pin not measured, in tab
+// order from the selected pin and round, in the guide and in the table alike. The table is made
+// only when first opened.
+class BoardTableController : public QObject {
+    Q_OBJECT
+public:
+    BoardTableController(MainWindow& guide, Board& board);
+
+    // Board table…, Next pin out of range, Next pin not measured, for the guide's context menu.
+    QList<QAction*> menuActions() const { return actions_; }
+    BoardTableWindow* tableWindow() const { return window_; }
+
+    // Shows the table beside the guide, or brings it to the front, with the keyboard.
+    void open();
+    // Words for the table's status line; the last are kept for a table opened later.
+    void say(const QString& words);
+    void selectNextOutOfRange();
+    void selectNextNotMeasured();
+
+signals:
+    // The table has just been made: the meter gives it the capture key.
+    void windowMade(harnvik::table::BoardTableWindow* window);
+    // Said when F3 or F4 find no pin left, for wherever else it should show.
+    void said(const QString& words);
+
+private:
+    MainWindow& guide_;
+    Board& board_;
+    QList<QAction*> actions_;
+    QString lastWords_;
+    QPointer<BoardTableWindow> window_;
+};
+
+} // namespace harnvik::table

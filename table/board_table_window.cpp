@@ -1,0 +1,249 @@
+#include "table/board_table_window.h"
+
+#include "guide/limits.h"
+#include "table/board_table_model.h"
+#include "table/placement.h"
+#include "window/board.h"
+#include "window/main_window.h"
+#include "window/text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace harnvik::table {
+
+namespace {
+
+// The note's editor takes no more than a note holds.
+class NoteDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setMaxLength(static_cast<int>(longestNote));
+        return editor;
+    }
+};
+
+constexpr int preferredRows = 20;
+constexpr int smallestWidthInCharacters = 60;
+
+} // namespace
+
+BoardTableWindow::BoardTableWindow(MainWindow& guide, Board& board)
+    : QWidget(&guide, Qt::Window)
+    , guide_(guide)
+    , board_(board)
+    , pins_(new BoardTableModel(board, this))
+    , rows_(new BoardTableRows(this)) {
+    setObjectName(QStringLiteral("boardTable"));
+    setWindowTitle(QStringLiteral("Board table \u2014 Harnvik"));
+    rows_->setSourceModel(pins_);
+    buildControls();
+
+    connect(&board_, &Board::selectionChanged, this, &BoardTableWindow::followSelection);
+    connect(&board_, &Board::boardNoteChanged, this, &BoardTableWindow::showBoardNote);
+    connect(&board_, &Board::cleared, this, &BoardTableWindow::showBoardNote);
+    showBoardNote();
+    followSelection(board_.model().selected());
+}
+
+void BoardTableWindow::buildControls() {
+    boardNote_ = new QLineEdit(this);
+    boardNote_->setObjectName(QStringLiteral("boardNote"));
+    boardNote_->setMaxLength(static_cast<int>(longestNote));
+    boardNote_->setAccessibleName(QStringLiteral("Board note"));
+    connect(boardNote_, &QLineEdit::textEdited, this, &BoardTableWindow::boardNoteEdited);
+    auto* noteLabel = new QLabel(QStringLiteral("Board &note:"), this);
+    noteLabel->setBuddy(boardNote_);
+
+    filter_ = new QComboBox(this);
+    filter_->setObjectName(QStringLiteral("pinFilter"));
+    for (const PinFilterRow& row : pinFilters)
+        filter_->addItem(latin1(row.words));
+    connect(filter_, &QComboBox::currentIndexChanged, this, [this](int chosen) {
+        rows_->setFilter(static_cast<PinFilter>(chosen));
+        followSelection(board_.model().selected());
+    });
+    auto* filterLabel = new QLabel(QStringLiteral("&Show:"), this);
+    filterLabel->setBuddy(filter_);
+
+    sortColumn_ = new QComboBox(this);
+    sortColumn_->setObjectName(QStringLiteral("sortColumn"));
+    sortColumn_->addItem(QStringLiteral("tab order"));
+    for (const ColumnRow& column : columns)
+        sortColumn_->addItem(latin1(column.heading));
+    connect(sortColumn_, &QComboBox::currentIndexChanged, this, &BoardTableWindow::sortChosen);
+    auto* sortLabel = new QLabel(QStringLiteral("Sort &by:"), this);
+    sortLabel->setBuddy(sortColumn_);
+    descending_ = new QCheckBox(QStringLiteral("&Descending"), this);
+    descending_->setObjectName(QStringLiteral("sortDescending"));
+    connect(descending_, &QCheckBox::toggled, this, &BoardTableWindow::sortChosen);
+
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("pins"));
+    view_->setAccessibleName(QStringLiteral("Pins"));
+    view_->setModel(rows_);
+    view_->setItemDelegateForColumn(columnIndex(Column::Note), new NoteDelegate(view_));
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::DoubleClicked);
+    view_->setWordWrap(false);
+    view_->setTabKeyNavigation(false); // Tab goes on to the status line; the arrows move between cells
+    view_->verticalHeader()->hide();
+    QHeaderView* header = view_->horizontalHeader();
+    header->setStretchLastSection(true);
+    const int character = fontMetrics().averageCharWidth();
+    for (const ColumnRow& column : columns)
+        view_->setColumnWidth(columnIndex(column.column), column.widthInCharacters * character);
+    // Tab order until a column is chosen; a click on a heading sorts by it as the combo does.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    view_->setSortingEnabled(true);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &BoardTableWindow::showSort);
+    view_->installEventFilter(this);
+    connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.column() != columnIndex(Column::Note))
+            choose(index);
+    });
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setAccessibleDescription(QStringLiteral("Status line"));
+    status_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    status_->setFocusPolicy(Qt::TabFocus); // a screen reader's user reaches it with Tab
+
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addWidget(noteLabel);
+    noteRow->addWidget(boardNote_, 1);
+    auto* choiceRow = new QHBoxLayout;
+    choiceRow->addWidget(filterLabel);
+    choiceRow->addWidget(filter_);
+    choiceRow->addSpacing(character * 2);
+    choiceRow->addWidget(sortLabel);
+    choiceRow->addWidget(sortColumn_);
+    choiceRow->addWidget(descending_);
+    choiceRow->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(noteRow);
+    layout->addLayout(choiceRow);
+    layout->addWidget(view_, 1);
+    layout->addWidget(status_);
+}
+
+void BoardTableWindow::say(const QString& words) {
+    status_->setText(words);
+}
+
+void BoardTableWindow::placeBesideGuide() {
+    // Before it is first shown the window has no frame yet: the guide's tells how large it will be.
+    const QRect guideFrame = guide_.frameGeometry();
+    const QMargins frame(
+        guide_.geometry().left() - guideFrame.left(), guide_.geometry().top() - guideFrame.top(),
+        guideFrame.right() - guide_.geometry().right(), guideFrame.bottom() - guide_.geometry().bottom());
+    const int character = fontMetrics().averageCharWidth();
+    int tableWidth = 0;
+    for (const ColumnRow& column : columns)
+        tableWidth += column.widthInCharacters * character;
+    const QSize decoration(frame.left() + frame.right(), frame.top() + frame.bottom());
+    // The rows and their heading, and the lines above and below them.
+    const int rowsHeight = view_->verticalHeader()->defaultSectionSize() * (preferredRows + 1);
+    const QSize preferred =
+        QSize(tableWidth + 4 * character, rowsHeight + sizeHint().height() - view_->sizeHint().height()) +
+        decoration;
+    const QSize smallest =
+        minimumSizeHint().expandedTo(QSize(smallestWidthInCharacters * character, 0)) + decoration;
+    const QRect place = placeBeside(guideFrame, guide_.screen()->availableGeometry(),
+                                    preferred.expandedTo(smallest), smallest);
+    resize(place.size().shrunkBy(frame));
+    move(place.topLeft());
+}
+
+bool BoardTableWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A key the note's editor let through (Enter, ending the edit) is no key on the row.
+    if (watched == view_ && event->type() == QEvent::KeyPress && view_->hasFocus()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (isPlainEnter(*key)) {
+            choose(view_->currentIndex());
+            return true;
+        }
+        // Reaches the table only when F2 is not the capture key, whose shortcut comes first.
+        if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
+            editNote();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BoardTableWindow::choose(const QModelIndex& index) {
+    if (!index.isValid())
+        return;
+    guide_.selectPin(BoardTableModel::pointAt(rows_->mapToSource(index).row()));
+}
+
+void BoardTableWindow::editNote() {
+    const QModelIndex current = view_->currentIndex();
+    if (!current.isValid())
+        return;
+    const QModelIndex note = current.siblingAtColumn(columnIndex(Column::Note));
+    view_->setCurrentIndex(note);
+    view_->edit(note);
+}
+
+void BoardTableWindow::followSelection(const MeasurementPoint* point) {
+    if (point == nullptr)
+        return;
+    const int column = view_->currentIndex().isValid() ? view_->currentIndex().column() : 0;
+    const QModelIndex row = rows_->mapFromSource(pins_->index(static_cast<int>(point->index()), column));
+    if (!row.isValid())
+        return; // filtered out
+    view_->setCurrentIndex(row);
+    view_->scrollTo(row);
+}
+
+void BoardTableWindow::sortChosen() {
+    // The combo's first entry is the tab order, the board's own.
+    view_->horizontalHeader()->setSortIndicator(
+        sortColumn_->currentIndex() - 1, descending_->isChecked() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void BoardTableWindow::showSort(int column, Qt::SortOrder order) {
+    const QSignalBlocker keepColumn(sortColumn_);
+    const QSignalBlocker keepOrder(descending_);
+    sortColumn_->setCurrentIndex(column + 1);
+    descending_->setChecked(order == Qt::DescendingOrder);
+    followSelection(board_.model().selected());
+}
+
+void BoardTableWindow::boardNoteEdited(const QString& text) {
+    board_.setBoardNote(text);
+    showBoardNote();
+}
+
+// The note as kept: a line break pasted shows as the blank it became.
+void BoardTableWindow::showBoardNote() {
+    const QString kept = exactly(board_.model().boardNote());
+    if (boardNote_->text() == kept)
+        return;
+    const int cursor = boardNote_->cursorPosition();
+    boardNote_->setText(kept);
+    boardNote_->setCursorPosition(std::min(cursor, static_cast<int>(kept.size())));
+}
+
+} // namespace harnvik::table
+
+// moc's code for the classes above, compiled here rather than in a file of its own.
+#include "moc_board_table_window.cpp"

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "guide/measurement_table.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QTableView;
+
+namespace harnvik {
+class Board;
+class MainWindow;
+} // namespace harnvik
+
+namespace harnvik::table {
+
+class BoardTableModel;
+class BoardTableRows;
+
+// Every pin at a glance: the board's note above a table of the pins, sorted and filtered from the
+// keyboard as well as by the header, with a status line below. Enter or a double-click on a row
+// selects that pin in the guide as a click would, and the keyboard stays here; the current row
+// follows the guide's selection. A pin's note is edited by a double-click on its cell, or F2.
+class BoardTableWindow : public QWidget {
+    Q_OBJECT
+public:
+    BoardTableWindow(MainWindow& guide, Board& board);
+
+    // Shows words in the status line, which a screen reader can reach.
+    void say(const QString& words);
+    // To the guide's right, else its left, below or above it; never over it where the screen has
+    // room for both.
+    void placeBesideGuide();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void choose(const QModelIndex& index);
+    void editNote();
+    void followSelection(const MeasurementPoint* point);
+    void sortChosen();
+    void showSort(int column, Qt::SortOrder order);
+    void boardNoteEdited(const QString& text);
+    void showBoardNote();
+
+    MainWindow& guide_;
+    Board& board_;
+    BoardTableModel* pins_;
+    BoardTableRows* rows_;
+    QLineEdit* boardNote_ = nullptr;
+    QComboBox* filter_ = nullptr;
+    QComboBox* sortColumn_ = nullptr;
+    QCheckBox* descending_ = nullptr;
+    QTableView* view_ = nullptr;
+    QLabel* status_ = nullptr;
+};
+
+} // namespace harnvik::table
