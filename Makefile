@@ -6,6 +6,10 @@ PRESET ?= $(if $(CI_BUILD),ci,default)
 BUILD_DIR := $(if $(filter ci,$(PRESET)),build-ci,build)
 WERROR := $(if $(CI_BUILD),-DHARNVIK_WERROR=ON)
 FUZZ_SECONDS ?= 30
+# ccache (CMake uses it when installed) in the user's own cache directory: paths below this clone are
+# hashed relative to it, so another clone of the same sources, anywhere, finds what this one compiled.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
 
 .PHONY: all deps configure configure-asan build build-asan run test unit-test suite sanitize fuzz lint portable package bench format clean
 
@@ -36,11 +40,13 @@ run: configure
 # Every test: the suite (gcc's optimised build of the program and its tests), the suite again under
 # the sanitizers (clang's unity build of everything, tools, benchmarks and fuzzers included), the
 # fuzzers for a while, clang-tidy over that unity build, and the code without Qt built for Windows.
-# gcc's build has both cores to itself; the rest overlaps, since the suites spend much of their time
-# waiting on windows, timers and sigrok-cli. Each step's output is shown whole when it ends.
+# The sanitizers' build comes first, with both cores, since its suite is the longest step; the rest
+# overlaps, gcc's build included, since the suites spend much of their time waiting on windows,
+# timers and sigrok-cli. Each step's output is shown whole when it ends; one that fails does not
+# keep the others from running.
 test:
-	@$(MAKE) --no-print-directory build
-	@$(MAKE) --no-print-directory -j4 --output-sync=target suite sanitize fuzz lint portable
+	@$(MAKE) --no-print-directory build-asan
+	@$(MAKE) --no-print-directory -j5 -k --output-sync=target unit-test sanitize fuzz lint portable
 
 unit-test: build
 	@$(MAKE) --no-print-directory suite

@@ -2,18 +2,28 @@
 # binary's own -functions list after every build: a function added to the source runs without being
 # listed anywhere, and none can be left out.
 #
-#   harnvik_discover_qtests(target prefix [MATCHING regex] [EXCLUDING regex] [ENVIRONMENT VAR=value...])
+#   harnvik_discover_qtests(target prefix [MATCHING regex] [EXCLUDING regex] [SHARDS n] [COST seconds]
+#                           [ENVIRONMENT VAR=value...])
 #
 # MATCHING registers only the functions whose names match, EXCLUDING leaves out those that match;
 # ENVIRONMENT is set for each entry besides the offscreen platform. One binary may be registered
-# several times under different prefixes.
+# several times under different prefixes. COST is about how long all the functions take under the
+# sanitizers, shared out between the entries: ctest starts the costliest first.
 #
 # Under the sanitizers the functions run in one process, one ctest entry named after the prefix: the
-# ordinary build has already shown each passing on its own, and there a process costs a second.
+# ordinary build has already shown each passing on its own, and there a process costs a second. A
+# binary that waits long there is cut into SHARDS processes, prefix.1 to prefix.n, each running
+# every n-th function, so that they wait side by side.
 set(HARNVIK_QTEST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/HarnvikQtTestList.cmake)
 
 function(harnvik_discover_qtests target prefix)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "" "MATCHING;EXCLUDING" "ENVIRONMENT")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "MATCHING;EXCLUDING;SHARDS;COST" "ENVIRONMENT")
+    if(NOT arg_SHARDS)
+        set(arg_SHARDS 1)
+    endif()
+    if(NOT arg_COST)
+        set(arg_COST 0)
+    endif()
     if(NOT arg_MATCHING)
         set(arg_MATCHING ".*")
     endif()
@@ -29,6 +39,7 @@ function(harnvik_discover_qtests target prefix)
         COMMAND ${CMAKE_COMMAND} -D FUNCTIONS=${functions_file} -D OUTPUT=${tests_file}
                 -D EXECUTABLE=$<TARGET_FILE:${target}> -D PREFIX=${prefix} -D MATCHING=${arg_MATCHING}
                 -D EXCLUDING=${arg_EXCLUDING} -D ONE_PROCESS=${HARNVIK_SANITIZE}
+                -D SHARDS=${arg_SHARDS} -D COST=${arg_COST}
                 -D ENVIRONMENT=${environment} -P ${HARNVIK_QTEST_SCRIPT}
         BYPRODUCTS ${functions_file} ${tests_file}
         VERBATIM)
