@@ -1,4 +1,5 @@
 #include "asset_files.h"
+#include "tests/support/beside_test_binary.h"
 
 #include <QFile>
 
@@ -23,7 +24,7 @@ std::uint32_t bigEndian(const QByteArray& bytes, int at) {
 } // namespace
 
 QString assetPath(const QString& relative) {
-    return QStringLiteral(HARNVIK_ASSETS_DIR "/") + relative;
+    return besideTestBinary(HARNVIK_ASSETS_DIR) + u'/' + relative;
 }
 
 QString pinPicturePath(const MeasurementPoint& point, int scale) {

@@ -3,6 +3,7 @@
 // not bytes: another zlib or libpng may pack the same picture differently.
 
 #include "asset_files.h"
+#include "tests/support/beside_test_binary.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -42,7 +43,7 @@ TEST(PictureGenerator, DrawsTheCommittedPicturesPixelForPixel) {
     const QTemporaryDir drawn;
     ASSERT_TRUE(drawn.isValid());
     QProcess generator;
-    generator.start(QStringLiteral(HARNVIK_PICTURE_GENERATOR), {drawn.path()});
+    generator.start(besideTestBinary(HARNVIK_PICTURE_GENERATOR), {drawn.path()});
     ASSERT_TRUE(generator.waitForFinished(120'000)) << "the generator did not finish";
     ASSERT_EQ(generator.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();

@@ -1,4 +1,5 @@
 #include "handheld_meter.h"
+#include "tests/support/beside_test_binary.h"
 #include "meter/capture.h"
 #include "meter/capture_flow.h"
 #include "meter/meter_session.h"
@@ -77,7 +78,7 @@ class HandheldTest : public QObject, public testing::ProgramFixture {
     // handheld connected and its readings recorded with its script's clock.
     void connectToHandheld() {
         controller->connectAtStart(QString());
-        session().setProgram(QStringLiteral(SIGROK_ON_PTY));
+        session().setProgram(besideTestBinary(SIGROK_ON_PTY));
         controller->connectAtStart(QString::fromStdString(handheldMeter->device()));
         QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), firstReadingMs);
         connect(meterWindow(), &meter::MeterWindow::captureEnded, this, [this](CaptureTone tone) {
@@ -116,7 +117,7 @@ private slots:
             meters.push_back(std::make_unique<handheld::Meter>());
             meters.back()->play({{0, row.value, 0, 0, row.switches}});
             sigroks.push_back(std::make_unique<QProcess>());
-            sigroks.back()->start(QStringLiteral(SIGROK_ON_PTY),
+            sigroks.back()->start(besideTestBinary(SIGROK_ON_PTY),
                                   {QStringLiteral("-d"), QString::fromStdString(meters.back()->device()),
                                    QStringLiteral("--samples"), QStringLiteral("1"), QStringLiteral("-O"),
                                    QStringLiteral("analog")});
@@ -170,7 +171,7 @@ private slots:
                 QProcess process;
                 QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
                 if (shimmed)
-                    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PTY_SERIAL_SHIM));
+                    environment.insert(QStringLiteral("LD_PRELOAD"), besideTestBinary(PTY_SERIAL_SHIM));
                 process.setProcessEnvironment(environment);
                 process.start(c.command.front(), c.command.mid(1));
                 QVERIFY2(process.waitForFinished(5000), c.name);

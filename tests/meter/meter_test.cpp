@@ -1,4 +1,5 @@
 #include "fake_meter.h"
+#include "tests/support/beside_test_binary.h"
 #include "meter/capture.h"
 #include "meter/fitted_label.h"
 #include "meter/meter_session.h"
@@ -782,7 +783,7 @@ sleep 600
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         QProcess harnvik;
         harnvik.setProcessEnvironment(environment);
-        harnvik.start(QStringLiteral(HARNVIK_PROGRAM),
+        harnvik.start(besideTestBinary(HARNVIK_PROGRAM),
                       {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--meter"),
                        fakeMeter->device()});
         QVERIFY(harnvik.waitForStarted());

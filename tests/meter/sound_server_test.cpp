@@ -3,6 +3,7 @@
 // the meter window says whether there is sound.
 
 #include "fake_meter.h"
+#include "tests/support/beside_test_binary.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
 #include "pulse_server.h"
@@ -267,7 +268,7 @@ private slots:
         QProcess harnvik;
         harnvik.setProcessEnvironment(environment);
         harnvik.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        harnvik.start(QStringLiteral(HARNVIK_PROGRAM), {QStringLiteral("-platform"), QStringLiteral("xcb"),
+        harnvik.start(besideTestBinary(HARNVIK_PROGRAM), {QStringLiteral("-platform"), QStringLiteral("xcb"),
                                                         QStringLiteral("--meter"), meter.device()});
         QVERIFY(harnvik.waitForStarted());
         MainThreadWatch watch(harnvik.processId());

@@ -2,6 +2,7 @@
 // offscreen platform pretend (ctest runs this binary with 2, and the caption test with 1.25 and 1.5
 // too). Geometry stays in logical pixels; the pictures come from their 2x files.
 #include "tests/support/find_control.h"
+#include "tests/support/beside_test_binary.h"
 #include "window/application.h"
 #include "window/layout.h"
 #include "window/main_window.h"
@@ -34,7 +35,7 @@ QImage rgb(QImage image) {
 
 // A committed picture, which the window must show as it is.
 QImage asset(const std::string& stem, int scale) {
-    return rgb(QImage(QString::fromStdString(HARNVIK_ASSETS_DIR "/" + pictures::pictureFile(stem, scale))));
+    return rgb(QImage(besideTestBinary(HARNVIK_ASSETS_DIR) + u'/' + QString::fromStdString(pictures::pictureFile(stem, scale))));
 }
 
 // The grab of a control in device pixels.

@@ -1,4 +1,5 @@
 #include "guide/measurement_table.h"
+#include "tests/support/beside_test_binary.h"
 #include "tests/support/find_control.h"
 #include "window/application.h"
 #include "window/layout.h"
@@ -31,7 +32,7 @@ namespace {
 
 // A committed picture, which the window must show as it is.
 QImage committed(const QString& relativePath) {
-    return QImage(QStringLiteral(HARNVIK_ASSETS_DIR "/") + relativePath);
+    return QImage(besideTestBinary(HARNVIK_ASSETS_DIR) + u'/' + relativePath);
 }
 
 QColor pixelAt(QWidget* widget, QPoint point) {
