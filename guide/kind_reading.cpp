@@ -164,7 +164,10 @@ std::optional<KindValue> parseKindReading(ReadingKind kind, std::u16string_view 
 std::string valueInWords(ReadingKind kind, const KindValue& value) {
     if (value.open)
         return "OL";
-    return (value.halfMicros < 0 ? "-" : "") + magnitudeInWords(kind, value.halfMicros);
+    std::string words = magnitudeInWords(kind, value.halfMicros);
+    if (value.halfMicros < 0)
+        words.insert(words.begin(), '-'); // not "-" + words, which MinGW's gcc 12 warns of wrongly
+    return words;
 }
 
 std::string differenceInWords(ReadingKind kind, std::int64_t halfMicros) {

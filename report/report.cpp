@@ -244,10 +244,10 @@ std::string isoTimeText(std::int64_t atMs, int utcOffsetSeconds) {
     const std::int64_t msOfDay = localMs - days * msPerDay;
     const CivilDate date = civilFromDays(days);
     const std::int64_t offset = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    const std::string offsetText =
-        offsetMinutes == 0
-            ? std::string("Z")
-            : (offsetMinutes < 0 ? "-" : "+") + digits(offset / 60, 2) + ':' + digits(offset % 60, 2);
+    // Appended piece by piece: "-" + a string is what MinGW's gcc 12 wrongly warns of.
+    std::string offsetText(1, offsetMinutes == 0 ? 'Z' : offsetMinutes < 0 ? '-' : '+');
+    if (offsetMinutes != 0)
+        offsetText += digits(offset / 60, 2) + ':' + digits(offset % 60, 2);
     return digits(date.year, 4) + '-' + digits(date.month, 2) + '-' + digits(date.day, 2) + 'T' +
            digits(msOfDay / 3'600'000, 2) + ':' + digits(msOfDay / msPerMinute % 60, 2) + ':' +
            digits(msOfDay / 1000 % 60, 2) + '.' + digits(msOfDay % 1000, 3) + offsetText;

@@ -270,8 +270,7 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
     } else {
         const QString shown =
             reading.size() > longestShown ? reading.left(longestShown) + QChar(0x2026) : reading;
-        description =
-            QStringLiteral("%1: %2 %3").arg(shown, latin1(verdictInWords(verdict)), expectation);
+        description = QStringLiteral("%1: %2 %3").arg(shown, latin1(verdictInWords(verdict)), expectation);
     }
     // A tooltip that looks like markup is shown as rich text: such a text is escaped, and shown as typed.
     field->setToolTip(Qt::mightBeRichText(description)

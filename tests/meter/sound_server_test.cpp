@@ -3,10 +3,10 @@
 // the meter window says whether there is sound.
 
 #include "fake_meter.h"
-#include "tests/support/beside_test_binary.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
 #include "pulse_server.h"
+#include "tests/support/beside_test_binary.h"
 #include "tone_recording.h"
 #include "window/application.h"
 #include "window/main_window.h"
@@ -269,7 +269,7 @@ private slots:
         harnvik.setProcessEnvironment(environment);
         harnvik.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         harnvik.start(besideTestBinary(HARNVIK_PROGRAM), {QStringLiteral("-platform"), QStringLiteral("xcb"),
-                                                        QStringLiteral("--meter"), meter.device()});
+                                                          QStringLiteral("--meter"), meter.device()});
         QVERIFY(harnvik.waitForStarted());
         MainThreadWatch watch(harnvik.processId());
         // From the first attempt, once the window is up, over the second and its second to answer.

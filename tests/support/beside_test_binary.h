@@ -11,7 +11,8 @@ namespace harnvik {
 // shared by checkouts serves them.
 inline QString besideTestBinary(const char* relative) {
     const QFileInfo binary(QStringLiteral("/proc/self/exe"));
-    return QDir::cleanPath(QFileInfo(binary.symLinkTarget()).absolutePath() + u'/' + QString::fromUtf8(relative));
+    return QDir::cleanPath(QFileInfo(binary.symLinkTarget()).absolutePath() + u'/' +
+                           QString::fromUtf8(relative));
 }
 
 } // namespace harnvik

@@ -1,8 +1,8 @@
 // The window on a screen of more than one device pixel to the pixel, as QT_SCALE_FACTOR makes the
 // offscreen platform pretend (ctest runs this binary with 2, and the caption test with 1.25 and 1.5
 // too). Geometry stays in logical pixels; the pictures come from their 2x files.
-#include "tests/support/find_control.h"
 #include "tests/support/beside_test_binary.h"
+#include "tests/support/find_control.h"
 #include "window/application.h"
 #include "window/layout.h"
 #include "window/main_window.h"
@@ -35,7 +35,8 @@ QImage rgb(QImage image) {
 
 // A committed picture, which the window must show as it is.
 QImage asset(const std::string& stem, int scale) {
-    return rgb(QImage(besideTestBinary(HARNVIK_ASSETS_DIR) + u'/' + QString::fromStdString(pictures::pictureFile(stem, scale))));
+    return rgb(QImage(besideTestBinary(HARNVIK_ASSETS_DIR) + u'/' +
+                      QString::fromStdString(pictures::pictureFile(stem, scale))));
 }
 
 // The grab of a control in device pixels.
