@@ -198,7 +198,10 @@ QString CaptureFlow::handsFreeHint(const QString& keyName) const {
     if (!handsFree_)
         return {};
     const MeasurementPoint* point = board_.model().selected();
-    if (point != nullptr && expectsGround(*point))
+    // A diode or resistance reading of a ground pin is taken hands-free as any other.
+    const std::optional<MeterLine>& latest = session_.latest();
+    const bool dcVolts = !latest || !latest->kind || *latest->kind == ReadingKind::DcVolts;
+    if (point != nullptr && expectsGround(*point) && dcVolts)
         return QStringLiteral("Ground pin: press %1").arg(keyName);
     return {};
 }
