@@ -15,7 +15,7 @@ namespace {
 
 // Which of the pin's readings the next capture fills, by the kind of the meter's latest line: the
 // field's DC voltage, "IC503 pin 7, expected between 2.8 V and 4.3 V", or beside it "diode → IC503
-// pin 7", "resistance → IC503 pin 7", which the document expects nothing of.
+// pin 7", "resistance → IC503 pin 7", which have no expected range.
 QString describeTarget(const MeasurementPoint& point, ReadingKind kind) {
     const QString pin = QStringLiteral("%1 pin %2").arg(latin1(point.group().designator)).arg(point.pin);
     if (kind != ReadingKind::DcVolts)
