@@ -1,4 +1,5 @@
 #include "guide/board_model.h"
+#include "guide/known_good.h"
 #include "guide/measurement_table.h"
 #include "handheld_meter.h"
 #include "meter/capture.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 using namespace harnvik;
@@ -274,7 +276,7 @@ private slots:
 
     // F2 in each of the meter's modes fills the reading of its kind, which the meter window names
     // before the key: diode and resistance beside the field, which only ever takes DC volts. Each
-    // capture moves on to the next pin.
+    // capture moves on to the next pin, and sounds its comparison with the known-good boards.
     void eachModeFillsTheReadingOfItsKind() {
         using es51922::Function;
         struct ModeCase {
@@ -285,18 +287,25 @@ private slots:
             QString target;
             QString text;
             QString said;
+            CaptureTone tone;
         };
         const ModeCase cases[] = {
             {"IC503_7", 0.512, Function::Diode, ReadingKind::Diode,
              QStringLiteral("diode \u2192 IC503 pin 7"), QStringLiteral("0.512"),
-             QStringLiteral("Diode 0.512 V entered for IC503 pin 7.")},
+             QStringLiteral("Diode 0.512 V entered for IC503 pin 7."), CaptureTone::OutOfRange},
             {"IC503_8", 1200, Function::Ohms, ReadingKind::Resistance,
              QStringLiteral("resistance \u2192 IC503 pin 8"), QStringLiteral("1200"),
-             QStringLiteral("Resistance 1200 \u2126 entered for IC503 pin 8.")},
+             QStringLiteral("Resistance 1200 \u2126 entered for IC503 pin 8."), CaptureTone::InRange},
             {"IC521_1", 3.6, Function::DcVolts, ReadingKind::DcVolts,
              QStringLiteral("IC521 pin 1, expected between"), QStringLiteral("3.6"),
-             QStringLiteral("3.6 V entered for IC521 pin 1.")},
+             QStringLiteral("3.6 V entered for IC521 pin 1."), CaptureTone::InRange},
         };
+        // A known-good board that tells the diode reading apart from its own, and agrees with the
+        // resistance: the tone says so.
+        KnownGoodBoard good{.reference = u"SN 12"};
+        good.text(pointNamed("IC503_7"), ReadingKind::Diode) = u"0.6";
+        good.text(pointNamed("IC503_8"), ReadingKind::Resistance) = u"1.2k";
+        guide->board().setKnownGood(KnownGoodSet(std::span(&good, 1)), {u"SN 12.csv"});
         QTest::mouseClick(field(cases[0].pin), Qt::LeftButton);
         handheldMeter->play({{0, cases[0].value, 0, 0, {.function = cases[0].function}}});
         connectToHandheld();
@@ -307,7 +316,7 @@ private slots:
             const std::size_t before = captures.size();
             QTest::keyClick(guide, Qt::Key_F2);
             QTRY_COMPARE_WITH_TIMEOUT(captures.size(), before + 1, 5000);
-            QCOMPARE(captures.back().tone, CaptureTone::InRange);
+            QCOMPARE(captures.back().tone, c.tone);
             QCOMPARE(meterSays("message"), c.said);
             for (const ReadingKind kind : {ReadingKind::Diode, ReadingKind::Resistance})
                 QCOMPARE(unpoweredIn(c.pin, kind), kind == c.kind ? c.text : QString());
