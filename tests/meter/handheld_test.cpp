@@ -328,7 +328,7 @@ private slots:
 
     // In diode and resistance modes OL is a probe in the air: hands-free never captures it, however
     // long it lasts, and it lifts the probe from the last contact; the key captures it. A short on
-    // a ground pin is what these modes look for: hands-free takes it, as any other value.
+    // a ground pin, or on any pin, is what these modes look for: hands-free takes it.
     void openLeadsAreCapturedByTheKeyAlone() {
         const Switches diode{.function = es51922::Function::Diode};
         const Switches ohms{.function = es51922::Function::Ohms};
@@ -337,27 +337,35 @@ private slots:
         connectToHandheld();
         turnOnHandsFree();
         QCOMPARE(meterSays("handsFreeHint"), QString());
-        const int landAt = static_cast<int>(handheldMeter->scriptElapsedMs()) + 2500;
-        handheldMeter->append({{landAt, 0.0, 0, 0, diode}, {landAt + 2500, ut61e::overload, 0, 0, diode}});
-        QTRY_VERIFY_WITH_TIMEOUT(handheldMeter->scriptElapsedMs() >= landAt + 5000, 10000);
-        QCOMPARE(captures.size(), 1U);
-        QVERIFY(captures[0].atMs >= landAt);
+        // In the air, on a short, in the air, on a short again: the lift between them makes the
+        // second short another pin's, though it reads the same.
+        const int landAt = static_cast<int>(handheldMeter->scriptElapsedMs()) + 1500;
+        const int againAt = landAt + 4500;
+        handheldMeter->append({{landAt, 0.0, 0, 0, diode},
+                               {landAt + 2500, ut61e::overload, 0, 0, diode},
+                               {againAt, 0.0, 0, 0, diode},
+                               {againAt + 2500, ut61e::overload, 0, 0, diode}});
+        QTRY_VERIFY_WITH_TIMEOUT(handheldMeter->scriptElapsedMs() >= againAt + 4000, 15000);
+        QCOMPARE(captures.size(), 2U);
+        QVERIFY(captures[0].atMs >= landAt && captures[0].atMs < landAt + 2500);
+        QVERIFY(captures[1].atMs >= againAt && captures[1].atMs < againAt + 2500);
         QCOMPARE(unpoweredIn("IC503_4", ReadingKind::Diode), QStringLiteral("0"));
-        QCOMPARE(guide->board().model().selected(), &pointNamed("IC503_5"));
-        QCOMPARE(unpoweredIn("IC503_5", ReadingKind::Diode), QString());
+        QCOMPARE(unpoweredIn("IC503_5", ReadingKind::Diode), QStringLiteral("0"));
+        QCOMPARE(guide->board().model().selected(), &pointNamed("IC503_6"));
+        QCOMPARE(unpoweredIn("IC503_6", ReadingKind::Diode), QString());
 
         // The switch turned to Ω with the probe still in the air.
         handheldMeter->append(
             {{static_cast<int>(handheldMeter->scriptElapsedMs()), ut61e::overload, 0, 0, ohms}});
-        QTRY_COMPARE_WITH_TIMEOUT(meterSays("target"), QStringLiteral("resistance \u2192 IC503 pin 5"), 3000);
-        QTest::qWait(2000);
-        QCOMPARE(captures.size(), 1U);
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("target"), QStringLiteral("resistance \u2192 IC503 pin 6"), 3000);
+        QTest::qWait(1500);
+        QCOMPARE(captures.size(), 2U);
         QTest::keyClick(guide, Qt::Key_F2);
-        QTRY_COMPARE_WITH_TIMEOUT(captures.size(), 2U, 5000);
-        QCOMPARE(unpoweredIn("IC503_5", ReadingKind::Resistance), QStringLiteral("OL"));
-        QCOMPARE(meterSays("message"), QStringLiteral("Resistance OL entered for IC503 pin 5."));
-        QCOMPARE(unpoweredIn("IC503_5", ReadingKind::Diode), QString());
-        QCOMPARE(field("IC503_5")->text(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(captures.size(), 3U, 5000);
+        QCOMPARE(unpoweredIn("IC503_6", ReadingKind::Resistance), QStringLiteral("OL"));
+        QCOMPARE(meterSays("message"), QStringLiteral("Resistance OL entered for IC503 pin 6."));
+        QCOMPARE(unpoweredIn("IC503_6", ReadingKind::Diode), QString());
+        QCOMPARE(field("IC503_6")->text(), QString());
     }
 
     // The probe lands on a rail whose capacitors the meter charges: the reading climbs for seconds,
