@@ -302,7 +302,8 @@ private slots:
         };
         // A known-good board that tells the diode reading apart from its own, and agrees with the
         // resistance: the tone says so.
-        KnownGoodBoard good{.reference = u"SN 12"};
+        KnownGoodBoard good;
+        good.reference = u"SN 12";
         good.text(pointNamed("IC503_7"), ReadingKind::Diode) = u"0.6";
         good.text(pointNamed("IC503_8"), ReadingKind::Resistance) = u"1.2k";
         guide->board().setKnownGood(KnownGoodSet(std::span(&good, 1)), {u"SN 12.csv"});
