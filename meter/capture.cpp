@@ -1,5 +1,7 @@
 #include "meter/capture.h"
 
+#include <utility>
+
 namespace harnvik::meter {
 
 std::string_view explain(Refusal refusal) {
@@ -13,7 +15,7 @@ std::string_view explain(Refusal refusal) {
     case Refusal::Overload:
         return "The meter shows overload: there is no value to capture.";
     case Refusal::NotVolts:
-        return "The meter is not measuring volts: switch it to DC volts.";
+        return "The meter measures neither DC volts, diode nor resistance: switch it to one of them.";
     case Refusal::AlternatingCurrent:
         return "The meter is on AC volts: switch it to DC volts.";
     case Refusal::NotDirectCurrent:
@@ -39,6 +41,9 @@ std::string_view explain(Refusal refusal) {
         return "The meter shows a reference value (REF), not the pin's voltage now. Leave REF.";
     case Refusal::Unstable:
         return "The meter says its reading is unstable: hold the probe still on the pin.";
+    case Refusal::Negative:
+        return "The meter shows a negative value, which no diode or resistance reading is: "
+               "switch REL off, or check the probes, and measure again.";
     case Refusal::NotSettled:
         return "The reading did not settle: nothing was entered. Hold the probe still on the pin "
                "and capture again.";
@@ -77,6 +82,44 @@ CaptureResult captureFrom(const std::optional<MeterLine>& latest, bool fresh) {
     if (latest->unstable)
         return refuse(Refusal::Unstable);
     return {latest->voltsText, std::nullopt};
+}
+
+ModeCapture captureByMode(const std::optional<MeterLine>& latest, bool fresh) {
+    if (!latest || !fresh || !latest->kind || *latest->kind == harnvik::ReadingKind::DcVolts) {
+        CaptureResult field = captureFrom(latest, fresh);
+        return {harnvik::ReadingKind::DcVolts, false, std::move(field.text), field.refusal};
+    }
+    return captureByMode(*latest);
+}
+
+ModeCapture captureByMode(const MeterLine& line) {
+    if (!line.kind || *line.kind == harnvik::ReadingKind::DcVolts)
+        return captureByMode(std::optional<MeterLine>(line), true);
+    const auto refuse = [](harnvik::ReadingKind kind, Refusal refusal) {
+        return ModeCapture{kind, false, {}, refusal};
+    };
+    const harnvik::ReadingKind kind = *line.kind;
+    const std::pair<bool, Refusal> refusals[] = {
+        {line.coupling == Coupling::AC, Refusal::AlternatingCurrent},
+        {line.relative, Refusal::Relative},
+        {line.hold, Refusal::Held},
+        {line.minimum, Refusal::Minimum},
+        {line.maximum, Refusal::Maximum},
+        {line.average, Refusal::Average},
+        {line.rms, Refusal::Rms},
+        {line.reference, Refusal::Reference},
+        {line.unstable, Refusal::Unstable},
+    };
+    for (const auto& [flagged, refusal] : refusals)
+        if (flagged)
+            return refuse(kind, refusal);
+    if (line.overload)
+        return {kind, true, "OL", std::nullopt};
+    if (line.valueText.empty())
+        return refuse(kind, Refusal::NotVolts);
+    if (line.valueText.front() == '-')
+        return refuse(kind, Refusal::Negative);
+    return {kind, false, line.valueText, std::nullopt};
 }
 
 } // namespace harnvik::meter

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guide/reading_kind.h"
 #include "meter/sigrok_output.h"
 
 #include <cstdint>
@@ -27,6 +28,7 @@ enum class Refusal : std::uint8_t {
     Rms,
     Reference,
     Unstable,
+    Negative,
     NotSettled,
 };
 
@@ -46,5 +48,21 @@ struct CaptureResult {
     std::optional<Refusal> refusal;
 };
 CaptureResult captureFrom(const std::optional<MeterLine>& latest, bool fresh);
+
+// What a capture by the meter's mode writes, and which of the pin's readings takes it: a DC voltage
+// the field, as captureFrom; a diode or a resistance reading the pin's reading of that kind, as a
+// plain decimal in its unit ("0.512" V, "1200" Ω), or "OL" for open leads, which in those modes is
+// a reading. Those are refused for what refuses a DC voltage measured now (AC, REL, HOLD, MIN, MAX,
+// AVG, RMS, REF, UNSTABLE), and when negative, which no such reading is. A line of none of the kinds
+// is refused as captureFrom refuses it.
+struct ModeCapture {
+    harnvik::ReadingKind kind = harnvik::ReadingKind::DcVolts;
+    bool open = false;
+    std::string text;
+    std::optional<Refusal> refusal;
+};
+ModeCapture captureByMode(const std::optional<MeterLine>& latest, bool fresh);
+// The same for a line read now.
+ModeCapture captureByMode(const MeterLine& line);
 
 } // namespace harnvik::meter

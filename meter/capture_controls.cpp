@@ -24,6 +24,7 @@ CaptureControls::CaptureControls(MainWindow& guide, Board& board, MeterSession& 
     connect(flow_, &CaptureFlow::captureEnded, this, &CaptureControls::captureEnded);
     connect(flow_, &CaptureFlow::captureEnded, this, [this] { captureKeyProblem_->setFullText({}); });
     connect(flow_, &CaptureFlow::waitingChanged, this, &CaptureControls::waitingChanged);
+    connect(flow_, &CaptureFlow::unpoweredCaptured, &guide_, &MainWindow::moveOnFrom);
     connect(this, &CaptureControls::captureEnded, this, &CaptureControls::playTone);
 
     captureButton_ = new QPushButton(QStringLiteral("Capture (F2)"), &window);

@@ -56,7 +56,7 @@ void CaptureFlow::captureKeyPressed() {
         session_.readWaitingOutput();
     }
     const std::int64_t keyAtMs = session_.nowMs();
-    const CaptureResult now = captureFrom(session_.latest(), session_.hasFreshReading());
+    const ModeCapture now = captureByMode(session_.latest(), session_.hasFreshReading());
     // A meter still moving is waited for; anything else the technician must change at the meter.
     if (now.refusal && now.refusal != Refusal::Unstable) {
         refuse(*now.refusal);
@@ -141,19 +141,37 @@ void CaptureFlow::evaluate() {
         write(*point, *run);
 }
 
+// A DC voltage goes into the field, a diode or resistance reading into the pin's reading of that kind;
+// either way the next pin in tab order is selected, as the field's capture does: a technician probes
+// the pins in order in one mode before turning the switch to the next.
 void CaptureFlow::write(const MeasurementPoint& point, const SteadyRun& run) {
     session_.history().capturedThrough(run.lastSequence);
     const QString text = fromUtf8(run.text);
+    const bool field = run.kind == ReadingKind::DcVolts;
     {
         const QScopedValueRollback entering(entering_, true); // the next pin is chosen by the capture
-        board_.capture(point, text, session_.model());
+        if (field) {
+            board_.capture(point, text, session_.model());
+        } else {
+            board_.captureUnpowered(point, run.kind, text, session_.model());
+            emit unpoweredCaptured(point);
+        }
         noteSelection();
     }
-    emit said(QStringLiteral("%1 V entered for %2 pin %3.")
-                  .arg(text, latin1(point.group().designator))
-                  .arg(point.pin));
-    const Verdict verdict = board_.model().verdictOf(point);
-    emit captureEnded(verdict == Verdict::InRange ? CaptureTone::InRange : CaptureTone::OutOfRange);
+    const QString pin = QStringLiteral("%1 pin %2").arg(latin1(point.group().designator)).arg(point.pin);
+    if (field) {
+        emit said(QStringLiteral("%1 V entered for %2.").arg(text, pin));
+        const Verdict verdict = board_.model().verdictOf(point);
+        emit captureEnded(verdict == Verdict::InRange ? CaptureTone::InRange : CaptureTone::OutOfRange);
+        return;
+    }
+    QString kindName = fromUtf8(rowOf(run.kind).name);
+    kindName[0] = kindName[0].toUpper();
+    const QString value = run.open ? text : QStringLiteral("%1 %2").arg(text, fromUtf8(rowOf(run.kind).unit));
+    emit said(QStringLiteral("%1 %2 entered for %3.").arg(kindName, value, pin));
+    // Without known-good boards nothing judges an unpowered reading: it sounds as entered, in range.
+    const std::optional<Comparison> comparison = board_.model().comparisonOf(point, run.kind);
+    emit captureEnded(comparison && !comparison->agrees ? CaptureTone::OutOfRange : CaptureTone::InRange);
 }
 
 void CaptureFlow::refuse(Refusal refusal) {
@@ -180,7 +198,10 @@ QString CaptureFlow::handsFreeHint(const QString& keyName) const {
     if (!handsFree_)
         return {};
     const MeasurementPoint* point = board_.model().selected();
-    if (point != nullptr && expectsGround(*point))
+    // A diode or resistance reading of a ground pin is taken hands-free as any other.
+    const std::optional<MeterLine>& latest = session_.latest();
+    const bool dcVolts = !latest || !latest->kind || *latest->kind == ReadingKind::DcVolts;
+    if (point != nullptr && expectsGround(*point) && dcVolts)
         return QStringLiteral("Ground pin: press %1").arg(keyName);
     return {};
 }

@@ -23,7 +23,8 @@ class MeterSession;
 // probe in the air reads the same.
 bool expectsGround(const MeasurementPoint& point);
 
-// Capturing readings into the board's pins: the capture key waits for a steady reading made after
+// Capturing readings into the board's pins, each into the reading of the kind the meter's mode
+// measures (a DC voltage into the field, a diode or resistance reading beside it): the capture key waits for a steady reading made after
 // it, and hands-free capture takes steady readings by itself, once the probe has left the contact of
 // the last capture or of a pin chosen by hand. Every attempt ends in captureEnded.
 class CaptureFlow : public QObject {
@@ -49,6 +50,9 @@ signals:
     void said(const QString& message);
     void waitingChanged(bool waiting);
     void captureEnded(harnvik::meter::CaptureTone tone);
+    // A diode or resistance reading was entered for the pin: the guide moves on from it, as the
+    // field's capture moves it on.
+    void unpoweredCaptured(const harnvik::MeasurementPoint& point);
 
 private:
     void evaluate();

@@ -147,7 +147,7 @@ private:
     qint64 slowestFirstReadingMs_ = -1; // of this connection; -1 before its first
     std::uint64_t readingCount_ = 0;
     QElapsedTimer sessionClock_;
-    ReadingHistory history_;
+    ReadingHistory history_{KindsRead::Every};
     QTimer* confirmTimer_ = nullptr;
     SigrokProcesses* processes_ = nullptr;
 };

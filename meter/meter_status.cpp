@@ -13,12 +13,14 @@ namespace harnvik::meter {
 
 namespace {
 
-// "IC503 pin 7, expected between 2.8 V and 4.3 V"
-QString describeTarget(const MeasurementPoint& point) {
-    return QStringLiteral("%1 pin %2, expected %3")
-        .arg(latin1(point.group().designator))
-        .arg(point.pin)
-        .arg(fromUtf8(rangeInWords(point.rule)));
+// Which of the pin's readings the next capture fills, by the kind of the meter's latest line: the
+// field's DC voltage, "IC503 pin 7, expected between 2.8 V and 4.3 V", or beside it "diode → IC503
+// pin 7", "resistance → IC503 pin 7", which have no expected range.
+QString describeTarget(const MeasurementPoint& point, ReadingKind kind) {
+    const QString pin = QStringLiteral("%1 pin %2").arg(latin1(point.group().designator)).arg(point.pin);
+    if (kind != ReadingKind::DcVolts)
+        return QStringLiteral("%1 \u2192 %2").arg(fromUtf8(rowOf(kind).name), pin);
+    return QStringLiteral("%1, expected %2").arg(pin, fromUtf8(rangeInWords(point.rule)));
 }
 
 // "live" exactly when a capture would look at the reading.
@@ -106,7 +108,8 @@ void MeterStatus::refresh() {
     const std::optional<MeterLine>& latest = session_.latest();
 
     const MeasurementPoint* point = board_.model().selected();
-    target_->setFullText(point != nullptr ? describeTarget(*point) : QStringLiteral("No pin selected"));
+    const ReadingKind kind = latest && latest->kind ? *latest->kind : ReadingKind::DcVolts;
+    target_->setFullText(point != nullptr ? describeTarget(*point, kind) : QStringLiteral("No pin selected"));
     ReadingStatus verdict = ReadingStatus::Blank;
     if (point != nullptr) {
         const CaptureResult result = captureFrom(latest, session_.hasFreshReading());

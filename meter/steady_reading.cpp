@@ -21,42 +21,24 @@ std::int64_t atLeast(std::int64_t floorMs, double intervals, std::optional<std::
                     static_cast<std::int64_t>(std::llround(intervals * static_cast<double>(*paceMs))));
 }
 
-// What a diode or resistance line is to the rules: open, refused for a held or derived value, or a
-// value in its unit.
+// What a diode or resistance line is to the rules: what a capture by the meter's mode makes of it,
+// with its value in its unit.
 void readUnpowered(const MeterLine& line, TimedReading& reading) {
-    reading.kind = *line.kind;
-    if (line.coupling == Coupling::AC)
-        reading.refusal = Refusal::AlternatingCurrent;
-    else if (line.relative)
-        reading.refusal = Refusal::Relative;
-    else if (line.hold)
-        reading.refusal = Refusal::Held;
-    else if (line.minimum)
-        reading.refusal = Refusal::Minimum;
-    else if (line.maximum)
-        reading.refusal = Refusal::Maximum;
-    else if (line.average)
-        reading.refusal = Refusal::Average;
-    else if (line.rms)
-        reading.refusal = Refusal::Rms;
-    else if (line.reference)
-        reading.refusal = Refusal::Reference;
-    else if (line.unstable)
-        reading.refusal = Refusal::Unstable;
-    if (reading.refusal)
-        return;
-    if (line.overload) {
-        reading.open = true;
-        reading.text = "OL";
+    ModeCapture capture = captureByMode(line, true);
+    reading.kind = capture.kind;
+    reading.refusal = capture.refusal;
+    reading.open = capture.open;
+    if (reading.refusal || reading.open) {
+        reading.text = std::move(capture.text);
         return;
     }
-    const char* const end = line.valueText.data() + line.valueText.size();
-    if (line.valueText.empty() || std::from_chars(line.valueText.data(), end, reading.value).ptr != end) {
+    const char* const end = capture.text.data() + capture.text.size();
+    if (std::from_chars(capture.text.data(), end, reading.value).ptr != end) {
         reading.refusal = Refusal::NotVolts;
         return;
     }
     reading.count = std::pow(10.0, line.lastDigitPowerOfTen);
-    reading.text = line.valueText;
+    reading.text = std::move(capture.text);
 }
 
 double toleranceOf(harnvik::ReadingKind kind, double largestMagnitude, double largestCount) {

@@ -110,9 +110,8 @@ constexpr const KindSteadiness& steadinessOf(harnvik::ReadingKind kind) {
 static_assert(steadyRules.keepForMs >= steadinessOf(harnvik::ReadingKind::Diode).trendSpanMs &&
               steadyRules.keepForMs >= steadinessOf(harnvik::ReadingKind::Resistance).trendSpanMs);
 
-// Which kinds the history reads as readings. Until a capture can send diode and resistance
-// readings where they belong, the capture flow reads DC volts alone, and refuses the others as it
-// always has.
+// Which kinds the history reads as readings: a meter's session reads every kind, as a capture sends
+// each where it belongs; DC volts alone refuses diode and resistance lines as a field would.
 enum class KindsRead : std::uint8_t { DcVoltsOnly, Every };
 
 // One reading of the first channel as the rules see it.

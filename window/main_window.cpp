@@ -296,6 +296,10 @@ void MainWindow::showReading(const MeasurementPoint& point, ReadingChange change
         field->insert(reading); // an edit, which Ctrl+Z takes back
         field->setCursorPosition(0);
     }
+    moveOnFrom(point);
+}
+
+void MainWindow::moveOnFrom(const MeasurementPoint& point) {
     if (point.index() + 1 == fields_.size())
         return;
     // In a window that is not active the focus event comes only with the next activation, which

@@ -73,6 +73,9 @@ public:
     // Selects the pin as a click on its field would, without bringing the window to the front: the
     // field takes the window's focus and the prompt names the pin.
     void selectPin(const MeasurementPoint& point);
+    // Selects the pin after this one in tab order as a capture does, the field taking the focus as
+    // by Tab; the last pin stays.
+    void moveOnFrom(const MeasurementPoint& point);
 
 signals:
     // The window is about to close: an end chosen.

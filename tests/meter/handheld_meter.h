@@ -34,13 +34,16 @@ class Meter {
 public:
     // From atMs of the script on, the probe's value goes in a straight line from where it was to
     // value over rampMs, and stays; each packet adds noise up to ± noise. The switches are those
-    // of the step in force when the measurement ends.
+    // of the step in force when the measurement ends. With chargeMs, the value instead approaches
+    // value as a capacitor charges, with that time constant: a rail's diode or resistance reading
+    // climbing for seconds.
     struct Step {
         int atMs;
         double value;
         int rampMs = 0;
         double noise = 0;
         Switches switches = {};
+        int chargeMs = 0;
     };
 
     static constexpr int defaultPeriodMs = 500;
@@ -138,6 +141,8 @@ private:
             }
             if (atMs < step.atMs)
                 return from;
+            if (step.chargeMs > 0 && std::isfinite(step.value) && std::isfinite(from))
+                return step.value + (from - step.value) * std::exp(-(atMs - step.atMs) / step.chargeMs);
             if (step.rampMs <= 0 || atMs >= step.atMs + step.rampMs || !std::isfinite(step.value))
                 return step.value;
             return from + (step.value - from) * (atMs - step.atMs) / step.rampMs;

@@ -1,3 +1,6 @@
+#include "guide/board_model.h"
+#include "guide/known_good.h"
+#include "guide/measurement_table.h"
 #include "handheld_meter.h"
 #include "meter/capture.h"
 #include "meter/capture_flow.h"
@@ -8,6 +11,7 @@
 #include "tests/support/program_fixture.h"
 #include "ut61e_lines.h"
 #include "window/application.h"
+#include "window/board.h"
 #include "window/main_window.h"
 #include "window/program.h"
 
@@ -24,11 +28,13 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 using namespace harnvik;
 using harnvik::meter::CaptureTone;
 using HandheldStep = handheld::Meter::Step;
+using es51922::Switches;
 
 namespace {
 
@@ -84,6 +90,18 @@ class HandheldTest : public QObject, public testing::ProgramFixture {
         connect(meterWindow(), &meter::MeterWindow::captureEnded, this, [this](CaptureTone tone) {
             captures.push_back({handheldMeter->scriptElapsedMs(), tone});
         });
+    }
+
+    static const MeasurementPoint& pointNamed(const char* name) { return *pointByField(name); }
+    static const MeasurementPoint& pointAfter(const char* name) {
+        return measurementPoints[pointNamed(name).index() + 1];
+    }
+    const PinEntry& entryOf(const char* name) const { return guide->board().model().entry(pointNamed(name)); }
+    QString unpoweredIn(const char* name, ReadingKind kind) const {
+        return QString::fromStdU16String(entryOf(name).unpowered(kind)->text);
+    }
+    void turnOnHandsFree() const {
+        meterWindow()->findChild<QCheckBox*>(QStringLiteral("handsFree"))->click();
     }
 
     std::optional<IsolatedSettings> settings; // of each test function alone
@@ -229,8 +247,8 @@ private slots:
         QTRY_VERIFY(isGreen(faceOf(field("IC503_8"))));
     }
 
-    // Each switch that makes the display something else than the DC voltage at the probe now: F2
-    // says why, and nothing is entered.
+    // Each switch that makes the display something else than a reading of the probe now, of one of
+    // the guide's kinds: F2 says why, and nothing is entered.
     void everyRefusedSwitchIsSaid() {
         QTest::mouseClick(field("IC503_7"), Qt::LeftButton);
         connectToHandheld();
@@ -238,22 +256,157 @@ private slots:
         std::vector<meter::Refusal> said;
         for (const ut61e::PrintedLine& row : ut61e::printedLines) {
             const QString name = QString::fromUtf8(row.name);
-            if (!row.refusal || name.startsWith(QStringLiteral("negative overload")) ||
-                name.startsWith(QStringLiteral("open leads")) || std::ranges::count(said, *row.refusal) > 0)
+            if (*row.byMode != '\0' || name.startsWith(QStringLiteral("negative overload")) ||
+                std::ranges::count(said, *row.refusal) > 0)
                 continue;
             said.push_back(*row.refusal);
             handheldMeter->play({{0, row.value, 0, 0, row.switches}});
-            QTRY_VERIFY2_WITH_TIMEOUT(meter::captureFrom(session().latest(), true).refusal == row.refusal,
+            QTRY_VERIFY2_WITH_TIMEOUT(meter::captureByMode(session().latest(), true).refusal == row.refusal,
                                       row.name, 3000);
             QTest::keyClick(guide, Qt::Key_F2);
             QVERIFY2(meterSays("message") == explainedRefusal(*row.refusal), row.name);
             QCOMPARE(field("IC503_7")->text(), QString());
+            QVERIFY(entryOf("IC503_7").diode.text.empty() && entryOf("IC503_7").resistance.text.empty());
             ++refused;
         }
-        QCOMPARE(refused, 8); // HOLD, MAX, MIN, REL, diode, resistance, overload, AC
-        QCOMPARE(captures.size(), 8U);
+        QCOMPARE(refused, 6); // HOLD, MAX, MIN, REL, overload in DC volts, AC
+        QCOMPARE(captures.size(), 6U);
         for (const HandheldCapture& capture : captures)
             QCOMPARE(capture.tone, CaptureTone::Refused);
+    }
+
+    // F2 in each of the meter's modes fills the reading of its kind, which the meter window names
+    // before the key: diode and resistance beside the field, which only ever takes DC volts. Each
+    // capture moves on to the next pin, and sounds its comparison with the known-good boards.
+    void eachModeFillsTheReadingOfItsKind() {
+        using es51922::Function;
+        struct ModeCase {
+            const char* pin;
+            double value;
+            Function function;
+            ReadingKind kind;
+            QString target;
+            QString text;
+            QString said;
+            CaptureTone tone;
+        };
+        const ModeCase cases[] = {
+            {"IC503_7", 0.512, Function::Diode, ReadingKind::Diode,
+             QStringLiteral("diode \u2192 IC503 pin 7"), QStringLiteral("0.512"),
+             QStringLiteral("Diode 0.512 V entered for IC503 pin 7."), CaptureTone::OutOfRange},
+            {"IC503_8", 1200, Function::Ohms, ReadingKind::Resistance,
+             QStringLiteral("resistance \u2192 IC503 pin 8"), QStringLiteral("1200"),
+             QStringLiteral("Resistance 1200 \u2126 entered for IC503 pin 8."), CaptureTone::InRange},
+            {"IC521_1", 3.6, Function::DcVolts, ReadingKind::DcVolts,
+             QStringLiteral("IC521 pin 1, expected between"), QStringLiteral("3.6"),
+             QStringLiteral("3.6 V entered for IC521 pin 1."), CaptureTone::InRange},
+        };
+        // A known-good board that tells the diode reading apart from its own, and agrees with the
+        // resistance: the tone says so.
+        KnownGoodBoard good;
+        good.reference = u"SN 12";
+        good.text(pointNamed("IC503_7"), ReadingKind::Diode) = u"0.6";
+        good.text(pointNamed("IC503_8"), ReadingKind::Resistance) = u"1.2k";
+        guide->board().setKnownGood(KnownGoodSet(std::span(&good, 1)), {u"SN 12.csv"});
+        QTest::mouseClick(field(cases[0].pin), Qt::LeftButton);
+        handheldMeter->play({{0, cases[0].value, 0, 0, {.function = cases[0].function}}});
+        connectToHandheld();
+        for (const ModeCase& c : cases) {
+            QCOMPARE(guide->board().model().selected(), &pointNamed(c.pin));
+            handheldMeter->play({{0, c.value, 0, 0, {.function = c.function}}});
+            QTRY_VERIFY2_WITH_TIMEOUT(meterSays("target").startsWith(c.target), c.pin, 3000);
+            const std::size_t before = captures.size();
+            QTest::keyClick(guide, Qt::Key_F2);
+            QTRY_COMPARE_WITH_TIMEOUT(captures.size(), before + 1, 5000);
+            QCOMPARE(captures.back().tone, c.tone);
+            QCOMPARE(meterSays("message"), c.said);
+            for (const ReadingKind kind : {ReadingKind::Diode, ReadingKind::Resistance})
+                QCOMPARE(unpoweredIn(c.pin, kind), kind == c.kind ? c.text : QString());
+            QCOMPARE(field(c.pin)->text(), c.kind == ReadingKind::DcVolts ? c.text : QString());
+            QCOMPARE(guide->board().model().selected(), &pointAfter(c.pin));
+        }
+        QCOMPARE(entryOf("IC503_8").resistance.meter, std::string("UNI-T UT61E (UT-D02 cable)"));
+    }
+
+    // In diode and resistance modes OL is a probe in the air: hands-free never captures it, however
+    // long it lasts, and it lifts the probe from the last contact; the key captures it. A short on
+    // a ground pin, or on any pin, is what these modes look for: hands-free takes it.
+    void openLeadsAreCapturedByTheKeyAlone() {
+        const Switches diode{.function = es51922::Function::Diode};
+        const Switches ohms{.function = es51922::Function::Ohms};
+        QTest::mouseClick(field("IC503_4"), Qt::LeftButton);
+        handheldMeter->play({{0, ut61e::overload, 0, 0, diode}});
+        connectToHandheld();
+        turnOnHandsFree();
+        QCOMPARE(meterSays("handsFreeHint"), QString());
+        // In the air, on a short, in the air, on a short again: the lift between them makes the
+        // second short another pin's, though it reads the same.
+        const int landAt = static_cast<int>(handheldMeter->scriptElapsedMs()) + 1500;
+        const int againAt = landAt + 4500;
+        handheldMeter->append({{landAt, 0.0, 0, 0, diode},
+                               {landAt + 2500, ut61e::overload, 0, 0, diode},
+                               {againAt, 0.0, 0, 0, diode},
+                               {againAt + 2500, ut61e::overload, 0, 0, diode}});
+        QTRY_VERIFY_WITH_TIMEOUT(handheldMeter->scriptElapsedMs() >= againAt + 4000, 15000);
+        QCOMPARE(captures.size(), 2U);
+        QVERIFY(captures[0].atMs >= landAt && captures[0].atMs < landAt + 2500);
+        QVERIFY(captures[1].atMs >= againAt && captures[1].atMs < againAt + 2500);
+        QCOMPARE(unpoweredIn("IC503_4", ReadingKind::Diode), QStringLiteral("0"));
+        QCOMPARE(unpoweredIn("IC503_5", ReadingKind::Diode), QStringLiteral("0"));
+        QCOMPARE(guide->board().model().selected(), &pointNamed("IC503_6"));
+        QCOMPARE(unpoweredIn("IC503_6", ReadingKind::Diode), QString());
+
+        // The switch turned to Ω with the probe still in the air.
+        handheldMeter->append(
+            {{static_cast<int>(handheldMeter->scriptElapsedMs()), ut61e::overload, 0, 0, ohms}});
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("target"), QStringLiteral("resistance \u2192 IC503 pin 6"), 3000);
+        QTest::qWait(1500);
+        QCOMPARE(captures.size(), 2U);
+        QTest::keyClick(guide, Qt::Key_F2);
+        QTRY_COMPARE_WITH_TIMEOUT(captures.size(), 3U, 5000);
+        QCOMPARE(unpoweredIn("IC503_6", ReadingKind::Resistance), QStringLiteral("OL"));
+        QCOMPARE(meterSays("message"), QStringLiteral("Resistance OL entered for IC503 pin 6."));
+        QCOMPARE(unpoweredIn("IC503_6", ReadingKind::Diode), QString());
+        QCOMPARE(field("IC503_6")->text(), QString());
+    }
+
+    // The probe lands on a rail whose capacitors the meter charges: the reading climbs for seconds,
+    // by less between two readings than a steady run allows. Hands-free takes it only once it has
+    // stopped climbing, within the steady tolerance of where it ends. Taken after a second of
+    // agreeing readings alone, it would lie half as far again below.
+    void aChargingCurveIsNeverCapturedMidClimb_data() {
+        QTest::addColumn<int>("function");
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<double>("tolerance"); // the steady tolerance at the final value
+        QTest::addRow("diode") << int(es51922::Function::Diode) << 0.570 << 0.600 << 0.003;
+        QTest::addRow("resistance") << int(es51922::Function::Ohms) << 9500.0 << 10000.0 << 50.0;
+    }
+
+    void aChargingCurveIsNeverCapturedMidClimb() {
+        QFETCH(int, function);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(double, tolerance);
+        constexpr int chargeMs = 2000;
+        const Switches mode{.function = static_cast<es51922::Function>(function)};
+        const ReadingKind kind =
+            mode.function == es51922::Function::Diode ? ReadingKind::Diode : ReadingKind::Resistance;
+        QTest::mouseClick(field("IC503_7"), Qt::LeftButton);
+        handheldMeter->play({{0, ut61e::overload, 0, 0, mode}});
+        connectToHandheld();
+        turnOnHandsFree();
+        const int landAt = static_cast<int>(handheldMeter->scriptElapsedMs()) + 1000;
+        handheldMeter->append({{landAt, from, 0, 0, mode}, {landAt + 1, to, 0, 0, mode, chargeMs}});
+        QTRY_COMPARE_WITH_TIMEOUT(captures.size(), 1U, 15000);
+        bool number = false;
+        const double captured = unpoweredIn("IC503_7", kind).toDouble(&number);
+        QVERIFY(number);
+        QVERIFY2(std::abs(captured - to) <= tolerance,
+                 qPrintable(QStringLiteral("%1 captured %2 ms after landing")
+                                .arg(captured)
+                                .arg(captures[0].atMs - landAt)));
+        QCOMPARE(field("IC503_7")->text(), QString());
     }
 
     // F2 while the probe settles on the pin: the capture waits, and enters the settled value.
@@ -278,7 +431,7 @@ private slots:
     void handsFreeFillsEachPinOnce() {
         QTest::mouseClick(field("IC503_7"), Qt::LeftButton);
         connectToHandheld();
-        meterWindow()->findChild<QCheckBox*>(QStringLiteral("handsFree"))->click();
+        turnOnHandsFree();
         const std::vector<HandheldContact> run{
             {"IC503_7", 3.6, 300},
             {"IC503_8", 7.31, 4700},

@@ -217,8 +217,72 @@ TEST_P(Ut61eLineTable, CapturesOnlyTheDcVoltage) {
     EXPECT_EQ(result.text, row.captured);
 }
 
+TEST_P(Ut61eLineTable, CapturesWhatTheMetersModeMeasures) {
+    const ut61e::PrintedLine& row = GetParam();
+    const ModeCapture result = captureByMode(parseMeterLine(row.line), true);
+    EXPECT_EQ(result.kind, row.kind.value_or(ReadingKind::DcVolts));
+    EXPECT_EQ(result.text, row.byMode);
+    EXPECT_EQ(result.open, std::string_view(row.byMode) == "OL");
+    EXPECT_EQ(result.refusal, *row.byMode == '\0' ? row.refusal : std::nullopt);
+}
+
 INSTANTIATE_TEST_SUITE_P(Handheld, Ut61eLineTable, ::testing::ValuesIn(ut61e::printedLines),
                          harnvik::testing::CaseName());
+
+struct ModeCaptureCase {
+    const char* name;
+    std::string line;
+    ReadingKind kind;
+    std::optional<Refusal> refusal;
+    std::string text;
+};
+
+void PrintTo(const ModeCaptureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ModeCaptureTable : public ::testing::TestWithParam<ModeCaptureCase> {};
+
+TEST_P(ModeCaptureTable, SendsEachKindWhereItBelongs) {
+    const ModeCaptureCase& c = GetParam();
+    const ModeCapture result = captureByMode(parseMeterLine(c.line), true);
+    EXPECT_EQ(result.kind, c.kind);
+    EXPECT_EQ(result.refusal, c.refusal);
+    EXPECT_EQ(result.text, c.text);
+    EXPECT_EQ(result.open, c.text == "OL");
+}
+
+// Lines of other drivers than the UT61E's: what refuses a DC voltage refuses a diode or resistance
+// reading too, and OL is one.
+const ModeCaptureCase modeCaptures[] = {
+    {"DC volts", "P1: 3.601200 V DC", ReadingKind::DcVolts, std::nullopt, "3.6012"},
+    {"diode alone", "P1: 0.512 V DIODE", ReadingKind::Diode, std::nullopt, "0.512"},
+    {"diode open alone", "P1: inf V DIODE", ReadingKind::Diode, std::nullopt, "OL"},
+    {"the Greek omega", "P1: 1.2000 k\xCE\xA9", ReadingKind::Resistance, std::nullopt, "1200"},
+    {"milliohms", "P1: 200 m\xE2\x84\xA6 AUTO", ReadingKind::Resistance, std::nullopt, "0.2"},
+    {"a diode held", "P1: 512.0 mV DC DIODE HOLD", ReadingKind::Diode, Refusal::Held, ""},
+    {"a diode unstable", "P1: 0.512 V DIODE UNSTABLE", ReadingKind::Diode, Refusal::Unstable, ""},
+    {"a resistance relative", "P1: 0.20 \xE2\x84\xA6 AUTO REL", ReadingKind::Resistance, Refusal::Relative,
+     ""},
+    {"a resistance's maximum", "P1: 1.2 k\xE2\x84\xA6 MAX", ReadingKind::Resistance, Refusal::Maximum, ""},
+    {"an open resistance held", "P1: inf M\xE2\x84\xA6 HOLD", ReadingKind::Resistance, Refusal::Held, ""},
+    {"a negative diode", "P1: -0.002 V DIODE", ReadingKind::Diode, Refusal::Negative, ""},
+    {"a negative resistance", "P1: -0.3 \xE2\x84\xA6", ReadingKind::Resistance, Refusal::Negative, ""},
+    {"a negative zero is zero", "P1: -0.000 V DIODE", ReadingKind::Diode, std::nullopt, "0"},
+    {"diode with AC is AC", "P1: 0.5 V AC DIODE", ReadingKind::DcVolts, Refusal::AlternatingCurrent, ""},
+    {"amperes are none of the kinds", "P1: 3.6 A DC", ReadingKind::DcVolts, Refusal::NotVolts, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Kinds, ModeCaptureTable, ::testing::ValuesIn(modeCaptures),
+                         harnvik::testing::CaseName());
+
+TEST(ModeCapture, RefusesWithoutAFreshReadingOfAnyKind) {
+    for (const char* line : {"P1: 3.6 V DC", "P1: 0.512 V DIODE", "P1: inf M\xE2\x84\xA6"}) {
+        const ModeCapture stale = captureByMode(parseMeterLine(line), false);
+        EXPECT_EQ(stale.refusal, Refusal::NoFreshReading) << line;
+        EXPECT_EQ(stale.text, "") << line;
+    }
+    EXPECT_EQ(captureByMode(std::nullopt, true).refusal, Refusal::NoFreshReading);
+}
 
 class Ut61eKindTable : public ::testing::TestWithParam<ut61e::PrintedLine> {};
 
