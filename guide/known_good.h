@@ -28,6 +28,8 @@ struct KnownGoodBoard {
     const std::u16string& text(const MeasurementPoint& point, ReadingKind kind) const {
         return readings[point.index()][static_cast<std::size_t>(kind)];
     }
+
+    friend bool operator==(const KnownGoodBoard&, const KnownGoodBoard&) = default;
 };
 
 // The boards' values of a pin and kind: the largest less the smallest; or, when some are open and
