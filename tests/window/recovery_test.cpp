@@ -770,6 +770,56 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), field("IC503_3"));
     }
 
+    // A version 2 file is read by its rule: no unpowered readings and no known-good boards, even
+    // where keys of them stand.
+    void aVersion2FileIsReadByItsOwnRule() {
+        const QByteArray version2 = replaced(recoveryJson(sampleWithUnpowered()), "\"version\":3", "\"version\":2");
+        const RecoveryRead read = readRecoveryJson(version2);
+        QVERIFY2(read.recovery.has_value(), qPrintable(read.problem));
+        Recovery expected = sample();
+        expected.fields.push_back({QStringLiteral("Q304_1"), QString(), QString(), 0, QString()});
+        QCOMPARE(*read.recovery, expected);
+    }
+
+    // An unpowered reading alone, and the known-good boards, are kept within a second; a close with
+    // only an unpowered reading unsaved keeps the file; the next start brings the readings, their
+    // sources and times and the same known-good set back, without the reports it came from.
+    void theUnpoweredReadingsAndTheKnownGoodBoardsComeBack() {
+        guide->show();
+        guide->board().typeUnpowered(measurementPoints[2], ReadingKind::Diode, QStringLiteral("512 mV"));
+        const auto kept = [this] { return readRecoveryFile(keeper->path()).recovery.value_or(Recovery{}); };
+        QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{1}, 1000);
+        QCOMPARE(kept().fields[0].diode.text, QStringLiteral("512 mV"));
+        const std::vector<KnownGoodBoard> good = sampleWithUnpowered().knownGood.boards;
+        guide->board().setKnownGood(KnownGoodSet(good), {u"/gone/SN 12.csv", u"/gone/good.csv"});
+        QTRY_COMPARE_WITH_TIMEOUT(kept().knownGood.boards.size(), std::size_t{2}, 1000);
+        guide->board().markSaved();
+        guide->board().captureUnpowered(measurementPoints[3], ReadingKind::Resistance, QStringLiteral("OL"),
+                                        QStringLiteral("UNI-T UT61E"));
+        const BoardModel before = guide->board().model();
+        guide->close();
+        const RecoveryRead left = readRecoveryFile(keeper->path());
+        QVERIFY2(left.recovery.has_value(), qPrintable(left.problem));
+        QCOMPARE(left.recovery->closed->unsaved, 1);
+
+        newGuide();
+        DialogAnswer asked;
+        answerNextBox(asked, Qt::Key_Return);
+        keeper->offerLeftRecoveries();
+        QVERIFY2(asked.text.startsWith(QStringLiteral("Harnvik was closed with 1 reading")), qPrintable(asked.text));
+        const BoardModel& after = guide->board().model();
+        for (const MeasurementPoint& point : measurementPoints) {
+            QCOMPARE(after.entry(point).diode, before.entry(point).diode);
+            QCOMPARE(after.entry(point).resistance, before.entry(point).resistance);
+        }
+        QVERIFY(after.entry(measurementPoints[3]).resistance.takenAtMs > 0);
+        QCOMPARE(after.knownGoodFiles(), (std::vector<std::u16string>{u"/gone/SN 12.csv", u"/gone/good.csv"}));
+        QCOMPARE(after.knownGood().names(), before.knownGood().names());
+        const std::optional<KnownGoodValue>& diode = after.knownGood().value(measurementPoints[0], ReadingKind::Diode);
+        QVERIFY(diode.has_value());
+        QCOMPARE(diode->median, (KindValue{.open = false, .halfMicros = 1'024'001}));
+    }
+
     // With every pin measured there is nowhere to carry on: the pin selected stays.
     void aFullBoardRestoredKeepsTheSelection() {
         Recovery full{someTime, QString(), {}, QString(), std::nullopt};
