@@ -108,6 +108,8 @@ Report makeReport(const BoardModel& board, std::string dateTime, const UtcOffset
     report.dateTime = std::move(dateTime);
     report.boardNote = board.boardNote();
     report.knownGoodBoards = static_cast<int>(board.knownGood().names().size());
+    if (!board.knownGood().empty())
+        report.knownGoodInWords = knownGoodSetInWords(board.knownGood());
     for (const layout::FrameLayout& frame : layout::frames) {
         for (const PointGroup& group : pointGroups) {
             if (group.frame != frame.frame)

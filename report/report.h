@@ -53,6 +53,7 @@ struct Report {
     int notMeasured = 0;
     int fromPracticeMeter = 0; // of those measured: readings the practice meter made up
     int knownGoodBoards = 0;   // the known-good boards compared with; 0: none chosen
+    std::string knownGoodInWords; // "known good: 3 boards: SN 12, SN 40, SN 77"; empty with none
 };
 
 inline constexpr std::string_view reportTitle = "Harnvik fault-finding report";

@@ -210,6 +210,27 @@ private slots:
                                                 "higher, differs from the known-good boards"));
         // A pin without known-good values has only the count of boards.
         QCOMPARE(records[3].mid(13), (QStringList{"", "", "", "", "", "", "", "3", ""}));
+
+        // The PDF: a section of its own after the tables, the set named, each pin's unpowered readings
+        // with their sources and its comparisons in words.
+        const QString pdf = folder.filePath(QStringLiteral("unpowered.pdf"));
+        QCOMPARE(writeReport(actions->currentReport(), {pdf, ReportFormat::Pdf}), QString());
+        QString text = pdfText(pdf);
+        const qsizetype section = text.indexOf(QStringLiteral("Unpowered readings and known-good boards"));
+        QVERIFY2(section > text.indexOf(QStringLiteral("measured:")), qPrintable(text.right(1500)));
+        text = text.mid(section).remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const QString& said :
+             {QStringLiteral("known good: 3 boards: SN 1, SN 2, SN 3"),
+              QStringLiteral("IC503 pin 1: diode 512 mV (typed), resistance OL (UNI-T UT61E). DC volts: 3.6 V on "
+                             "the known-good boards (3); this reads the same | diode: 0.52 V on the known-good "
+                             "boards (3); this reads 0.008 V lower, within the limit | resistance: 1.2 k\u2126 on "
+                             "the known-good boards (3); this reads OL (open), differs from the known-good boards"),
+              QStringLiteral("IC503 pin 2: diode -x (typed), resistance '1.2k (typed). DC volts: 3.6 V on the "
+                             "known-good boards (3); this reads 0.1 V higher, differs from the known-good boards")}) {
+            QString words = said;
+            QVERIFY2(text.contains(words.remove(QRegularExpression(QStringLiteral("\\s")))), qPrintable(said));
+        }
+        QVERIFY(!text.contains(QStringLiteral("IC503pin3:")));
     }
 
     void thePdfReadsBackWithEveryComponentAndTheSummary() {
