@@ -268,7 +268,8 @@ int BoardModel::unpoweredUnsavedCount() const {
     int count = 0;
     for (const MeasurementPoint& point : measurementPoints) {
         const std::array<std::u16string, 2>& saved = savedUnpowered_[point.index()];
-        count += (entry(point).diode.text != saved[0] ? 1 : 0) + (entry(point).resistance.text != saved[1] ? 1 : 0);
+        count += (entry(point).diode.text != saved[0] ? 1 : 0) +
+                 (entry(point).resistance.text != saved[1] ? 1 : 0);
     }
     return count;
 }

@@ -150,7 +150,8 @@ KnownGoodSet::KnownGoodSet(std::span<const KnownGoodBoard> boards) {
         kept.savedAtMs = board->savedAtMs;
         for (const MeasurementPoint& point : measurementPoints)
             for (const ReadingKindRow& row : readingKinds)
-                if (const std::optional<KindValue> value = parseKindReading(row.kind, board->text(point, row.kind)))
+                if (const std::optional<KindValue> value =
+                        parseKindReading(row.kind, board->text(point, row.kind)))
                     kept.text(point, row.kind) = exactText(*value);
         names_.push_back(nameOf(*board));
         for (const MeasurementPoint& point : measurementPoints)

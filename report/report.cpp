@@ -598,15 +598,28 @@ std::string reportCsv(const Report& report) {
             const std::string range = rangeInWords(point.rule);
             const std::string_view verdict =
                 row.verdict == Verdict::NotMeasured ? std::string_view() : verdictInWords(row.verdict);
-            for (const std::string_view field :
-                 {table.group->designator, std::string_view(pin), point.field(), point.valueLabel,
-                  std::string_view(range), std::string_view(reading), verdict, std::string_view(source),
-                  std::string_view(reference), std::string_view(report.dateTime), std::string_view(note),
-                  std::string_view(boardNote), std::string_view(row.takenAt), std::string_view(diode),
-                  std::string_view(diodeSource), std::string_view(resistance),
-                  std::string_view(resistanceSource), std::string_view(row.knownGood[0]),
-                  std::string_view(row.knownGood[1]), std::string_view(row.knownGood[2]),
-                  std::string_view(boards), std::string_view(comparison)}) {
+            for (const std::string_view field : {table.group->designator,
+                                                 std::string_view(pin),
+                                                 point.field(),
+                                                 point.valueLabel,
+                                                 std::string_view(range),
+                                                 std::string_view(reading),
+                                                 verdict,
+                                                 std::string_view(source),
+                                                 std::string_view(reference),
+                                                 std::string_view(report.dateTime),
+                                                 std::string_view(note),
+                                                 std::string_view(boardNote),
+                                                 std::string_view(row.takenAt),
+                                                 std::string_view(diode),
+                                                 std::string_view(diodeSource),
+                                                 std::string_view(resistance),
+                                                 std::string_view(resistanceSource),
+                                                 std::string_view(row.knownGood[0]),
+                                                 std::string_view(row.knownGood[1]),
+                                                 std::string_view(row.knownGood[2]),
+                                                 std::string_view(boards),
+                                                 std::string_view(comparison)}) {
                 csv += csvField(field);
                 csv += ',';
             }

@@ -51,8 +51,8 @@ struct Report {
     int inRange = 0;
     int outOfRange = 0; // not a reading counts here too, as its colour says
     int notMeasured = 0;
-    int fromPracticeMeter = 0; // of those measured: readings the practice meter made up
-    int knownGoodBoards = 0;   // the known-good boards compared with; 0: none chosen
+    int fromPracticeMeter = 0;    // of those measured: readings the practice meter made up
+    int knownGoodBoards = 0;      // the known-good boards compared with; 0: none chosen
     std::string knownGoodInWords; // "known good: 3 boards: SN 12, SN 40, SN 77"; empty with none
 };
 
@@ -93,10 +93,10 @@ std::optional<std::u16string> decodeUtf8(std::string_view bytes);
 // the seven columns of the first version come the reading's source, the board's reference and the
 // time of saving (the second version's ten columns), then the pin's note, the board's note and the
 // reading's time (the third's thirteen), then the unpowered readings with their sources, the known-good
-// values per kind, the number of known-good boards and the comparisons in words. The reference, the time of saving and the board's note are on every row, so that
-// the file alone says which board it is. A text that is not a reading and begins as a spreadsheet
-// formula would gets a leading apostrophe, and so does any text beginning with an apostrophe:
-// reading back takes one off.
+// values per kind, the number of known-good boards and the comparisons in words. The reference, the time of
+// saving and the board's note are on every row, so that the file alone says which board it is. A text that is
+// not a reading and begins as a spreadsheet formula would gets a leading apostrophe, and so does any text
+// beginning with an apostrophe: reading back takes one off.
 std::string reportCsv(const Report& report);
 inline constexpr std::string_view csvHeader =
     "component,pin,field,expected,range,reading,verdict,source,reference,saved,note,board note,time,"

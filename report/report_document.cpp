@@ -138,14 +138,18 @@ private:
             for (const ReportRow& row : table.rows) {
                 QStringList readings;
                 if (!row.diode.empty())
-                    readings << QStringLiteral("diode %1 (%2)").arg(printable(row.diode), printable(fromUtf8(row.diodeSource).toStdU16String()));
+                    readings << QStringLiteral("diode %1 (%2)")
+                                    .arg(printable(row.diode),
+                                         printable(fromUtf8(row.diodeSource).toStdU16String()));
                 if (!row.resistance.empty())
                     readings << QStringLiteral("resistance %1 (%2)")
-                                    .arg(printable(row.resistance), printable(fromUtf8(row.resistanceSource).toStdU16String()));
+                                    .arg(printable(row.resistance),
+                                         printable(fromUtf8(row.resistanceSource).toStdU16String()));
                 const std::string comparisons = comparisonsInOneLine(row);
                 if (readings.isEmpty() && comparisons.empty())
                     continue;
-                QString text = pinName(*row.point) + QStringLiteral(": ") + readings.join(QStringLiteral(", "));
+                QString text =
+                    pinName(*row.point) + QStringLiteral(": ") + readings.join(QStringLiteral(", "));
                 if (!comparisons.empty())
                     text += (readings.isEmpty() ? QString() : QStringLiteral(". ")) + fromUtf8(comparisons);
                 pins.push_back(text);

@@ -79,8 +79,7 @@ QJsonObject knownGoodJson(const RecoveredKnownGood& knownGood) {
             QJsonObject pin{{QStringLiteral("name"), latin1(point.field())}};
             for (const ReadingKindRow& row : readingKinds)
                 if (const std::u16string& text = board.text(point, row.kind); !text.empty())
-                    pin.insert(latin1(knownGoodKeys[static_cast<std::size_t>(row.kind)]),
-                               exactly(text));
+                    pin.insert(latin1(knownGoodKeys[static_cast<std::size_t>(row.kind)]), exactly(text));
             if (pin.size() > 1)
                 pins.append(pin);
         }
@@ -149,8 +148,10 @@ std::optional<KnownGoodBoard> knownGoodBoardOf(const QJsonValue& value) {
     for (const auto& pinValue : pins.toArray()) {
         const QJsonObject pin = pinValue.toObject();
         const QString name = pin.value(QStringLiteral("name")).toString();
-        const MeasurementPoint* point = name.size() > 8 ? nullptr : pointByField(name.toLatin1().toStdString());
-        if (!pinValue.isObject() || point == nullptr || latin1(point->field()) != name || seen[point->index()])
+        const MeasurementPoint* point =
+            name.size() > 8 ? nullptr : pointByField(name.toLatin1().toStdString());
+        if (!pinValue.isObject() || point == nullptr || latin1(point->field()) != name ||
+            seen[point->index()])
             return std::nullopt;
         seen[point->index()] = true;
         for (const ReadingKindRow& row : readingKinds) {
@@ -328,7 +329,8 @@ RecoveryRead readRecoveryJson(const QByteArray& bytes) {
             const QString ofResistance = QStringLiteral(" resistance reading") + whose;
             QString problem = readUnpowered(entry.value(QStringLiteral("diode")), ofDiode, field.diode);
             if (problem.isEmpty())
-                problem = readUnpowered(entry.value(QStringLiteral("resistance")), ofResistance, field.resistance);
+                problem =
+                    readUnpowered(entry.value(QStringLiteral("resistance")), ofResistance, field.resistance);
             if (!problem.isEmpty())
                 return refused(problem);
         }

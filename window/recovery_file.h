@@ -80,7 +80,8 @@ inline constexpr std::int64_t latestRecoveredTimeMs = 253402214400000; // 9999-1
 inline constexpr qint64 largestWrittenKnownGoodBytes =
     static_cast<qint64>(mostKnownGoodBoards) *
     (6 * static_cast<qint64>(2 * longestKnownGoodPath + longestReference) +
-     static_cast<qint64>(measurementPoints.size()) * (3 * static_cast<qint64>(longestKnownGoodValue) + 80) + 150);
+     static_cast<qint64>(measurementPoints.size()) * (3 * static_cast<qint64>(longestKnownGoodValue) + 80) +
+     150);
 inline constexpr qint64 largestWrittenRecoveryBytes =
     6 * (static_cast<qint64>(measurementPoints.size()) *
              static_cast<qint64>(3 * longestReading + 3 * longestMeterName + longestNote) +

@@ -198,9 +198,9 @@ Recovery RecoveryKeeper::snapshot() const {
             return fromUtf8(meter).left(static_cast<qsizetype>(longestMeterName));
         };
         const auto unpowered = [&meterOf](const UnpoweredReading& reading) {
-            return reading.text.empty() ? RecoveredUnpowered{}
-                                        : RecoveredUnpowered{exactly(reading.text), meterOf(reading.meter),
-                                                             reading.takenAtMs};
+            return reading.text.empty()
+                       ? RecoveredUnpowered{}
+                       : RecoveredUnpowered{exactly(reading.text), meterOf(reading.meter), reading.takenAtMs};
         };
         recovery.fields.push_back({latin1(point.field()), exactly(pin.reading), meterOf(pin.meter),
                                    pin.reading.empty() ? 0 : pin.takenAtMs, exactly(pin.note),
@@ -212,9 +212,11 @@ Recovery RecoveryKeeper::snapshot() const {
     const std::vector<std::u16string>& files = model.knownGoodFiles();
     const bool fits =
         boards.size() <= mostKnownGoodBoards && files.size() <= mostKnownGoodBoards &&
-        std::ranges::all_of(files, [](const std::u16string& file) { return file.size() <= longestKnownGoodPath; }) &&
+        std::ranges::all_of(files,
+                            [](const std::u16string& file) { return file.size() <= longestKnownGoodPath; }) &&
         std::ranges::all_of(boards, [](const KnownGoodBoard& board) {
-            return board.fileName.size() <= longestKnownGoodPath && board.reference.size() <= longestReference;
+            return board.fileName.size() <= longestKnownGoodPath &&
+                   board.reference.size() <= longestReference;
         });
     if (fits) {
         recovery.knownGood.boards = boards;

@@ -46,13 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
     }
     const harnvik::RecoveredKnownGood& knownGood = read.recovery->knownGood;
-    if (knownGood.boards.size() > harnvik::mostKnownGoodBoards || knownGood.files.size() > harnvik::mostKnownGoodBoards)
+    if (knownGood.boards.size() > harnvik::mostKnownGoodBoards ||
+        knownGood.files.size() > harnvik::mostKnownGoodBoards)
         std::abort();
     for (const QString& file : knownGood.files)
         if (!within(file, harnvik::longestKnownGoodPath))
             std::abort();
     for (const harnvik::KnownGoodBoard& board : knownGood.boards) {
-        if (board.reference.size() > harnvik::longestReference || board.fileName.size() > harnvik::longestKnownGoodPath)
+        if (board.reference.size() > harnvik::longestReference ||
+            board.fileName.size() > harnvik::longestKnownGoodPath)
             std::abort();
         for (const harnvik::MeasurementPoint& point : harnvik::measurementPoints)
             for (const harnvik::ReadingKindRow& row : harnvik::readingKinds)

@@ -124,9 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Words, KindValueWords, ::testing::ValuesIn(wordsCases),
 // so that a value can be kept as text and read again.
 TEST(KindReading, ExactTextReadsBackAsTheSameValue) {
     constexpr std::int64_t saturated = 2'000'000'000'000'000'000;
-    const std::vector<std::int64_t> halves{0,          1,           2,         1'024'000, 1'024'001,
-                                           7'160'000,  2'000'000,   2'000'001, 123'456,   saturated,
-                                           saturated + 1};
+    const std::vector<std::int64_t> halves{0,         1,         2,       1'024'000, 1'024'001,    7'160'000,
+                                           2'000'000, 2'000'001, 123'456, saturated, saturated + 1};
     for (const ReadingKindRow& row : readingKinds) {
         for (const std::int64_t half : halves) {
             const KindValue value{.open = false, .halfMicros = half};
@@ -135,7 +134,8 @@ TEST(KindReading, ExactTextReadsBackAsTheSameValue) {
                 const KindValue negative{.open = false, .halfMicros = -half};
                 EXPECT_EQ(parseKindReading(row.kind, exactText(negative)), negative) << -half;
             } else {
-                EXPECT_EQ(parseKindReading(row.kind, exactText(KindValue{.open = true})), KindValue{.open = true});
+                EXPECT_EQ(parseKindReading(row.kind, exactText(KindValue{.open = true})),
+                          KindValue{.open = true});
             }
         }
     }

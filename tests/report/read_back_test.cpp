@@ -249,9 +249,10 @@ private slots:
         guide->board().typeUnpowered(measurementPoints[0], ReadingKind::Resistance, QStringLiteral("1.2k"));
         guide->board().typeUnpowered(measurementPoints[3], ReadingKind::Diode, QStringLiteral("OL"));
         const QByteArray csv = handMadeReport(thirdCsvHeader, [](const MeasurementPoint& point) {
-            return QByteArray(point.index() == 0
-                                  ? "3.7,in range,typed,SN 1,2026-12-14T10:42:07,'=n,b,2026-12-14T10:42:07.120Z"
-                                  : ",,,SN 1,2026-12-14T10:42:07,,b,");
+            return QByteArray(
+                point.index() == 0
+                    ? "3.7,in range,typed,SN 1,2026-12-14T10:42:07,'=n,b,2026-12-14T10:42:07.120Z"
+                    : ",,,SN 1,2026-12-14T10:42:07,,b,");
         });
         const QString file = path("third.csv");
         writeBytes(file, csv);

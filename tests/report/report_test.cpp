@@ -124,10 +124,11 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QStringList> records = parseCsv(QString::fromUtf8(file.readAll()));
         QCOMPARE(records.size(), 46);
-        QCOMPARE(records[0].join(u','),
-                 QStringLiteral("component,pin,field,expected,range,reading,verdict,source,reference,saved,note,"
-                                "board note,time,diode,diode source,resistance,resistance source,known good dc,"
-                                "known good diode,known good resistance,known good boards,comparison"));
+        QCOMPARE(
+            records[0].join(u','),
+            QStringLiteral("component,pin,field,expected,range,reading,verdict,source,reference,saved,note,"
+                           "board note,time,diode,diode source,resistance,resistance source,known good dc,"
+                           "known good diode,known good resistance,known good boards,comparison"));
         QHash<QString, QStringList> byField;
         for (const QStringList& record : records.mid(1)) {
             QCOMPARE(record.size(), 22);
@@ -183,7 +184,8 @@ private slots:
                 for (const ReadingKindRow& kind : readingKinds)
                     good[b].text(*point, kind.kind) = values[b][static_cast<std::size_t>(kind.kind)];
         }
-        guide->board().setKnownGood(KnownGoodSet(good), {u"/good/SN 1.csv", u"/good/SN 2.csv", u"/good/SN 3.csv"});
+        guide->board().setKnownGood(KnownGoodSet(good),
+                                    {u"/good/SN 1.csv", u"/good/SN 2.csv", u"/good/SN 3.csv"});
         guide->board().typeUnpowered(measurementPoints[0], ReadingKind::Diode, QStringLiteral("512 mV"));
         guide->board().captureUnpowered(measurementPoints[0], ReadingKind::Resistance, QStringLiteral("OL"),
                                         QStringLiteral("UNI-T UT61E"));
@@ -196,18 +198,22 @@ private slots:
         const QList<QStringList> records = parseCsv(QString::fromUtf8(file.readAll()));
         QCOMPARE(records.size(), 46);
         QCOMPARE(records[1][2], QStringLiteral("IC503_1"));
-        QCOMPARE(records[1].mid(13, 8), (QStringList{"512 mV", "typed", "OL", "UNI-T UT61E", "3.6", "0.52", "1200", "3"}));
-        QCOMPARE(records[1][21],
-                 QStringLiteral("DC volts: 3.6 V on the known-good boards (3); this reads the same"
-                                " | diode: 0.52 V on the known-good boards (3); this reads 0.008 V lower, within "
-                                "the limit | resistance: 1.2 k\u2126 on the known-good boards (3); this reads OL "
-                                "(open), differs from the known-good boards"));
+        QCOMPARE(records[1].mid(13, 8),
+                 (QStringList{"512 mV", "typed", "OL", "UNI-T UT61E", "3.6", "0.52", "1200", "3"}));
+        QCOMPARE(
+            records[1][21],
+            QStringLiteral("DC volts: 3.6 V on the known-good boards (3); this reads the same"
+                           " | diode: 0.52 V on the known-good boards (3); this reads 0.008 V lower, within "
+                           "the limit | resistance: 1.2 k\u2126 on the known-good boards (3); this reads OL "
+                           "(open), differs from the known-good boards"));
         // Texts that are no reading of their kind are protected as any other; the DC reading off by
         // more than its limit differs; no comparison for texts that are no reading.
         QCOMPARE(records[2][2], QStringLiteral("IC503_2"));
-        QCOMPARE(records[2].mid(13, 8), (QStringList{"'-x", "typed", "''1.2k", "typed", "3.6", "0.52", "1200", "3"}));
-        QCOMPARE(records[2][21], QStringLiteral("DC volts: 3.6 V on the known-good boards (3); this reads 0.1 V "
-                                                "higher, differs from the known-good boards"));
+        QCOMPARE(records[2].mid(13, 8),
+                 (QStringList{"'-x", "typed", "''1.2k", "typed", "3.6", "0.52", "1200", "3"}));
+        QCOMPARE(records[2][21],
+                 QStringLiteral("DC volts: 3.6 V on the known-good boards (3); this reads 0.1 V "
+                                "higher, differs from the known-good boards"));
         // A pin without known-good values has only the count of boards.
         QCOMPARE(records[3].mid(13), (QStringList{"", "", "", "", "", "", "", "3", ""}));
 
@@ -221,14 +227,17 @@ private slots:
         text = text.mid(section).remove(QRegularExpression(QStringLiteral("\\s")));
         for (const QString& said :
              {QStringLiteral("known good: 3 boards: SN 1, SN 2, SN 3"),
-              QStringLiteral("IC503 pin 1: diode 512 mV (typed), resistance OL (UNI-T UT61E). DC volts: 3.6 V on "
-                             "the known-good boards (3); this reads the same | diode: 0.52 V on the known-good "
-                             "boards (3); this reads 0.008 V lower, within the limit | resistance: 1.2 k\u2126 on "
-                             "the known-good boards (3); this reads OL (open), differs from the known-good boards"),
-              QStringLiteral("IC503 pin 2: diode -x (typed), resistance '1.2k (typed). DC volts: 3.6 V on the "
-                             "known-good boards (3); this reads 0.1 V higher, differs from the known-good boards")}) {
+              QStringLiteral(
+                  "IC503 pin 1: diode 512 mV (typed), resistance OL (UNI-T UT61E). DC volts: 3.6 V on "
+                  "the known-good boards (3); this reads the same | diode: 0.52 V on the known-good "
+                  "boards (3); this reads 0.008 V lower, within the limit | resistance: 1.2 k\u2126 on "
+                  "the known-good boards (3); this reads OL (open), differs from the known-good boards"),
+              QStringLiteral(
+                  "IC503 pin 2: diode -x (typed), resistance '1.2k (typed). DC volts: 3.6 V on the "
+                  "known-good boards (3); this reads 0.1 V higher, differs from the known-good boards")}) {
             QString words = said;
-            QVERIFY2(text.contains(words.remove(QRegularExpression(QStringLiteral("\\s")))), qPrintable(said));
+            QVERIFY2(text.contains(words.remove(QRegularExpression(QStringLiteral("\\s")))),
+                     qPrintable(said));
         }
         QVERIFY(!text.contains(QStringLiteral("IC503pin3:")));
     }

@@ -58,7 +58,8 @@ Recovery sampleWithUnpowered(const QString& text = QStringLiteral("0.512"),
     Recovery recovery = sample();
     recovery.fields[0].diode = {text, QString(), someTimeMs};
     recovery.fields[1].resistance = {text, meter, someTimeMs - 1};
-    recovery.fields.push_back({QStringLiteral("Q304_1"), QString(), QString(), 0, QString(), {}, {QStringLiteral("OL"), meter, 0}});
+    recovery.fields.push_back(
+        {QStringLiteral("Q304_1"), QString(), QString(), 0, QString(), {}, {QStringLiteral("OL"), meter, 0}});
     KnownGoodBoard good;
     good.reference = u"SN 12";
     good.fileName = u"SN 12.csv";
@@ -69,7 +70,8 @@ Recovery sampleWithUnpowered(const QString& text = QStringLiteral("0.512"),
     KnownGoodBoard unnamed;
     unnamed.fileName = u"good.csv";
     unnamed.text(measurementPoints[44], ReadingKind::DcVolts) = u"-0.002";
-    recovery.knownGood = {{QStringLiteral("/boards/SN 12.csv"), QStringLiteral("/boards/good.csv")}, {good, unnamed}};
+    recovery.knownGood = {{QStringLiteral("/boards/SN 12.csv"), QStringLiteral("/boards/good.csv")},
+                          {good, unnamed}};
     return recovery;
 }
 
@@ -104,7 +106,8 @@ Recovery largestBoard(const QString& unit) {
                    {},
                    repeated(unit, longestNote),
                    ClosedRecord{someTime, static_cast<int>(measurementPoints.size() * readingKinds.size())}};
-    const RecoveredUnpowered unpowered{repeated(unit, longestReading), repeated(unit, longestMeterName), someTimeMs};
+    const RecoveredUnpowered unpowered{repeated(unit, longestReading), repeated(unit, longestMeterName),
+                                       someTimeMs};
     for (const MeasurementPoint& point : measurementPoints)
         board.fields.push_back({QString::fromLatin1(point.field()), repeated(unit, longestReading),
                                 repeated(unit, longestMeterName), someTimeMs, repeated(unit, longestNote),
@@ -424,14 +427,15 @@ private slots:
         QTest::newRow("known-good files that are no list")
             << replaced(unpowered, "\"files\":[", "\"files\":7,\"f\":[") << noKnownGood;
         QTest::newRow("a known-good file's path over its limit")
-            << replaced(unpowered, "/boards/good.csv", QByteArray(longestKnownGoodPath + 1, 'p')) << noKnownGood;
+            << replaced(unpowered, "/boards/good.csv", QByteArray(longestKnownGoodPath + 1, 'p'))
+            << noKnownGood;
         QByteArray tooMany = unpowered;
         const qsizetype filesAt = tooMany.indexOf("\"files\":[") + 9;
         for (std::size_t i = 0; i < mostKnownGoodBoards; ++i)
             tooMany.insert(filesAt, "\"f\",");
         QTest::newRow("more known-good files than kept") << tooMany << noKnownGood;
-        QTest::newRow("known good that is a list") << replaced(unpowered, "\"knownGood\":{", "\"knownGood\":[{")
-                                                   << "damaged or cut short";
+        QTest::newRow("known good that is a list")
+            << replaced(unpowered, "\"knownGood\":{", "\"knownGood\":[{") << "damaged or cut short";
     }
 
     void brokenFilesAreRefused() {
@@ -773,7 +777,8 @@ private slots:
     // A version 2 file is read by its rule: no unpowered readings and no known-good boards, even
     // where keys of them stand.
     void aVersion2FileIsReadByItsOwnRule() {
-        const QByteArray version2 = replaced(recoveryJson(sampleWithUnpowered()), "\"version\":3", "\"version\":2");
+        const QByteArray version2 =
+            replaced(recoveryJson(sampleWithUnpowered()), "\"version\":3", "\"version\":2");
         const RecoveryRead read = readRecoveryJson(version2);
         QVERIFY2(read.recovery.has_value(), qPrintable(read.problem));
         Recovery expected = sample();
@@ -806,16 +811,19 @@ private slots:
         DialogAnswer asked;
         answerNextBox(asked, Qt::Key_Return);
         keeper->offerLeftRecoveries();
-        QVERIFY2(asked.text.startsWith(QStringLiteral("Harnvik was closed with 1 reading")), qPrintable(asked.text));
+        QVERIFY2(asked.text.startsWith(QStringLiteral("Harnvik was closed with 1 reading")),
+                 qPrintable(asked.text));
         const BoardModel& after = guide->board().model();
         for (const MeasurementPoint& point : measurementPoints) {
             QCOMPARE(after.entry(point).diode, before.entry(point).diode);
             QCOMPARE(after.entry(point).resistance, before.entry(point).resistance);
         }
         QVERIFY(after.entry(measurementPoints[3]).resistance.takenAtMs > 0);
-        QCOMPARE(after.knownGoodFiles(), (std::vector<std::u16string>{u"/gone/SN 12.csv", u"/gone/good.csv"}));
+        QCOMPARE(after.knownGoodFiles(),
+                 (std::vector<std::u16string>{u"/gone/SN 12.csv", u"/gone/good.csv"}));
         QCOMPARE(after.knownGood().names(), before.knownGood().names());
-        const std::optional<KnownGoodValue>& diode = after.knownGood().value(measurementPoints[0], ReadingKind::Diode);
+        const std::optional<KnownGoodValue>& diode =
+            after.knownGood().value(measurementPoints[0], ReadingKind::Diode);
         QVERIFY(diode.has_value());
         QCOMPARE(diode->median, (KindValue{.open = false, .halfMicros = 1'024'001}));
     }
