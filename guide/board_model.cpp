@@ -264,6 +264,16 @@ bool BoardModel::unpoweredUnsaved() const {
     });
 }
 
+int BoardModel::unpoweredUnsavedCount() const {
+    int count = 0;
+    for (const MeasurementPoint& point : measurementPoints) {
+        const std::array<std::u16string, 2>& saved = savedUnpowered_[point.index()];
+        count += (entry(point).diode.text != saved[0] ? 1 : 0) +
+                 (entry(point).resistance.text != saved[1] ? 1 : 0);
+    }
+    return count;
+}
+
 int BoardModel::unsavedCount() const {
     return static_cast<int>(std::ranges::count_if(measurementPoints, [this](const MeasurementPoint& point) {
         return reading(point) != saved_[point.index()];

@@ -125,6 +125,8 @@ public:
     bool notesUnsaved() const;
     // Whether a pin's diode or resistance text differs from the last report saved or opened.
     bool unpoweredUnsaved() const;
+    // How many diode and resistance texts differ so, each kind of a pin counted on its own.
+    int unpoweredUnsavedCount() const;
     int filledCount() const;
 
     // For the next board: no reading, no note, no reference, nothing saved. The selection stays.

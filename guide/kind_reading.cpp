@@ -170,6 +170,18 @@ std::string valueInWords(ReadingKind kind, const KindValue& value) {
     return words;
 }
 
+std::u16string exactText(const KindValue& value) {
+    if (value.open)
+        return u"OL";
+    const std::int64_t micros = std::llabs(value.halfMicros) / 2;
+    std::string text = (value.halfMicros < 0 ? "-" : "") + decimal(micros);
+    if (value.halfMicros % 2 != 0)
+        text +=
+            (micros % 1'000'000 == 0 ? ".000000" : std::string(6 - (text.size() - text.find('.') - 1), '0')) +
+            "5";
+    return {text.begin(), text.end()};
+}
+
 std::string differenceInWords(ReadingKind kind, std::int64_t halfMicros) {
     return magnitudeInWords(kind, halfMicros);
 }

@@ -35,6 +35,10 @@ std::optional<KindValue> parseKindReading(ReadingKind kind, std::u16string_view 
 // resistance with the prefix that suits it: "820 Ω", "1.2 kΩ", "4.7 MΩ"; open is "OL". Beyond the
 // millionth a value is shown cut to it.
 std::string valueInWords(ReadingKind kind, const KindValue& value);
+// A text that parseKindReading reads back as exactly this value, for any kind it is a value of: a plain
+// decimal without unit ("3.58", "-0.002", "1200"), a value beyond the millionth with a last digit 5
+// after it ("0.5120005"), or "OL".
+std::u16string exactText(const KindValue& value);
 // A difference of two values in the kind's unit, without sign: "0.42 V", "1.5 kΩ".
 std::string differenceInWords(ReadingKind kind, std::int64_t halfMicros);
 

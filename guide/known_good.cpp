@@ -144,6 +144,15 @@ KnownGoodSet::KnownGoodSet(std::span<const KnownGoodBoard> boards) {
         }
     }
     for (const KnownGoodBoard* board : counted) {
+        KnownGoodBoard& kept = boards_.emplace_back();
+        kept.reference = board->reference;
+        kept.fileName = board->fileName;
+        kept.savedAtMs = board->savedAtMs;
+        for (const MeasurementPoint& point : measurementPoints)
+            for (const ReadingKindRow& row : readingKinds)
+                if (const std::optional<KindValue> value =
+                        parseKindReading(row.kind, board->text(point, row.kind)))
+                    kept.text(point, row.kind) = exactText(*value);
         names_.push_back(nameOf(*board));
         for (const MeasurementPoint& point : measurementPoints)
             if (verdictOf(point, board->text(point, ReadingKind::DcVolts)) == Verdict::OutOfRange)

@@ -28,6 +28,8 @@ struct KnownGoodBoard {
     const std::u16string& text(const MeasurementPoint& point, ReadingKind kind) const {
         return readings[point.index()][static_cast<std::size_t>(kind)];
     }
+
+    friend bool operator==(const KnownGoodBoard&, const KnownGoodBoard&) = default;
 };
 
 // The boards' values of a pin and kind: the largest less the smallest; or, when some are open and
@@ -80,12 +82,16 @@ public:
     // The boards whose DC reading is out of range: "SN 12 reads IC503 pin 7 out of range".
     const std::vector<std::string>& warnings() const { return warnings_; }
     bool empty() const { return names_.empty(); }
+    // The boards used, each text reduced to exactText of its value (empty where it was no reading):
+    // the set made of them is this set, so that it can be kept without the reports it came from.
+    const std::vector<KnownGoodBoard>& boards() const { return boards_; }
 
 private:
     std::array<std::array<std::optional<KnownGoodValue>, readingKinds.size()>, measurementPoints.size()>
         values_{};
     std::vector<std::u16string> names_;
     std::vector<std::string> warnings_;
+    std::vector<KnownGoodBoard> boards_;
 };
 
 inline constexpr std::string_view differsMarker = "differs from the known-good boards";

@@ -55,13 +55,61 @@ std::string csvField(std::string_view text) {
     return quoted + '"';
 }
 
+std::string unpoweredSource(const UnpoweredReading& reading) {
+    if (reading.text.empty())
+        return {};
+    return reading.meter.empty() ? std::string(typedSource) : reading.meter;
+}
+
+void compareWithKnownGood(const BoardModel& board, const MeasurementPoint& point, ReadingKind kind,
+                          ReportRow& row) {
+    const std::optional<KnownGoodValue>& known = board.knownGood().value(point, kind);
+    if (!known)
+        return;
+    const auto k = static_cast<std::size_t>(kind);
+    row.knownGood[k] = plainValue(known->median);
+    const std::optional<KindValue> reading = parseKindReading(kind, board.textOf(point, kind));
+    if (!reading)
+        return;
+    row.comparisons[k] = comparisonInWords(kind, *known, *reading);
+    row.differs[k] = !compare(kind, *reading, known->median).agrees;
+}
+
 } // namespace
+
+std::string plainValue(const KindValue& value) {
+    if (value.open)
+        return "OL";
+    const std::int64_t micros = (value.halfMicros < 0 ? -value.halfMicros : value.halfMicros) / 2;
+    std::string text = (value.halfMicros < 0 && micros != 0 ? "-" : "") + std::to_string(micros / 1'000'000);
+    std::string fraction = std::to_string(micros % 1'000'000);
+    fraction.insert(0, 6 - fraction.size(), '0');
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    return fraction.empty() ? text : text + '.' + fraction;
+}
+
+std::string comparisonsInOneLine(const ReportRow& row) {
+    std::string line;
+    for (const ReadingKindRow& kind : readingKinds) {
+        const auto k = static_cast<std::size_t>(kind.kind);
+        if (row.comparisons[k].empty())
+            continue;
+        line += (line.empty() ? "" : " | ") + std::string(kind.name) + ": " + row.comparisons[k];
+        if (row.differs[k])
+            line += ", " + std::string(differsMarker);
+    }
+    return line;
+}
 
 Report makeReport(const BoardModel& board, std::string dateTime, const UtcOffsetAt& utcOffsetAt) {
     Report report;
     report.reference = board.reference();
     report.dateTime = std::move(dateTime);
     report.boardNote = board.boardNote();
+    report.knownGoodBoards = static_cast<int>(board.knownGood().names().size());
+    if (!board.knownGood().empty())
+        report.knownGoodInWords = knownGoodSetInWords(board.knownGood());
     for (const layout::FrameLayout& frame : layout::frames) {
         for (const PointGroup& group : pointGroups) {
             if (group.frame != frame.frame)
@@ -80,8 +128,22 @@ Report makeReport(const BoardModel& board, std::string dateTime, const UtcOffset
                 std::string takenAt;
                 if (!pin.reading.empty() && pin.takenAtMs != 0)
                     takenAt = isoTimeText(pin.takenAtMs, utcOffsetAt(pin.takenAtMs));
-                table.rows.push_back(
-                    {&point, pin.reading, verdict, std::move(source), pin.note, std::move(takenAt)});
+                ReportRow row{.point = &point,
+                              .reading = pin.reading,
+                              .verdict = verdict,
+                              .source = std::move(source),
+                              .note = pin.note,
+                              .takenAt = std::move(takenAt),
+                              .diode = pin.diode.text,
+                              .diodeSource = unpoweredSource(pin.diode),
+                              .resistance = pin.resistance.text,
+                              .resistanceSource = unpoweredSource(pin.resistance),
+                              .knownGood = {},
+                              .comparisons = {},
+                              .differs = {}};
+                for (const ReadingKindRow& kind : readingKinds)
+                    compareWithKnownGood(board, point, kind.kind, row);
+                table.rows.push_back(std::move(row));
             }
             report.components.push_back(std::move(table));
         }
@@ -349,23 +411,36 @@ Records splitRecords(std::string_view csv) {
 }
 
 // The columns of each version, by their place in a row.
-enum class Column : std::uint8_t { Reading = 5, Source = 7, Reference, Saved, Note, BoardNote, Time };
+enum class Column : std::uint8_t {
+    Reading = 5,
+    Source = 7,
+    Reference,
+    Saved,
+    Note,
+    BoardNote,
+    Time,
+    Diode,
+    DiodeSource,
+    Resistance,
+    ResistanceSource,
+};
 constexpr std::size_t at(Column column) {
     return static_cast<std::size_t>(column);
 }
 
 // Each version by its header: the second added source, reference and time of saving, the third
-// the notes and the readings' times.
+// the notes and the readings' times, the fourth the unpowered readings and the known-good columns.
 struct CsvVersion {
     std::string_view header;
     int number;
 };
-constexpr std::array<CsvVersion, 3> csvVersions{{
+constexpr std::array<CsvVersion, 4> csvVersions{{
     {firstCsvHeader, 1},
     {secondCsvHeader, 2},
-    {csvHeader, 3},
+    {thirdCsvHeader, 3},
+    {csvHeader, 4},
 }};
-static_assert(csvVersions.size() == 3);
+static_assert(csvVersions.size() == 4);
 
 // A text over its limit, in words: "the note of pin 7 of IC503 is longer than 500 characters".
 std::string tooLong(std::string_view what, std::size_t limit) {
@@ -431,6 +506,13 @@ CsvReadBack readReportCsv(std::string_view bytes) {
             texts.push_back({Column::Note, HeldText::Note, "note" + ofPin, {}});
             texts.push_back({Column::BoardNote, HeldText::Note, "board note", {}});
         }
+        if (number >= 4) {
+            texts.push_back({Column::Diode, HeldText::Reading, "diode reading" + ofPin, {}});
+            texts.push_back({Column::DiodeSource, HeldText::MeterName, "diode reading's meter" + ofPin, {}});
+            texts.push_back({Column::Resistance, HeldText::Reading, "resistance reading" + ofPin, {}});
+            texts.push_back(
+                {Column::ResistanceSource, HeldText::MeterName, "resistance reading's meter" + ofPin, {}});
+        }
         for (Text& text : texts) {
             std::optional<std::u16string> decoded = decodeUtf8(record[at(text.column)]);
             if (!decoded)
@@ -464,6 +546,15 @@ CsvReadBack readReportCsv(std::string_view bytes) {
                     board.takenAtMs[point->index()] = *atMs;
             }
         }
+        if (number >= 4) {
+            const std::size_t pin = point->index();
+            board.diodes[pin] = std::move(texts[5].value);
+            if (!board.diodes[pin].empty() && texts[6].value != u"typed")
+                board.diodeMeters[pin] = toUtf8(texts[6].value);
+            board.resistances[pin] = std::move(texts[7].value);
+            if (!board.resistances[pin].empty() && texts[8].value != u"typed")
+                board.resistanceMeters[pin] = toUtf8(texts[8].value);
+        }
         if (r == 1) {
             board.reference = texts[2].value;
             board.savedAt = record[at(Column::Saved)];
@@ -491,16 +582,44 @@ std::string reportCsv(const Report& report) {
             const std::string source =
                 protectedText(decodeUtf8(row.source).value_or(std::u16string(u"\uFFFD")), false);
             const std::string note = protectedText(row.note, false);
+            const std::string diode =
+                protectedText(row.diode, parseKindReading(ReadingKind::Diode, row.diode).has_value());
+            const std::string diodeSource =
+                protectedText(decodeUtf8(row.diodeSource).value_or(std::u16string(u"\uFFFD")), false);
+            const std::string resistance = protectedText(
+                row.resistance, parseKindReading(ReadingKind::Resistance, row.resistance).has_value());
+            const std::string resistanceSource =
+                protectedText(decodeUtf8(row.resistanceSource).value_or(std::u16string(u"\uFFFD")), false);
+            const std::string comparison = comparisonsInOneLine(row);
+            const std::string boards =
+                report.knownGoodBoards == 0 ? std::string() : std::to_string(report.knownGoodBoards);
             const MeasurementPoint& point = *row.point;
             const std::string pin = std::to_string(point.pin);
             const std::string range = rangeInWords(point.rule);
             const std::string_view verdict =
                 row.verdict == Verdict::NotMeasured ? std::string_view() : verdictInWords(row.verdict);
-            for (const std::string_view field :
-                 {table.group->designator, std::string_view(pin), point.field(), point.valueLabel,
-                  std::string_view(range), std::string_view(reading), verdict, std::string_view(source),
-                  std::string_view(reference), std::string_view(report.dateTime), std::string_view(note),
-                  std::string_view(boardNote), std::string_view(row.takenAt)}) {
+            for (const std::string_view field : {table.group->designator,
+                                                 std::string_view(pin),
+                                                 point.field(),
+                                                 point.valueLabel,
+                                                 std::string_view(range),
+                                                 std::string_view(reading),
+                                                 verdict,
+                                                 std::string_view(source),
+                                                 std::string_view(reference),
+                                                 std::string_view(report.dateTime),
+                                                 std::string_view(note),
+                                                 std::string_view(boardNote),
+                                                 std::string_view(row.takenAt),
+                                                 std::string_view(diode),
+                                                 std::string_view(diodeSource),
+                                                 std::string_view(resistance),
+                                                 std::string_view(resistanceSource),
+                                                 std::string_view(row.knownGood[0]),
+                                                 std::string_view(row.knownGood[1]),
+                                                 std::string_view(row.knownGood[2]),
+                                                 std::string_view(boards),
+                                                 std::string_view(comparison)}) {
                 csv += csvField(field);
                 csv += ',';
             }

@@ -28,6 +28,8 @@ constexpr qreal marginMillimetres = 15;
 // no more than a short one.
 constexpr qsizetype longestCellText = 200;
 const QColor outOfRangeInk(200, 0, 0);
+// The known-good boards named in the PDF: beyond this many characters the line is shortened.
+constexpr qsizetype longestKnownGoodLine = 2000;
 
 struct Column {
     const char* heading;
@@ -93,6 +95,7 @@ public:
         ensureRoom(2 * rowHeight_);
         y_ += rowHeight_ * 0.5;
         line(fromUtf8(summaryLine(report_)), pointFont(bodyPoints, true));
+        unpowered();
         notes();
         return painter_.end();
     }
@@ -125,6 +128,43 @@ private:
         painter_.drawText(QRectF(page_.left(), y_, page_.width(), height), Qt::AlignLeft | Qt::AlignVCenter,
                           text);
         y_ += height;
+    }
+
+    // The unpowered readings and the comparison with known-good boards, pin by pin, after the tables
+    // that the document's readings fill; only when there are any.
+    void unpowered() {
+        std::vector<QString> pins;
+        for (const ComponentTable& table : report_.components) {
+            for (const ReportRow& row : table.rows) {
+                QStringList readings;
+                if (!row.diode.empty())
+                    readings << QStringLiteral("diode %1 (%2)")
+                                    .arg(printable(row.diode),
+                                         printable(fromUtf8(row.diodeSource).toStdU16String()));
+                if (!row.resistance.empty())
+                    readings << QStringLiteral("resistance %1 (%2)")
+                                    .arg(printable(row.resistance),
+                                         printable(fromUtf8(row.resistanceSource).toStdU16String()));
+                const std::string comparisons = comparisonsInOneLine(row);
+                if (readings.isEmpty() && comparisons.empty())
+                    continue;
+                QString text =
+                    pinName(*row.point) + QStringLiteral(": ") + readings.join(QStringLiteral(", "));
+                if (!comparisons.empty())
+                    text += (readings.isEmpty() ? QString() : QStringLiteral(". ")) + fromUtf8(comparisons);
+                pins.push_back(text);
+            }
+        }
+        if (pins.empty() && report_.knownGoodInWords.empty())
+            return;
+        ensureRoom(rowHeight_ * 4);
+        y_ += rowHeight_ * 0.5;
+        line(QStringLiteral("Unpowered readings and known-good boards"), pointFont(captionPoints, true));
+        wrapped(report_.knownGoodInWords.empty()
+                    ? QStringLiteral("known good: none")
+                    : printable(fromUtf8(report_.knownGoodInWords).toStdU16String(), longestKnownGoodLine));
+        for (const QString& text : pins)
+            wrapped(text);
     }
 
     // The board's note and each pin's, whole, wrapped to the page's width; only when there are any.

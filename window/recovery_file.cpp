@@ -55,6 +55,142 @@ std::optional<std::int64_t> timeOf(const QJsonValue& value) {
     return ms;
 }
 
+QJsonObject unpoweredJson(const RecoveredUnpowered& reading) {
+    QJsonObject entry{{QStringLiteral("text"), reading.text}};
+    if (!reading.meter.isEmpty())
+        entry.insert(QStringLiteral("meter"), reading.meter);
+    if (reading.takenAtMs > 0 && reading.takenAtMs <= latestRecoveredTimeMs)
+        entry.insert(QStringLiteral("time"), timeInWords(reading.takenAtMs));
+    return entry;
+}
+
+// The JSON names of a known-good board's texts, by kind.
+constexpr std::array<const char*, readingKinds.size()> knownGoodKeys{"dc", "diode", "resistance"};
+static_assert(knownGoodKeys.size() == readingKinds.size());
+
+QJsonObject knownGoodJson(const RecoveredKnownGood& knownGood) {
+    QJsonArray files;
+    for (const QString& file : knownGood.files)
+        files.append(file);
+    QJsonArray boards;
+    for (const KnownGoodBoard& board : knownGood.boards) {
+        QJsonArray pins;
+        for (const MeasurementPoint& point : measurementPoints) {
+            QJsonObject pin{{QStringLiteral("name"), latin1(point.field())}};
+            for (const ReadingKindRow& row : readingKinds)
+                if (const std::u16string& text = board.text(point, row.kind); !text.empty())
+                    pin.insert(latin1(knownGoodKeys[static_cast<std::size_t>(row.kind)]), exactly(text));
+            if (pin.size() > 1)
+                pins.append(pin);
+        }
+        QJsonObject entry{{QStringLiteral("reference"), exactly(board.reference)},
+                          {QStringLiteral("fileName"), exactly(board.fileName)},
+                          {QStringLiteral("pins"), pins}};
+        if (board.savedAtMs > 0 && board.savedAtMs <= latestRecoveredTimeMs)
+            entry.insert(QStringLiteral("savedAt"), timeInWords(board.savedAtMs));
+        boards.append(entry);
+    }
+    return QJsonObject{{QStringLiteral("files"), files}, {QStringLiteral("boards"), boards}};
+}
+
+// A diode or resistance reading of a version 3 field: a text that is not empty, with its meter and
+// time as the field's own. The problem in words, or empty.
+QString readUnpowered(const QJsonValue& value, const QString& whose, RecoveredUnpowered& reading) {
+    const auto over = [&whose](HeldText kind, const char* what) {
+        return QStringLiteral("the%1%2 is longer than %3 characters")
+            .arg(whose, latin1(what))
+            .arg(limitOf(kind).longest);
+    };
+    if (value.isUndefined())
+        return {};
+    const QJsonObject entry = value.toObject();
+    const QJsonValue text = entry.value(QStringLiteral("text"));
+    const QJsonValue meter = entry.value(QStringLiteral("meter"));
+    if (!value.isObject() || !text.isString() || text.toString().isEmpty() || !isOptionalString(meter))
+        return QStringLiteral("the%1 is not a text with its meter").arg(whose);
+    if (isOver(text.toString(), HeldText::Reading))
+        return over(HeldText::Reading, "");
+    if (isOver(meter.toString(), HeldText::MeterName))
+        return over(HeldText::MeterName, "'s meter");
+    reading = {text.toString(), meter.toString(), 0};
+    if (const QJsonValue time = entry.value(QStringLiteral("time")); !time.isUndefined()) {
+        const std::optional<std::int64_t> taken = timeOf(time);
+        if (!taken)
+            return QStringLiteral("the time%1 is not a valid time").arg(whose);
+        reading.takenAtMs = *taken;
+    }
+    return {};
+}
+
+bool isTextWithin(const QJsonValue& value, std::size_t longest) {
+    return value.isString() && static_cast<std::size_t>(value.toString().size()) <= longest;
+}
+
+// One known-good board: its names, its time, and per pin the exact value of each kind.
+std::optional<KnownGoodBoard> knownGoodBoardOf(const QJsonValue& value) {
+    const QJsonObject entry = value.toObject();
+    const QJsonValue reference = entry.value(QStringLiteral("reference"));
+    const QJsonValue fileName = entry.value(QStringLiteral("fileName"));
+    const QJsonValue pins = entry.value(QStringLiteral("pins"));
+    if (!value.isObject() || !isTextWithin(reference, longestReference) ||
+        !isTextWithin(fileName, longestKnownGoodPath) || !pins.isArray())
+        return std::nullopt;
+    KnownGoodBoard board;
+    board.reference = reference.toString().toStdU16String();
+    board.fileName = fileName.toString().toStdU16String();
+    if (const QJsonValue savedAt = entry.value(QStringLiteral("savedAt")); !savedAt.isUndefined()) {
+        const std::optional<std::int64_t> at = timeOf(savedAt);
+        if (!at)
+            return std::nullopt;
+        board.savedAtMs = *at;
+    }
+    std::array<bool, measurementPoints.size()> seen{};
+    for (const auto& pinValue : pins.toArray()) {
+        const QJsonObject pin = pinValue.toObject();
+        const QString name = pin.value(QStringLiteral("name")).toString();
+        const MeasurementPoint* point =
+            name.size() > 8 ? nullptr : pointByField(name.toLatin1().toStdString());
+        if (!pinValue.isObject() || point == nullptr || latin1(point->field()) != name ||
+            seen[point->index()])
+            return std::nullopt;
+        seen[point->index()] = true;
+        for (const ReadingKindRow& row : readingKinds) {
+            const QJsonValue text = pin.value(latin1(knownGoodKeys[static_cast<std::size_t>(row.kind)]));
+            if (text.isUndefined())
+                continue;
+            if (!isTextWithin(text, longestKnownGoodValue) ||
+                !parseKindReading(row.kind, text.toString().toStdU16String()))
+                return std::nullopt;
+            board.text(*point, row.kind) = text.toString().toStdU16String();
+        }
+    }
+    return board;
+}
+
+std::optional<RecoveredKnownGood> knownGoodOf(const QJsonValue& value) {
+    RecoveredKnownGood knownGood;
+    if (value.isUndefined())
+        return knownGood;
+    const QJsonValue files = value.toObject().value(QStringLiteral("files"));
+    const QJsonValue boards = value.toObject().value(QStringLiteral("boards"));
+    if (!value.isObject() || !files.isArray() || !boards.isArray() ||
+        static_cast<std::size_t>(files.toArray().size()) > mostKnownGoodBoards ||
+        static_cast<std::size_t>(boards.toArray().size()) > mostKnownGoodBoards)
+        return std::nullopt;
+    for (const auto& file : files.toArray()) {
+        if (!isTextWithin(file, longestKnownGoodPath))
+            return std::nullopt;
+        knownGood.files.push_back(file.toString());
+    }
+    for (const auto& board : boards.toArray()) {
+        std::optional<KnownGoodBoard> read = knownGoodBoardOf(board);
+        if (!read)
+            return std::nullopt;
+        knownGood.boards.push_back(std::move(*read));
+    }
+    return knownGood;
+}
+
 } // namespace
 
 QByteArray recoveryJson(const Recovery& recovery) {
@@ -67,6 +203,10 @@ QByteArray recoveryJson(const Recovery& recovery) {
             entry.insert(QStringLiteral("time"), timeInWords(field.takenAtMs));
         if (!field.note.isEmpty())
             entry.insert(QStringLiteral("note"), field.note);
+        if (!field.diode.text.isEmpty())
+            entry.insert(QStringLiteral("diode"), unpoweredJson(field.diode));
+        if (!field.resistance.text.isEmpty())
+            entry.insert(QStringLiteral("resistance"), unpoweredJson(field.resistance));
         fields.append(entry);
     }
     QJsonObject top{
@@ -82,6 +222,8 @@ QByteArray recoveryJson(const Recovery& recovery) {
         top.insert(QStringLiteral("closed"),
                    QJsonObject{{QStringLiteral("at"), recovery.closed->at.toString(Qt::ISODateWithMs)},
                                {QStringLiteral("unsaved"), recovery.closed->unsaved}});
+    if (!recovery.knownGood.files.empty() || !recovery.knownGood.boards.empty())
+        top.insert(QStringLiteral("knownGood"), knownGoodJson(recovery.knownGood));
     // Qt's parser reads a string's UTF-8 as QString::fromUtf8 does, which drops a byte order mark at
     // a string's start; escaped, the mark is kept. Outside strings compact JSON is ASCII.
     return QJsonDocument(top).toJson(QJsonDocument::Compact).replace("\xEF\xBB\xBF", "\\ufeff");
@@ -108,6 +250,7 @@ RecoveryRead readRecoveryJson(const QByteArray& bytes) {
     if (version.toInt() > recoveryVersion)
         return refused(QStringLiteral("it was written by a later Harnvik (version %1)").arg(version.toInt()));
     const bool notesAndTimes = version.toInt() >= 2;
+    const bool unpoweredAndKnownGood = version.toInt() >= 3;
 
     Recovery recovery;
     recovery.lastChange =
@@ -135,7 +278,7 @@ RecoveryRead readRecoveryJson(const QByteArray& bytes) {
             const QJsonValue unsaved = record.value(QStringLiteral("unsaved"));
             if (!closed.isObject() || !at.isValid() || !unsaved.isDouble() ||
                 unsaved.toDouble() != static_cast<double>(unsaved.toInt()) || unsaved.toInt() < 0 ||
-                unsaved.toInt() > static_cast<int>(measurementPoints.size()))
+                unsaved.toInt() > static_cast<int>(measurementPoints.size() * readingKinds.size()))
                 return refused(problemOf("its record of the close is not a time with a count"));
             recovery.closed = ClosedRecord{at, unsaved.toInt()};
         }
@@ -181,7 +324,23 @@ RecoveryRead readRecoveryJson(const QByteArray& bytes) {
                 field.takenAtMs = *taken;
             }
         }
+        if (unpoweredAndKnownGood) {
+            const QString ofDiode = QStringLiteral(" diode reading") + whose;
+            const QString ofResistance = QStringLiteral(" resistance reading") + whose;
+            QString problem = readUnpowered(entry.value(QStringLiteral("diode")), ofDiode, field.diode);
+            if (problem.isEmpty())
+                problem =
+                    readUnpowered(entry.value(QStringLiteral("resistance")), ofResistance, field.resistance);
+            if (!problem.isEmpty())
+                return refused(problem);
+        }
         recovery.fields.push_back(std::move(field));
+    }
+    if (unpoweredAndKnownGood) {
+        std::optional<RecoveredKnownGood> knownGood = knownGoodOf(top.value(QStringLiteral("knownGood")));
+        if (!knownGood)
+            return refused(problemOf("its known-good boards are not boards and files as Harnvik keeps them"));
+        recovery.knownGood = std::move(*knownGood);
     }
     return {std::move(recovery), {}};
 }

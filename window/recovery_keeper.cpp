@@ -93,8 +93,10 @@ QString timeAsked(const QDateTime& time) {
 
 // After a crash: the readings kept and when they last changed.
 QString questionAfterACrash(const Recovery& recovery) {
-    const auto count = static_cast<int>(std::ranges::count_if(
-        recovery.fields, [](const RecoveredField& field) { return !field.text.isEmpty(); }));
+    int count = 0;
+    for (const RecoveredField& field : recovery.fields)
+        count += (field.text.isEmpty() ? 0 : 1) + (field.diode.text.isEmpty() ? 0 : 1) +
+                 (field.resistance.text.isEmpty() ? 0 : 1);
     const QString reference = shortenedReference(recovery);
     return QStringLiteral("Harnvik did not close normally. Restore %1%2 from %3?")
         .arg(count == 0   ? QStringLiteral("the notes")
@@ -155,6 +157,8 @@ RecoveryKeeper::RecoveryKeeper(MainWindow& guide, Board& board, QString folder)
     connect(&board, &Board::cleared, this, &RecoveryKeeper::changed);
     connect(&board, &Board::noteChanged, this, &RecoveryKeeper::changed);
     connect(&board, &Board::boardNoteChanged, this, &RecoveryKeeper::changed);
+    connect(&board, &Board::unpoweredChanged, this, &RecoveryKeeper::changed);
+    connect(&board, &Board::knownGoodChanged, this, &RecoveryKeeper::changed);
     // A close by the title bar, Alt+F4 or the window manager is an end chosen, but may be a slip:
     // the close stays at once, and readings not in a saved report stay for the next start.
     connect(&guide, &MainWindow::closing, this, &RecoveryKeeper::keepOrRemoveAtClose);
@@ -183,15 +187,41 @@ Recovery RecoveryKeeper::snapshot() const {
                       exactly(model.reference()),
                       {},
                       exactly(model.boardNote()),
-                      std::nullopt};
+                      std::nullopt,
+                      {}};
     for (const MeasurementPoint& point : measurementPoints) {
         const PinEntry& pin = model.entry(point);
-        if (pin.reading.empty() && pin.note.empty())
+        if (pin.reading.empty() && pin.note.empty() && pin.diode.text.empty() && pin.resistance.text.empty())
             continue;
         // A name of broken UTF-8 may decode to more characters than it was held to: cut again.
-        const QString meter = fromUtf8(pin.meter).left(static_cast<qsizetype>(longestMeterName));
-        recovery.fields.push_back({latin1(point.field()), exactly(pin.reading), meter,
-                                   pin.reading.empty() ? 0 : pin.takenAtMs, exactly(pin.note)});
+        const auto meterOf = [](const std::string& meter) {
+            return fromUtf8(meter).left(static_cast<qsizetype>(longestMeterName));
+        };
+        const auto unpowered = [&meterOf](const UnpoweredReading& reading) {
+            return reading.text.empty()
+                       ? RecoveredUnpowered{}
+                       : RecoveredUnpowered{exactly(reading.text), meterOf(reading.meter), reading.takenAtMs};
+        };
+        recovery.fields.push_back({latin1(point.field()), exactly(pin.reading), meterOf(pin.meter),
+                                   pin.reading.empty() ? 0 : pin.takenAtMs, exactly(pin.note),
+                                   unpowered(pin.diode), unpowered(pin.resistance)});
+    }
+    // The known-good boards go with the readings, as far as the file keeps them: a set beyond that
+    // is left out rather than kept in part, and comes back from its files.
+    const std::vector<KnownGoodBoard>& boards = model.knownGood().boards();
+    const std::vector<std::u16string>& files = model.knownGoodFiles();
+    const bool fits =
+        boards.size() <= mostKnownGoodBoards && files.size() <= mostKnownGoodBoards &&
+        std::ranges::all_of(files,
+                            [](const std::u16string& file) { return file.size() <= longestKnownGoodPath; }) &&
+        std::ranges::all_of(boards, [](const KnownGoodBoard& board) {
+            return board.fileName.size() <= longestKnownGoodPath &&
+                   board.reference.size() <= longestReference;
+        });
+    if (fits) {
+        recovery.knownGood.boards = boards;
+        for (const std::u16string& file : files)
+            recovery.knownGood.files.push_back(exactly(file));
     }
     return recovery;
 }
@@ -263,12 +293,14 @@ void RecoveryKeeper::keepOrRemoveAtClose() {
     finishWriting();
     const BoardModel& model = board_.model();
     Recovery recovery = snapshot();
-    if ((model.unsavedCount() == 0 && !model.notesUnsaved()) || holdsNothing(recovery)) {
+    if ((model.unsavedCount() == 0 && !model.notesUnsaved() && !model.unpoweredUnsaved()) ||
+        holdsNothing(recovery)) {
         lockedForTheRun_ = false;
         removeFile();
         return;
     }
-    recovery.closed = ClosedRecord{QDateTime::currentDateTime(), model.unsavedCount()};
+    recovery.closed =
+        ClosedRecord{QDateTime::currentDateTime(), model.unsavedCount() + model.unpoweredUnsavedCount()};
     // On this thread: the program may end as soon as the window has closed. A message now would
     // hold the closing program open, so a problem goes to standard error.
     QString problem = takeLock();
@@ -365,6 +397,17 @@ void RecoveryKeeper::restore(const Recovery& recovery) {
         const RecoveredField field = kept == recovery.fields.end() ? RecoveredField{} : *kept;
         board_.restore(point, field.text, field.meter.toStdString(), field.takenAtMs);
         board_.setNote(point, field.note);
+        board_.restoreUnpowered(point, ReadingKind::Diode, field.diode.text, field.diode.meter.toStdString(),
+                                field.diode.takenAtMs);
+        board_.restoreUnpowered(point, ReadingKind::Resistance, field.resistance.text,
+                                field.resistance.meter.toStdString(), field.resistance.takenAtMs);
+    }
+    // A file without known-good boards leaves those chosen in this run as they are.
+    if (!recovery.knownGood.boards.empty() || !recovery.knownGood.files.empty()) {
+        std::vector<std::u16string> files;
+        for (const QString& file : recovery.knownGood.files)
+            files.push_back(file.toStdU16String());
+        board_.setKnownGood(KnownGoodSet(recovery.knownGood.boards), std::move(files));
     }
     board_.setReference(recovery.reference.toStdU16String());
     board_.setBoardNote(recovery.boardNote);

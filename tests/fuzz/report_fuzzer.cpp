@@ -1,5 +1,6 @@
 // Arbitrary bytes as a CSV report: the reader must refuse them in words or give a whole board, every
-// text within its limit, no note with a line break, no time without a reading; and that board,
+// text within its limit, no note with a line break, no time without a reading, no source of an empty
+// text, of any kind; and that board,
 // written again (its times at an offset of their own), must read back the same.
 #include "guide/board_model.h"
 #include "guide/limits.h"
@@ -18,7 +19,8 @@ using harnvik::report::SavedBoard;
 bool sameBoard(const SavedBoard& a, const SavedBoard& b) {
     return a.reference == b.reference && a.boardNote == b.boardNote && a.savedAt == b.savedAt &&
            a.readings == b.readings && a.meters == b.meters && a.notes == b.notes &&
-           a.takenAtMs == b.takenAtMs;
+           a.takenAtMs == b.takenAtMs && a.diodes == b.diodes && a.diodeMeters == b.diodeMeters &&
+           a.resistances == b.resistances && a.resistanceMeters == b.resistanceMeters;
 }
 
 bool holdsALineBreak(const std::u16string& note) {
@@ -47,7 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             saved.takenAtMs[i] < 0 ||
             (saved.readings[i].empty() && (saved.takenAtMs[i] != 0 || !saved.meters[i].empty())))
             std::abort();
+        if (saved.diodes[i].size() > harnvik::longestReading ||
+            saved.resistances[i].size() > harnvik::longestReading ||
+            (saved.diodes[i].empty() && !saved.diodeMeters[i].empty()) ||
+            (saved.resistances[i].empty() && !saved.resistanceMeters[i].empty()))
+            std::abort();
         board.restore(point, saved.readings[i], saved.meters[i], saved.takenAtMs[i]);
+        board.restoreUnpowered(point, harnvik::ReadingKind::Diode, saved.diodes[i], saved.diodeMeters[i], 0);
+        board.restoreUnpowered(point, harnvik::ReadingKind::Resistance, saved.resistances[i],
+                               saved.resistanceMeters[i], 0);
         board.setNote(point, saved.notes[i]);
     }
     board.setReference(saved.reference);

@@ -270,8 +270,12 @@ TEST(BoardModel, KeepsTheUnpoweredReadingsApartFromTheField) {
 
     board.markSaved();
     EXPECT_FALSE(board.unpoweredUnsaved());
+    EXPECT_EQ(board.unpoweredUnsavedCount(), 0);
     board.setUnpoweredTyped(pin("Q304_1"), Resistance, u"1.2k", 90);
+    board.setUnpoweredTyped(pin("Q304_1"), Diode, u"OL", 90);
+    board.setUnpoweredTyped(point, Resistance, u"0.2", 90);
     EXPECT_TRUE(board.unpoweredUnsaved());
+    EXPECT_EQ(board.unpoweredUnsavedCount(), 3);
     board.clear();
     EXPECT_EQ(board.entry(point).resistance, UnpoweredReading{});
     EXPECT_FALSE(board.unpoweredUnsaved());

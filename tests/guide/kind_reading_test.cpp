@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace harnvik {
 namespace {
@@ -119,4 +120,28 @@ INSTANTIATE_TEST_SUITE_P(Words, KindValueWords, ::testing::ValuesIn(wordsCases),
                          harnvik::testing::CaseName());
 
 } // namespace
+// exactText gives back the very value, also beyond the millionth, negative, at zero and saturated,
+// so that a value can be kept as text and read again.
+TEST(KindReading, ExactTextReadsBackAsTheSameValue) {
+    constexpr std::int64_t saturated = 2'000'000'000'000'000'000;
+    const std::vector<std::int64_t> halves{0,         1,         2,       1'024'000, 1'024'001,    7'160'000,
+                                           2'000'000, 2'000'001, 123'456, saturated, saturated + 1};
+    for (const ReadingKindRow& row : readingKinds) {
+        for (const std::int64_t half : halves) {
+            const KindValue value{.open = false, .halfMicros = half};
+            EXPECT_EQ(parseKindReading(row.kind, exactText(value)), value) << row.name << " " << half;
+            if (row.kind == DcVolts) {
+                const KindValue negative{.open = false, .halfMicros = -half};
+                EXPECT_EQ(parseKindReading(row.kind, exactText(negative)), negative) << -half;
+            } else {
+                EXPECT_EQ(parseKindReading(row.kind, exactText(KindValue{.open = true})),
+                          KindValue{.open = true});
+            }
+        }
+    }
+    EXPECT_EQ(exactText(KindValue{.open = false, .halfMicros = 7'160'000}), u"3.58");
+    EXPECT_EQ(exactText(KindValue{.open = false, .halfMicros = 1'024'001}), u"0.5120005");
+    EXPECT_EQ(exactText(KindValue{.open = false, .halfMicros = -2'000'001}), u"-1.0000005");
+}
+
 } // namespace harnvik

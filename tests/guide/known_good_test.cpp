@@ -134,6 +134,25 @@ TEST(KnownGoodSet, CountsAReferenceOnceByItsNewestReportAndWarnsOfRedPins) {
     EXPECT_EQ(knownGoodSetInWords(set), "known good: 5 boards: SN 12, SN 77, SN 40, good.csv, other.csv");
     EXPECT_EQ(knownGoodSetInWords(KnownGoodSet(std::span(all).first(1))), "known good: 1 board: SN 12");
     EXPECT_EQ(knownGoodSetInWords(KnownGoodSet()), "known good: none");
+
+    // The boards it keeps make the same set again: values, names and warnings, without the noise.
+    const KnownGoodSet again(set.boards());
+    EXPECT_EQ(again.names(), set.names());
+    EXPECT_EQ(again.warnings(), set.warnings());
+    for (const MeasurementPoint& point : measurementPoints) {
+        for (const ReadingKindRow& row : readingKinds) {
+            const std::optional<KnownGoodValue>& before = set.value(point, row.kind);
+            const std::optional<KnownGoodValue>& after = again.value(point, row.kind);
+            ASSERT_EQ(after.has_value(), before.has_value()) << point.field();
+            if (before) {
+                EXPECT_EQ(after->median, before->median);
+                EXPECT_EQ(after->boards, before->boards);
+                EXPECT_EQ(after->spread, before->spread);
+            }
+        }
+    }
+    EXPECT_EQ(set.boards()[1].text(pointNamed("IC503_2"), DcVolts), u"");
+    EXPECT_EQ(set.boards()[3].fileName, u"good.csv");
 }
 
 struct LimitCase {

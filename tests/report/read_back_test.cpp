@@ -95,6 +95,10 @@ class ReadBackTest : public QObject {
         guide->board().setReference(u"SN 4711");
         guide->board().setNote(measurementPoints[0], QStringLiteral("probe slipped"));
         guide->board().setBoardNote(QStringLiteral("water damage"));
+        guide->board().captureUnpowered(measurementPoints[0], ReadingKind::Diode, QStringLiteral("0.512"),
+                                        QStringLiteral("UNI-T"));
+        guide->board().captureUnpowered(measurementPoints[0], ReadingKind::Resistance, QStringLiteral("1.2k"),
+                                        QStringLiteral("Brymen"));
         const std::string csv = reportCsv(actions->currentReport());
         return QByteArray(csv.data(), static_cast<qsizetype>(csv.size()));
     }
@@ -159,6 +163,14 @@ private slots:
         guide->board().setNote(measurementPoints[20], text);
         guide->board().setNote(measurementPoints[30], text);
         guide->board().setBoardNote(text);
+        // And as unpowered readings: a typed diode reading and a captured resistance on one pin, the
+        // other way round on another.
+        guide->board().typeUnpowered(measurementPoints[7], ReadingKind::Diode, text);
+        guide->board().captureUnpowered(measurementPoints[7], ReadingKind::Resistance, text,
+                                        QStringLiteral("UNI-T UT61E"));
+        guide->board().captureUnpowered(measurementPoints[8], ReadingKind::Diode, text,
+                                        QStringLiteral("UNI-T UT61E"));
+        guide->board().typeUnpowered(measurementPoints[8], ReadingKind::Resistance, text);
         const BoardModel before = guide->board().model();
         const std::u16string note = noteAsKept(text.toStdU16String());
         QVERIFY(note.find_first_of(u"\r\n\u2028\u2029\u0085") == std::u16string::npos);
@@ -186,9 +198,23 @@ private slots:
                      before.reading(point).empty() ? std::int64_t{0} : before.entry(point).takenAtMs);
         }
         QVERIFY(after.entry(measurementPoints[44]).takenAtMs > 0);
+        const std::string meter = text.isEmpty() ? std::string() : std::string("UNI-T UT61E");
+        for (const ReadingKind kind : {ReadingKind::Diode, ReadingKind::Resistance}) {
+            for (const MeasurementPoint& point : measurementPoints) {
+                QCOMPARE(after.textOf(point, kind), before.textOf(point, kind));
+                // An empty text has no source, whatever captured it.
+                QCOMPARE(after.entry(point).unpowered(kind)->meter,
+                         before.textOf(point, kind).empty() ? std::string()
+                                                            : before.entry(point).unpowered(kind)->meter);
+            }
+        }
+        QCOMPARE(after.entry(measurementPoints[7]).resistance.meter, meter);
+        QCOMPARE(after.entry(measurementPoints[8]).diode.meter, meter);
+        QCOMPARE(after.entry(measurementPoints[8]).resistance.meter, std::string());
         // What was opened is saved: Clear would not count it as unsaved.
         QCOMPARE(after.unsavedCount(), 0);
         QVERIFY(!after.notesUnsaved());
+        QVERIFY(!after.unpoweredUnsaved());
     }
 
     // A report of an older version opened over a board with notes and times: the board has what the
@@ -198,6 +224,7 @@ private slots:
         field(measurementPoints[0])->setText(QStringLiteral("3.6"));
         guide->board().setNote(measurementPoints[0], QStringLiteral("old note"));
         guide->board().setBoardNote(QStringLiteral("old board"));
+        guide->board().typeUnpowered(measurementPoints[0], ReadingKind::Diode, QStringLiteral("0.5"));
         QByteArray csv = handMadeReport(secondCsvHeader, [](const MeasurementPoint& point) {
             return QByteArray(point.index() == 0 ? "3.7,in range,Fluke 287,SN 1,2026-12-14T10:42:07"
                                                  : ",,,SN 1,2026-12-14T10:42:07");
@@ -211,7 +238,34 @@ private slots:
         QCOMPARE(board.entry(measurementPoints[0]).takenAtMs, std::int64_t{0});
         QCOMPARE(board.entry(measurementPoints[0]).note, std::u16string());
         QCOMPARE(board.boardNote(), std::u16string());
+        QCOMPARE(board.entry(measurementPoints[0]).diode, UnpoweredReading{});
         QCOMPARE(actions->reference(), QStringLiteral("SN 1"));
+    }
+
+    // A report of the third version, thirteen columns, opens with its notes and times and without
+    // unpowered readings, as it has none; a board's before are gone.
+    void aThirdVersionReportOpensWithoutUnpoweredReadings() {
+        guide->board().clear();
+        guide->board().typeUnpowered(measurementPoints[0], ReadingKind::Resistance, QStringLiteral("1.2k"));
+        guide->board().typeUnpowered(measurementPoints[3], ReadingKind::Diode, QStringLiteral("OL"));
+        const QByteArray csv = handMadeReport(thirdCsvHeader, [](const MeasurementPoint& point) {
+            return QByteArray(
+                point.index() == 0
+                    ? "3.7,in range,typed,SN 1,2026-12-14T10:42:07,'=n,b,2026-12-14T10:42:07.120Z"
+                    : ",,,SN 1,2026-12-14T10:42:07,,b,");
+        });
+        const QString file = path("third.csv");
+        writeBytes(file, csv);
+        QCOMPARE(actions->openReportFile(file), QString());
+        const BoardModel& board = guide->board().model();
+        QCOMPARE(field(measurementPoints[0])->text(), QStringLiteral("3.7"));
+        QCOMPARE(board.entry(measurementPoints[0]).note, std::u16string(u"=n"));
+        QCOMPARE(board.entry(measurementPoints[0]).takenAtMs, std::int64_t{1'797'244'927'120});
+        for (const MeasurementPoint& point : measurementPoints) {
+            QCOMPARE(board.entry(point).diode, UnpoweredReading{});
+            QCOMPARE(board.entry(point).resistance, UnpoweredReading{});
+        }
+        QVERIFY(!board.unpoweredUnsaved());
     }
 
     // Anything but a whole Harnvik report is refused with words, and no field changes.
@@ -240,7 +294,7 @@ private slots:
         QByteArray otherBoardNote = csv;
         otherBoardNote.replace(otherBoardNote.lastIndexOf("water damage"), 12, "water damagE");
         const qsizetype timeAt = csv.indexOf(",water damage,") + 14;
-        const QByteArray time = csv.mid(timeAt, csv.indexOf('\r', timeAt) - timeAt);
+        const QByteArray time = csv.mid(timeAt, csv.indexOf(',', timeAt) - timeAt);
         const auto withTime = [&](const QByteArray& other) { return QByteArray(csv).replace(time, other); };
 
         QTest::newRow("another CSV") << QByteArray("name,value\r\na,1\r\n")
@@ -263,7 +317,7 @@ private slots:
         QTest::newRow("lines disagree") << otherReference << "disagree about the board (line 46)";
         QTest::newRow("not UTF-8") << notUtf8 << "not UTF-8 text (line 2)";
         QTest::newRow("a quote inside a field") << quoteInside << "a quote inside a field";
-        QTest::newRow("a column too many") << extraColumn << "14 columns instead of 13 (line 2)";
+        QTest::newRow("a column too many") << extraColumn << "23 columns instead of 22 (line 2)";
         QTest::newRow("board notes disagree") << otherBoardNote << "disagree about the board (line 46)";
         const QString notATime = "the time of pin 1 of IC503 is not a date and time as Harnvik writes it";
         QTest::newRow("a time of another form") << withTime("14.12.2026 10:42") << notATime;
@@ -363,8 +417,18 @@ private slots:
         board.setBoardNote(note);
         for (const MeasurementPoint& point : measurementPoints) {
             board.setCaptured(point, reading, meter, takenAtMs);
+            board.setUnpoweredCaptured(point, ReadingKind::Diode, reading, meter, takenAtMs);
+            board.setUnpoweredCaptured(point, ReadingKind::Resistance, reading, meter, takenAtMs);
             board.setNote(point, note);
         }
+        // Known-good values of every kind on every pin, for their columns.
+        std::vector<KnownGoodBoard> good(2);
+        for (KnownGoodBoard& goodBoard : good)
+            for (const MeasurementPoint& point : measurementPoints)
+                for (const ReadingKindRow& kind : readingKinds)
+                    goodBoard.text(point, kind.kind) = u"999999999999.999999";
+        good[0].reference = filled(longestReference);
+        board.setKnownGood(KnownGoodSet(good), {});
         QVERIFY(board.boardNote() == note); // nothing of it was a line break
         // The longest time, with an offset of its own: 23:59 west.
         const std::string csv = reportCsv(
@@ -378,6 +442,10 @@ private slots:
             QVERIFY(read.board->meters[point.index()] == meter);
             QVERIFY(read.board->notes[point.index()] == note);
             QCOMPARE(read.board->takenAtMs[point.index()], takenAtMs);
+            QVERIFY(read.board->diodes[point.index()] == reading);
+            QVERIFY(read.board->diodeMeters[point.index()] == meter);
+            QVERIFY(read.board->resistances[point.index()] == reading);
+            QVERIFY(read.board->resistanceMeters[point.index()] == meter);
         }
         QVERIFY(read.board->reference == filled(longestReference));
         QVERIFY(read.board->boardNote == note);
@@ -400,6 +468,12 @@ private slots:
                                 << "the note of pin 1 of IC503 is longer than 500 characters (line 2)";
         QTest::newRow("the board's note") << QByteArray("water damage") << QByteArray(longestNote + 1, 'w')
                                           << "the board note is longer than 500 characters (line 2)";
+        QTest::newRow("a diode reading")
+            << QByteArray("0.512,UNI-T") << QByteArray(longestReading + 1, '5') + ",UNI-T"
+            << "the diode reading of pin 1 of IC503 is longer than 32767 characters (line 2)";
+        QTest::newRow("a resistance reading's meter")
+            << QByteArray("UNI-T,1.2k,Brymen") << "UNI-T,1.2k," + QByteArray(longestMeterName + 1, 'B')
+            << "the resistance reading's meter of pin 1 of IC503 is longer than 200 characters (line 2)";
     }
 
     void aTextOverItsLimitIsRefused() {

@@ -124,11 +124,16 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QStringList> records = parseCsv(QString::fromUtf8(file.readAll()));
         QCOMPARE(records.size(), 46);
-        QCOMPARE(records[0].join(u','), QStringLiteral("component,pin,field,expected,range,reading,verdict,"
-                                                       "source,reference,saved,note,board note,time"));
+        QCOMPARE(
+            records[0].join(u','),
+            QStringLiteral("component,pin,field,expected,range,reading,verdict,source,reference,saved,note,"
+                           "board note,time,diode,diode source,resistance,resistance source,known good dc,"
+                           "known good diode,known good resistance,known good boards,comparison"));
         QHash<QString, QStringList> byField;
         for (const QStringList& record : records.mid(1)) {
-            QCOMPARE(record.size(), 13);
+            QCOMPARE(record.size(), 22);
+            // No unpowered reading and no known-good boards: their columns are empty.
+            QCOMPARE(record.mid(13), QStringList(9, QString()));
             // The reference, the time of saving and the board's note on every row.
             QCOMPARE(record.mid(8, 2), records[1].mid(8, 2));
             QCOMPARE(record[11], QStringLiteral("water damage near IC502"));
@@ -162,6 +167,79 @@ private slots:
             const QDateTime local = QDateTime::fromMSecsSinceEpoch(entry.takenAtMs);
             QCOMPARE(time, local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs));
         }
+    }
+
+    // The unpowered readings as kept, with their sources, and each kind against three known-good
+    // boards: the known-good value as a number, the count of boards and the comparison in words.
+    void theCsvHoldsTheUnpoweredReadingsAndTheComparison() {
+        std::vector<KnownGoodBoard> good(3);
+        const std::array<std::array<std::u16string_view, 3>, 3> values{{
+            {u"3.58", u"0.5", u"1200"},
+            {u"3.6", u"0.52", u"1.2k"},
+            {u"3.62", u"OL", u"1,3 k\u2126"},
+        }};
+        for (std::size_t b = 0; b < good.size(); ++b) {
+            good[b].reference = u"SN " + std::u16string(1, static_cast<char16_t>(u'1' + b));
+            for (const MeasurementPoint* point : {&measurementPoints[0], &measurementPoints[1]})
+                for (const ReadingKindRow& kind : readingKinds)
+                    good[b].text(*point, kind.kind) = values[b][static_cast<std::size_t>(kind.kind)];
+        }
+        guide->board().setKnownGood(KnownGoodSet(good),
+                                    {u"/good/SN 1.csv", u"/good/SN 2.csv", u"/good/SN 3.csv"});
+        guide->board().typeUnpowered(measurementPoints[0], ReadingKind::Diode, QStringLiteral("512 mV"));
+        guide->board().captureUnpowered(measurementPoints[0], ReadingKind::Resistance, QStringLiteral("OL"),
+                                        QStringLiteral("UNI-T UT61E"));
+        guide->board().typeUnpowered(measurementPoints[1], ReadingKind::Diode, QStringLiteral("-x"));
+        guide->board().typeUnpowered(measurementPoints[1], ReadingKind::Resistance, QStringLiteral("'1.2k"));
+        const QString path = folder.filePath(QStringLiteral("unpowered.csv"));
+        QCOMPARE(writeReport(actions->currentReport(), {path, ReportFormat::Csv}), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QStringList> records = parseCsv(QString::fromUtf8(file.readAll()));
+        QCOMPARE(records.size(), 46);
+        QCOMPARE(records[1][2], QStringLiteral("IC503_1"));
+        QCOMPARE(records[1].mid(13, 8),
+                 (QStringList{"512 mV", "typed", "OL", "UNI-T UT61E", "3.6", "0.52", "1200", "3"}));
+        QCOMPARE(
+            records[1][21],
+            QStringLiteral("DC volts: 3.6 V on the known-good boards (3); this reads the same"
+                           " | diode: 0.52 V on the known-good boards (3); this reads 0.008 V lower, within "
+                           "the limit | resistance: 1.2 k\u2126 on the known-good boards (3); this reads OL "
+                           "(open), differs from the known-good boards"));
+        // Texts that are no reading of their kind are protected as any other; the DC reading off by
+        // more than its limit differs; no comparison for texts that are no reading.
+        QCOMPARE(records[2][2], QStringLiteral("IC503_2"));
+        QCOMPARE(records[2].mid(13, 8),
+                 (QStringList{"'-x", "typed", "''1.2k", "typed", "3.6", "0.52", "1200", "3"}));
+        QCOMPARE(records[2][21],
+                 QStringLiteral("DC volts: 3.6 V on the known-good boards (3); this reads 0.1 V "
+                                "higher, differs from the known-good boards"));
+        // A pin without known-good values has only the count of boards.
+        QCOMPARE(records[3].mid(13), (QStringList{"", "", "", "", "", "", "", "3", ""}));
+
+        // The PDF: a section of its own after the tables, the set named, each pin's unpowered readings
+        // with their sources and its comparisons in words.
+        const QString pdf = folder.filePath(QStringLiteral("unpowered.pdf"));
+        QCOMPARE(writeReport(actions->currentReport(), {pdf, ReportFormat::Pdf}), QString());
+        QString text = pdfText(pdf);
+        const qsizetype section = text.indexOf(QStringLiteral("Unpowered readings and known-good boards"));
+        QVERIFY2(section > text.indexOf(QStringLiteral("measured:")), qPrintable(text.right(1500)));
+        text = text.mid(section).remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const QString& said :
+             {QStringLiteral("known good: 3 boards: SN 1, SN 2, SN 3"),
+              QStringLiteral(
+                  "IC503 pin 1: diode 512 mV (typed), resistance OL (UNI-T UT61E). DC volts: 3.6 V on "
+                  "the known-good boards (3); this reads the same | diode: 0.52 V on the known-good "
+                  "boards (3); this reads 0.008 V lower, within the limit | resistance: 1.2 k\u2126 on "
+                  "the known-good boards (3); this reads OL (open), differs from the known-good boards"),
+              QStringLiteral(
+                  "IC503 pin 2: diode -x (typed), resistance '1.2k (typed). DC volts: 3.6 V on the "
+                  "known-good boards (3); this reads 0.1 V higher, differs from the known-good boards")}) {
+            QString words = said;
+            QVERIFY2(text.contains(words.remove(QRegularExpression(QStringLiteral("\\s")))),
+                     qPrintable(said));
+        }
+        QVERIFY(!text.contains(QStringLiteral("IC503pin3:")));
     }
 
     void thePdfReadsBackWithEveryComponentAndTheSummary() {

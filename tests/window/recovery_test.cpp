@@ -51,6 +51,30 @@ Recovery sample(const QString& text = QStringLiteral("3.6"),
             std::nullopt};
 }
 
+// The sample with unpowered readings, a typed diode reading and a captured resistance, and two
+// known-good boards with their files.
+Recovery sampleWithUnpowered(const QString& text = QStringLiteral("0.512"),
+                             const QString& meter = QStringLiteral("UNI-T UT61E")) {
+    Recovery recovery = sample();
+    recovery.fields[0].diode = {text, QString(), someTimeMs};
+    recovery.fields[1].resistance = {text, meter, someTimeMs - 1};
+    recovery.fields.push_back(
+        {QStringLiteral("Q304_1"), QString(), QString(), 0, QString(), {}, {QStringLiteral("OL"), meter, 0}});
+    KnownGoodBoard good;
+    good.reference = u"SN 12";
+    good.fileName = u"SN 12.csv";
+    good.savedAtMs = someTimeMs - 86'400'000;
+    good.text(measurementPoints[0], ReadingKind::DcVolts) = u"3.58";
+    good.text(measurementPoints[0], ReadingKind::Diode) = u"0.5120005";
+    good.text(measurementPoints[0], ReadingKind::Resistance) = u"OL";
+    KnownGoodBoard unnamed;
+    unnamed.fileName = u"good.csv";
+    unnamed.text(measurementPoints[44], ReadingKind::DcVolts) = u"-0.002";
+    recovery.knownGood = {{QStringLiteral("/boards/SN 12.csv"), QStringLiteral("/boards/good.csv")},
+                          {good, unnamed}};
+    return recovery;
+}
+
 Recovery closedSample(int unsaved, const QString& reference = QStringLiteral("SN 4711")) {
     Recovery recovery = sample(QStringLiteral("3.6"), reference);
     recovery.closed = ClosedRecord{someTime.addSecs(60), unsaved};
@@ -81,10 +105,25 @@ Recovery largestBoard(const QString& unit) {
                    repeated(unit, longestReference),
                    {},
                    repeated(unit, longestNote),
-                   ClosedRecord{someTime, static_cast<int>(measurementPoints.size())}};
+                   ClosedRecord{someTime, static_cast<int>(measurementPoints.size() * readingKinds.size())}};
+    const RecoveredUnpowered unpowered{repeated(unit, longestReading), repeated(unit, longestMeterName),
+                                       someTimeMs};
     for (const MeasurementPoint& point : measurementPoints)
         board.fields.push_back({QString::fromLatin1(point.field()), repeated(unit, longestReading),
-                                repeated(unit, longestMeterName), someTimeMs, repeated(unit, longestNote)});
+                                repeated(unit, longestMeterName), someTimeMs, repeated(unit, longestNote),
+                                unpowered, unpowered});
+    // The most known-good boards and files, every name at its limit and every value at its longest.
+    KnownGoodBoard good;
+    good.reference = repeated(unit, longestReference).toStdU16String();
+    good.fileName = repeated(unit, longestKnownGoodPath).toStdU16String();
+    good.savedAtMs = someTimeMs;
+    for (const MeasurementPoint& point : measurementPoints) {
+        good.text(point, ReadingKind::DcVolts) = u"-1000000000000.0000005";
+        good.text(point, ReadingKind::Diode) = u"1000000000000.0000005";
+        good.text(point, ReadingKind::Resistance) = u"1000000000000.0000005";
+    }
+    board.knownGood.boards.assign(mostKnownGoodBoards, good);
+    board.knownGood.files.assign(mostKnownGoodBoards, repeated(unit, longestKnownGoodPath));
     return board;
 }
 
@@ -176,15 +215,23 @@ private slots:
     // board's, with the times and the close's record, as written.
     void whatIsWrittenIsReadBackExactly() {
         QFETCH(QString, text);
-        const QString path = folder.filePath(QStringLiteral("r.json"));
+        const QString file = folder.filePath(QStringLiteral("r.json"));
         const QString reference = text.left(static_cast<qsizetype>(longestReference));
         const QString note = text.left(static_cast<qsizetype>(longestNote));
-        Recovery written = sample(text, reference, note);
+        Recovery written = sampleWithUnpowered(text, text.left(static_cast<qsizetype>(longestMeterName)));
+        written.fields[0].text = text;
+        written.fields[1].note = note;
+        written.fields[3].text = text;
+        written.reference = reference;
+        const QString path = text.left(static_cast<qsizetype>(longestKnownGoodPath));
+        written.knownGood.files.front() = path;
+        written.knownGood.boards.front().reference = reference.toStdU16String();
+        written.knownGood.boards.back().fileName = path.toStdU16String();
         written.fields[2].meter = text.left(static_cast<qsizetype>(longestMeterName));
         written.boardNote = note;
         written.closed = ClosedRecord{someTime.addSecs(60), 3};
-        QCOMPARE(writeRecoveryFile(path, written), QString());
-        const RecoveryRead read = readRecoveryFile(path);
+        QCOMPARE(writeRecoveryFile(file, written), QString());
+        const RecoveryRead read = readRecoveryFile(file);
         QVERIFY2(read.recovery.has_value(), qPrintable(read.problem));
         QCOMPARE(*read.recovery, written);
     }
@@ -290,10 +337,10 @@ private slots:
                                                                           "IC503_3")
                                                               << "does not have (\u2068\u202EIC503_3\u2069)";
         QTest::newRow("a later version")
-            << replaced(json, "\"version\":2", "\"version\":3") << "later Harnvik (version 3)";
+            << replaced(json, "\"version\":3", "\"version\":4") << "later Harnvik (version 4)";
         QTest::newRow("a fractional version")
-            << replaced(json, "\"version\":2", "\"version\":1.5") << "no valid version";
-        QTest::newRow("no version") << replaced(json, "\"version\":2", "\"versio\":2") << "no valid version";
+            << replaced(json, "\"version\":3", "\"version\":1.5") << "no valid version";
+        QTest::newRow("no version") << replaced(json, "\"version\":3", "\"versio\":3") << "no valid version";
         QTest::newRow("a note that is a number")
             << replaced(json, "\"resoldered\"", "17") << "the note of field IC503_3 is not a text";
         QTest::newRow("a board note that is a list")
@@ -322,8 +369,8 @@ private slots:
         QTest::newRow("a close without a count") << withClosed("{\"at\":\"2026-12-14T10:43:00\"}") << noClose;
         QTest::newRow("a close with a negative count")
             << withClosed("{\"at\":\"2026-12-14T10:43:00\",\"unsaved\":-1}") << noClose;
-        QTest::newRow("a close with more unsaved than pins")
-            << withClosed("{\"at\":\"2026-12-14T10:43:00\",\"unsaved\":46}") << noClose;
+        QTest::newRow("a close with more unsaved than readings")
+            << withClosed("{\"at\":\"2026-12-14T10:43:00\",\"unsaved\":136}") << noClose;
         QTest::newRow("a close with a fraction")
             << withClosed("{\"at\":\"2026-12-14T10:43:00\",\"unsaved\":2.5}") << noClose;
         QTest::newRow("a close that is true") << withClosed("true") << noClose;
@@ -348,6 +395,47 @@ private slots:
             << "the meter's name of field IC503_3 is longer than 200 characters";
         QTest::newRow("the same field twice")
             << replaced(json, "\"fields\":[", "\"fields\":[" + field + ',') << "names field IC503_1 twice";
+
+        const QByteArray unpowered = recoveryJson(sampleWithUnpowered());
+        QTest::newRow("a diode reading of no text")
+            << replaced(unpowered, "{\"text\":\"0.512\",\"time\"", "{\"text\":512,\"time\"")
+            << "the diode reading of field IC503_1 is not a text with its meter";
+        QTest::newRow("an empty resistance reading")
+            << replaced(unpowered, "\"resistance\":{\"meter\":\"UNI-T UT61E\",\"text\":\"OL\"",
+                        "\"resistance\":{\"meter\":\"UNI-T UT61E\",\"text\":\"\"")
+            << "the resistance reading of field Q304_1 is not a text with its meter";
+        QTest::newRow("a resistance reading's meter of a megabyte")
+            << replaced(unpowered, "UNI-T UT61E", QByteArray(1 << 20, 'U'))
+            << "the resistance reading of field IC503_3's meter is longer than 200 characters";
+        const QString noKnownGood =
+            QStringLiteral("its known-good boards are not boards and files as Harnvik keeps them");
+        QTest::newRow("a known-good value that is no reading")
+            << replaced(unpowered, "\"dc\":\"3.58\"", "\"dc\":\"3.58 volts\"") << noKnownGood;
+        QTest::newRow("a known-good diode value that is negative")
+            << replaced(unpowered, "\"diode\":\"0.5120005\"", "\"diode\":\"-0.5\"") << noKnownGood;
+        QTest::newRow("a known-good value of a megabyte")
+            << replaced(unpowered, "\"dc\":\"3.58\"", "\"dc\":\"3" + QByteArray(1 << 20, '0') + '"')
+            << noKnownGood;
+        QTest::newRow("a known-good pin twice")
+            << replaced(unpowered, "\"pins\":[", "\"pins\":[{\"name\":\"IC503_1\"},") << noKnownGood;
+        QTest::newRow("a known-good pin the guide does not have")
+            << replaced(unpowered, "\"name\":\"IC503_1\",\"resistance\":\"OL\"",
+                        "\"name\":\"IC503_9\",\"resistance\":\"OL\"")
+            << noKnownGood;
+        QTest::newRow("a known-good board's time that is none")
+            << replaced(unpowered, "\"savedAt\":\"", "\"savedAt\":\"x") << noKnownGood;
+        QTest::newRow("known-good files that are no list")
+            << replaced(unpowered, "\"files\":[", "\"files\":7,\"f\":[") << noKnownGood;
+        QTest::newRow("a known-good file's path over its limit")
+            << replaced(unpowered, "/boards/good.csv", QByteArray(longestKnownGoodPath + 1, 'p'))
+            << noKnownGood;
+        QByteArray tooMany = unpowered;
+        const qsizetype filesAt = tooMany.indexOf("\"files\":[") + 9;
+        for (std::size_t i = 0; i < mostKnownGoodBoards; ++i)
+            tooMany.insert(filesAt, "\"f\",");
+        QTest::newRow("more known-good files than kept") << tooMany << noKnownGood;
+        QTest::newRow("known good that is a list")
+            << replaced(unpowered, "\"knownGood\":{", "\"knownGood\":[{") << "damaged or cut short";
     }
 
     void brokenFilesAreRefused() {
@@ -365,7 +453,7 @@ private slots:
             QVERIFY(huge.open(QIODevice::WriteOnly));
             QVERIFY(huge.resize(largestRecoveryBytes + 1));
         }
-        QCOMPARE(readRecoveryFile(path).problem, QStringLiteral("it is larger than 16 MiB"));
+        QCOMPARE(readRecoveryFile(path).problem, QStringLiteral("it is larger than 48 MiB"));
     }
 
     // Only a regular file, after following links, is opened; a pipe would block the start for good.
@@ -684,6 +772,60 @@ private slots:
         guide->show();
         QVERIFY(QTest::qWaitForWindowActive(guide.get()));
         QCOMPARE(QApplication::focusWidget(), field("IC503_3"));
+    }
+
+    // A version 2 file is read by its rule: no unpowered readings and no known-good boards, even
+    // where keys of them stand.
+    void aVersion2FileIsReadByItsOwnRule() {
+        const QByteArray version2 =
+            replaced(recoveryJson(sampleWithUnpowered()), "\"version\":3", "\"version\":2");
+        const RecoveryRead read = readRecoveryJson(version2);
+        QVERIFY2(read.recovery.has_value(), qPrintable(read.problem));
+        Recovery expected = sample();
+        expected.fields.push_back({QStringLiteral("Q304_1"), QString(), QString(), 0, QString()});
+        QCOMPARE(*read.recovery, expected);
+    }
+
+    // An unpowered reading alone, and the known-good boards, are kept within a second; a close with
+    // only an unpowered reading unsaved keeps the file; the next start brings the readings, their
+    // sources and times and the same known-good set back, without the reports it came from.
+    void theUnpoweredReadingsAndTheKnownGoodBoardsComeBack() {
+        guide->show();
+        guide->board().typeUnpowered(measurementPoints[2], ReadingKind::Diode, QStringLiteral("512 mV"));
+        const auto kept = [this] { return readRecoveryFile(keeper->path()).recovery.value_or(Recovery{}); };
+        QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{1}, 1000);
+        QCOMPARE(kept().fields[0].diode.text, QStringLiteral("512 mV"));
+        const std::vector<KnownGoodBoard> good = sampleWithUnpowered().knownGood.boards;
+        guide->board().setKnownGood(KnownGoodSet(good), {u"/gone/SN 12.csv", u"/gone/good.csv"});
+        QTRY_COMPARE_WITH_TIMEOUT(kept().knownGood.boards.size(), std::size_t{2}, 1000);
+        guide->board().markSaved();
+        guide->board().captureUnpowered(measurementPoints[3], ReadingKind::Resistance, QStringLiteral("OL"),
+                                        QStringLiteral("UNI-T UT61E"));
+        const BoardModel before = guide->board().model();
+        guide->close();
+        const RecoveryRead left = readRecoveryFile(keeper->path());
+        QVERIFY2(left.recovery.has_value(), qPrintable(left.problem));
+        QCOMPARE(left.recovery->closed->unsaved, 1);
+
+        newGuide();
+        DialogAnswer asked;
+        answerNextBox(asked, Qt::Key_Return);
+        keeper->offerLeftRecoveries();
+        QVERIFY2(asked.text.startsWith(QStringLiteral("Harnvik was closed with 1 reading")),
+                 qPrintable(asked.text));
+        const BoardModel& after = guide->board().model();
+        for (const MeasurementPoint& point : measurementPoints) {
+            QCOMPARE(after.entry(point).diode, before.entry(point).diode);
+            QCOMPARE(after.entry(point).resistance, before.entry(point).resistance);
+        }
+        QVERIFY(after.entry(measurementPoints[3]).resistance.takenAtMs > 0);
+        QCOMPARE(after.knownGoodFiles(),
+                 (std::vector<std::u16string>{u"/gone/SN 12.csv", u"/gone/good.csv"}));
+        QCOMPARE(after.knownGood().names(), before.knownGood().names());
+        const std::optional<KnownGoodValue>& diode =
+            after.knownGood().value(measurementPoints[0], ReadingKind::Diode);
+        QVERIFY(diode.has_value());
+        QCOMPARE(diode->median, (KindValue{.open = false, .halfMicros = 1'024'001}));
     }
 
     // With every pin measured there is nowhere to carry on: the pin selected stays.
