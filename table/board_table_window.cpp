@@ -47,6 +47,7 @@ private:
 };
 
 constexpr int preferredRows = 20;
+constexpr int smallestRows = 6;
 // The known-good boards' warnings shown above the table; the rest are counted, and in its tooltip.
 constexpr std::size_t warningsShown = 4;
 constexpr int smallestWidthInCharacters = 60;
@@ -127,6 +128,8 @@ void BoardTableWindow::buildControls() {
     view_->setWordWrap(false);
     view_->setTabKeyNavigation(false); // Tab goes on to the status line; the arrows move between cells
     view_->verticalHeader()->hide();
+    // However small the window, a few rows stay in view below the header.
+    view_->setMinimumHeight(view_->verticalHeader()->defaultSectionSize() * smallestRows);
     QHeaderView* header = view_->horizontalHeader();
     header->setStretchLastSection(true);
     const int character = fontMetrics().averageCharWidth();

@@ -125,7 +125,10 @@ class TableTest : public QObject, public testing::ProgramFixture {
     }
     // The colour behind a cell's text, as the table paints it.
     QColor backgroundOf(const MeasurementPoint& point, Column column) const {
+        view()->scrollTo(indexOf(point, column));
         const QRect cell = view()->visualRect(indexOf(point, column));
+        if (!view()->viewport()->rect().contains(cell.topLeft() + QPoint(2, 3)))
+            return {};
         return view()->viewport()->grab().toImage().pixelColor(cell.left() + 2, cell.top() + 3);
     }
     // "Compare with known-good boards…" in the table, by its mnemonic; the file dialog is answered
@@ -145,6 +148,9 @@ class TableTest : public QObject, public testing::ProgramFixture {
                     *said << box->text();
                 dialog.accept();
             });
+        // Back from a dialog, as a window manager gives the keyboard back to the window under it.
+        table()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(table()));
         QTest::keyClick(view(), Qt::Key_C, Qt::AltModifier);
     }
     QString prompt() const {
@@ -510,7 +516,11 @@ private slots:
         const QModelIndex typedCell = view()->model()->index(rowOf(pin("IC506_3")), column);
         doubleClick(typedCell);
         QTRY_VERIFY(cellEditor() != nullptr);
-        QTest::keyClicks(cellEditor(), typed);
+        // QTest types ASCII alone: an Ω goes in as a keyboard's input method would put it.
+        if (typed.contains(QChar(0x2126)))
+            cellEditor()->insert(typed);
+        else
+            QTest::keyClicks(cellEditor(), typed);
         QTest::keyClick(cellEditor(), Qt::Key_Return);
         QTRY_COMPARE(exactly(guide->board().model().textOf(pin("IC506_3"), kind)), typed);
         QCOMPARE(typedCell.data().toString(), typed);
@@ -535,6 +545,8 @@ private slots:
     // stay; the guide field's tooltip says the comparison after its own words.
     void aReadingOffTheKnownGoodBoardsIsAmberAndSaidInWords() {
         openTable();
+        table()->resize(1200, 800); // every row and column in view, whatever the screen
+        QTRY_VERIFY(view()->viewport()->height() > 600);
         guide->board().setKnownGood(
             KnownGoodSet(std::vector{
                 goodBoard(u"SN 12", {{"IC503_7", ReadingKind::DcVolts, u"3.58"}, {"IC503_7", ReadingKind::Diode, u"0.512"}}),
@@ -562,7 +574,7 @@ private slots:
         QVERIFY(isAmber(backgroundOf(pin7, Column::Comparison)));
         QVERIFY(isAmber(backgroundOf(pin7, Column::Deviation)));
         QVERIFY(!isAmber(backgroundOf(pin7, Column::Verdict)));
-        QVERIFY(isGreen(faceOf(field("IC503_7"))));
+        QTRY_VERIFY(isGreen(faceOf(field("IC503_7"))));
         QCOMPARE(field("IC503_7")->toolTip(),
                  QStringLiteral("3.16: in range (expected between 2.8 V and 4.3 V); 3.58 V on the known-good "
                                 "boards (3); this reads 0.42 V lower"));
