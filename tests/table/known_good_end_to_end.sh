@@ -24,13 +24,24 @@ fail() {
     failures=$((failures + 1))
 }
 
-# The program's visible window named exactly $1, once there is one; waits up to 10 s.
+# The program's visible window whose name matches $1, other than $2, once there is one; waits up to
+# 10 s.
 named() {
     for _ in $(seq 100); do
-        found=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1)
-        [[ -n "$found" ]] && { echo "$found"; return; }
+        for found in $(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null); do
+            [[ "$found" != "${2:-}" ]] && { echo "$found"; return; }
+        done
         sleep 0.1
     done
+}
+# Waits up to 10 s for the window to be gone.
+gone() {
+    for _ in $(seq 100); do
+        xdotool getwindowname "$1" >/dev/null 2>&1 || return
+        [[ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "$2" 2>/dev/null)" ]] && return
+        sleep 0.1
+    done
+    fail "the window $2 stayed"
 }
 focus() {
     xdotool windowactivate --sync "$1" 2>/dev/null
@@ -65,9 +76,13 @@ saveGoodBoard() {
     start "$1"
     xdotool key Tab && xdotool type --delay 10 "$2"
     xdotool key ctrl+s
-    sleep 1
+    reference=$(named '^Save report$')
+    [[ -n "$reference" ]] || fail "Ctrl+S asked for no reference"
+    focus "$reference"
     xdotool type --delay 10 "$1" && xdotool key Return
-    sleep 1
+    files=$(named '^Save report$' "$reference")
+    [[ -n "$files" ]] || fail "no file dialog came"
+    focus "$files"
     xdotool type --delay 5 "$work/$1.csv" && xdotool key Return
     waitForFile "$work/$1.csv"
     [[ -s "$work/$1.csv" ]] || fail "the report of $1 was not saved"
@@ -86,9 +101,11 @@ table=$(named '^Board table')
 [[ -n "$table" ]] || fail "Ctrl+T opened no table"
 focus "$table"
 xdotool key alt+c
-sleep 1
+chooser=$(named '^Compare with known-good boards$')
+[[ -n "$chooser" ]] || fail "Alt+C asked for no reports"
+focus "$chooser"
 xdotool type --delay 5 "\"$work/SN12.csv\" \"$work/SN40.csv\"" && xdotool key Return
-sleep 1
+gone "$chooser" '^Compare with known-good boards$'
 focus "$table"
 # Show: takes the keyboard, then on to the list of pins, whose current row is the pin typed in; right
 # to its comparison, past Component, Pin, Expected, Reading, Verdict, Known good and Deviation.
@@ -110,7 +127,7 @@ deviation=$(xclip -o -selection clipboard 2>/dev/null)
 [[ "$deviation" == "-0.42 V (-11.7 %)" ]] || fail "the deviation read: $deviation"
 stop
 
-echo "-- remembered at the next start"
+echo "-- the reports chosen kept in the settings"
 grep -q "SN40.csv" "$XDG_CONFIG_HOME/Harnvik/Harnvik.conf" 2>/dev/null || fail "the reports chosen were not remembered"
 
 if ((failures > 0)); then
