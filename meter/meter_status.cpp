@@ -79,6 +79,8 @@ MeterStatus::MeterStatus(MainWindow& guide, Board& board, MeterSession& session,
     target_->setMargin(4);
     target_->keepHeight();
     steadiness_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // The comparison on the target's line changes with the known-good boards, not only the reading.
+    connect(&board_, &Board::knownGoodChanged, this, &MeterStatus::refresh);
 }
 
 void MeterStatus::showSession() {

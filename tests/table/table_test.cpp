@@ -652,6 +652,22 @@ private slots:
         QCOMPARE(Settings::knownGoodFiles(), QStringList{good});
     }
 
+    // The meter window's line for the selected pin says how the meter's reading compares, after its
+    // own words; without a known-good value for the pin it says nothing more.
+    void theMeterWindowSaysTheComparison() {
+        QVERIFY(startProgram(QStringLiteral("practice")));
+        guide->selectPin(pin("IC503_7"));
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("reading") != QStringLiteral("–"), 5000);
+        QCOMPARE(meterSays("target"), QStringLiteral("IC503 pin 7, expected between 2.8 V and 4.3 V"));
+        guide->board().setKnownGood(
+            KnownGoodSet(std::vector{goodBoard(u"SN 12", {{"IC503_7", ReadingKind::DcVolts, u"7.5"}})}), {});
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            meterSays("target").startsWith(QStringLiteral("IC503 pin 7, expected between 2.8 V and 4.3 V; "
+                                                          "7.5 V on the known-good boards (1); this reads ")),
+            qPrintable(meterSays("target")), 5000);
+        QVERIFY(meterSays("target").endsWith(QStringLiteral(" V lower")));
+    }
+
     // The same choice from the guide's context menu.
     void theGuideOffersTheComparisonToo() {
         QAction* compare = nullptr;
