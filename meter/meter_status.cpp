@@ -40,7 +40,7 @@ QString ageText(qint64 ageMs, bool live, qint64 liveForMs) {
 // What the meter reads now, as a text of its kind that a capture would take: nothing for a reading
 // that is not live, or that a capture would refuse.
 std::optional<std::pair<ReadingKind, std::string>> kindTextOf(const std::optional<MeterLine>& latest,
-                                                             const CaptureResult& result, bool fresh) {
+                                                              const CaptureResult& result, bool fresh) {
     if (!latest || !latest->kind || !fresh)
         return std::nullopt;
     if (*latest->kind == ReadingKind::DcVolts)

@@ -34,10 +34,11 @@ std::optional<KnownGoodBoard> readKnownGoodReport(const QString& path, QString& 
                       .arg(isolated(path), file.problem);
         return std::nullopt;
     }
-    const CsvReadBack read =
-        readReportCsv(std::string_view(file.bytes->constData(), static_cast<std::size_t>(file.bytes->size())));
+    const CsvReadBack read = readReportCsv(
+        std::string_view(file.bytes->constData(), static_cast<std::size_t>(file.bytes->size())));
     if (!read.board) {
-        problem = QStringLiteral("%1 is not a Harnvik report: %2.").arg(isolated(path), fromUtf8(read.problem));
+        problem =
+            QStringLiteral("%1 is not a Harnvik report: %2.").arg(isolated(path), fromUtf8(read.problem));
         return std::nullopt;
     }
     return knownGoodBoardOf(*read.board, path);

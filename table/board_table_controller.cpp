@@ -129,7 +129,8 @@ void BoardTableController::selectNextNotMeasured() {
 }
 
 void BoardTableController::chooseKnownGood() {
-    QWidget* parent = window_ != nullptr && window_->isActiveWindow() ? static_cast<QWidget*>(window_) : &guide_;
+    QWidget* parent =
+        window_ != nullptr && window_->isActiveWindow() ? static_cast<QWidget*>(window_) : &guide_;
     QStringList remembered = Settings::knownGoodFiles();
     QFileDialog dialog(parent, QStringLiteral("Compare with known-good boards"),
                        remembered.isEmpty() ? QString() : QFileInfo(remembered.constLast()).path(),

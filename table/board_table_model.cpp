@@ -44,7 +44,9 @@ QString deviationInWords(ReadingKind kind, const Comparison& comparison) {
     if (!comparison.deviationHalfMicros)
         return {};
     const std::int64_t deviation = *comparison.deviationHalfMicros;
-    QString words = (deviation < 0 ? QStringLiteral("-") : deviation > 0 ? QStringLiteral("+") : QString()) +
+    QString words = (deviation < 0   ? QStringLiteral("-")
+                     : deviation > 0 ? QStringLiteral("+")
+                                     : QString()) +
                     fromUtf8(differenceInWords(kind, deviation));
     if (comparison.deviationPercent)
         words += QStringLiteral(" (%1)").arg(fromUtf8(percentInWords(*comparison.deviationPercent)));
@@ -190,7 +192,8 @@ QVariant BoardTableModel::toolTip(const MeasurementPoint& point, Column column) 
     if (column == Column::Comparison) {
         QStringList lines;
         for (const ReadingKindRow& row : readingKinds) {
-            const std::string words = comparisonInWords(model.knownGood(), point, row.kind, model.textOf(point, row.kind));
+            const std::string words =
+                comparisonInWords(model.knownGood(), point, row.kind, model.textOf(point, row.kind));
             if (!words.empty())
                 lines << fromUtf8(row.name) + QStringLiteral(": ") + fromUtf8(words);
         }
@@ -215,7 +218,8 @@ bool BoardTableModel::differs(const MeasurementPoint& point, Column column) cons
     case Column::ResistanceKnownGood:
         return kindDiffers(columnRow(column).kind);
     case Column::Comparison:
-        return std::ranges::any_of(readingKinds, [&](const ReadingKindRow& row) { return kindDiffers(row.kind); });
+        return std::ranges::any_of(readingKinds,
+                                   [&](const ReadingKindRow& row) { return kindDiffers(row.kind); });
     default:
         return false;
     }
@@ -261,13 +265,16 @@ QVariant BoardTableModel::data(const QModelIndex& index, int role) const {
         case Column::Verdict:
             return static_cast<int>(verdict);
         case Column::KnownGoodBoards: {
-            const std::optional<KnownGoodValue>& known = board_.model().knownGood().value(point, ReadingKind::DcVolts);
+            const std::optional<KnownGoodValue>& known =
+                board_.model().knownGood().value(point, ReadingKind::DcVolts);
             return known ? known->boards : 0;
         }
         case Column::Deviation: {
             // The largest deviations first when descending; none below every deviation.
-            const std::optional<Comparison> comparison = board_.model().comparisonOf(point, ReadingKind::DcVolts);
-            return comparison && comparison->deviationPercent ? std::abs(*comparison->deviationPercent) : -1.0;
+            const std::optional<Comparison> comparison =
+                board_.model().comparisonOf(point, ReadingKind::DcVolts);
+            return comparison && comparison->deviationPercent ? std::abs(*comparison->deviationPercent)
+                                                              : -1.0;
         }
         default:
             return displayed(point, column);
@@ -292,12 +299,14 @@ QVariant BoardTableModel::headerData(int section, Qt::Orientation orientation, i
     QString state = fromUtf8(row.powerState);
     if (role == Qt::ToolTipRole)
         state.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return latin1(row.heading) + (role == Qt::ToolTipRole ? QStringLiteral(": ") : QStringLiteral("\n")) + state;
+    return latin1(row.heading) + (role == Qt::ToolTipRole ? QStringLiteral(": ") : QStringLiteral("\n")) +
+           state;
 }
 
 Qt::ItemFlags BoardTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.isValid() && (index.column() == columnIndex(Column::Note) || isUnpowered(static_cast<Column>(index.column()))))
+    if (index.isValid() &&
+        (index.column() == columnIndex(Column::Note) || isUnpowered(static_cast<Column>(index.column()))))
         flags |= Qt::ItemIsEditable;
     return flags;
 }

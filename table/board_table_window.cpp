@@ -234,9 +234,8 @@ void BoardTableWindow::editCell() {
     const QModelIndex current = view_->currentIndex();
     if (!current.isValid())
         return;
-    const QModelIndex cell = (current.flags() & Qt::ItemIsEditable)
-                                 ? current
-                                 : current.siblingAtColumn(columnIndex(Column::Note));
+    const QModelIndex cell =
+        (current.flags() & Qt::ItemIsEditable) ? current : current.siblingAtColumn(columnIndex(Column::Note));
     view_->setCurrentIndex(cell);
     view_->edit(cell);
 }
@@ -252,9 +251,8 @@ void BoardTableWindow::chooseColumns(const QPoint& at) {
         QAction* action = menu.addAction(latin1(column.heading));
         action->setCheckable(true);
         action->setChecked(!view_->isColumnHidden(section));
-        connect(action, &QAction::toggled, this, [this, section](bool shown) {
-            view_->setColumnHidden(section, !shown);
-        });
+        connect(action, &QAction::toggled, this,
+                [this, section](bool shown) { view_->setColumnHidden(section, !shown); });
     }
     menu.exec(view_->horizontalHeader()->mapToGlobal(at));
 }

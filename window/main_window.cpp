@@ -275,10 +275,9 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
     } else {
         const QString shown =
             reading.size() > longestShown ? reading.left(longestShown) + QChar(0x2026) : reading;
-        description =
-            QStringLiteral("%1: %2 %3").arg(shown, latin1(verdictInWords(verdict)), expectation);
-        const std::string knownGood =
-            comparisonInWords(board_->model().knownGood(), point, ReadingKind::DcVolts, board_->model().reading(point));
+        description = QStringLiteral("%1: %2 %3").arg(shown, latin1(verdictInWords(verdict)), expectation);
+        const std::string knownGood = comparisonInWords(board_->model().knownGood(), point,
+                                                        ReadingKind::DcVolts, board_->model().reading(point));
         if (!knownGood.empty())
             description += QStringLiteral("; ") + fromUtf8(knownGood);
     }

@@ -15,7 +15,14 @@ namespace harnvik {
 
 namespace {
 
-enum class SettingKey : std::uint8_t { LastDevice, ConnectAtStart, Sound, HandsFree, CaptureKey, KnownGoodFiles };
+enum class SettingKey : std::uint8_t {
+    LastDevice,
+    ConnectAtStart,
+    Sound,
+    HandsFree,
+    CaptureKey,
+    KnownGoodFiles
+};
 
 struct SettingRow {
     SettingKey key;

@@ -1,35 +1,35 @@
+#include "report/report.h"
 #include "table/board_table_controller.h"
 #include "table/board_table_model.h"
 #include "table/board_table_window.h"
 #include "table/placement.h"
-#include "report/report.h"
-#include "window/dialogs.h"
-#include "window/settings.h"
 #include "tests/support/find_control.h"
 #include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
 #include "window/application.h"
+#include "window/dialogs.h"
+#include "window/settings.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
-#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -458,7 +458,9 @@ private slots:
         QCOMPARE(heading(Column::Reading), QStringLiteral("Reading\nDC V, powered"));
         QCOMPARE(heading(Column::Diode), QStringLiteral("Diode\ndiode V, unpowered:\nred probe on ground"));
         QCOMPARE(heading(Column::Resistance), QStringLiteral("Resistance\nresistance to ground,\nunpowered"));
-        QCOMPARE(view()->model()->headerData(columnIndex(Column::Diode), Qt::Horizontal, Qt::ToolTipRole)
+        QCOMPARE(view()
+                     ->model()
+                     ->headerData(columnIndex(Column::Diode), Qt::Horizontal, Qt::ToolTipRole)
                      .toString(),
                  QStringLiteral("Diode: diode V, unpowered: red probe on ground"));
         QStringList shown;
@@ -479,7 +481,8 @@ private slots:
                 menu->close();
             });
             QHeaderView* header = view()->horizontalHeader();
-            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), header->mapToGlobal(QPoint(5, 5)));
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    header->mapToGlobal(QPoint(5, 5)));
             QApplication::sendEvent(header->viewport(), &event);
         };
         toggle(QStringLiteral("Source"));
@@ -500,11 +503,13 @@ private slots:
         QTest::newRow("diode in volts") << diode << QStringLiteral("0.512") << noBoards;
         QTest::newRow("diode in millivolts") << diode << QStringLiteral("512 mV") << noBoards;
         QTest::newRow("diode open") << diode << QStringLiteral("OL") << noBoards;
-        QTest::newRow("diode in ohms") << diode << QStringLiteral("512 \u2126") << QStringLiteral("not a reading");
+        QTest::newRow("diode in ohms")
+            << diode << QStringLiteral("512 \u2126") << QStringLiteral("not a reading");
         QTest::newRow("kilohms with a comma") << resistance << QStringLiteral("1,2 k\u2126") << noBoards;
         QTest::newRow("ohms as a word") << resistance << QStringLiteral("1200 ohm") << noBoards;
         QTest::newRow("resistance open") << resistance << QStringLiteral("ol") << noBoards;
-        QTest::newRow("resistance in volts") << resistance << QStringLiteral("1.2 V") << QStringLiteral("not a reading");
+        QTest::newRow("resistance in volts")
+            << resistance << QStringLiteral("1.2 V") << QStringLiteral("not a reading");
     }
 
     void unpoweredReadingsAreTypedInTheirCells() {
@@ -526,11 +531,14 @@ private slots:
         QCOMPARE(typedCell.data().toString(), typed);
         QCOMPARE(typedCell.data(Qt::ToolTipRole).toString(), typed + QLatin1Char('\n') + said);
         const int row = rowOf(pin("IC506_3"));
-        QCOMPARE(typedCell.siblingAtColumn(columnIndex(Column::DiodeSource) + (column - columnIndex(Column::Diode)))
-                     .data()
-                     .toString(),
-                 QStringLiteral("typed"));
-        const QString comparison = typedCell.siblingAtColumn(columnIndex(Column::Comparison)).data().toString();
+        QCOMPARE(
+            typedCell
+                .siblingAtColumn(columnIndex(Column::DiodeSource) + (column - columnIndex(Column::Diode)))
+                .data()
+                .toString(),
+            QStringLiteral("typed"));
+        const QString comparison =
+            typedCell.siblingAtColumn(columnIndex(Column::Comparison)).data().toString();
         QCOMPARE(comparison, said == QStringLiteral("not a reading")
                                  ? latin1(harnvik::rowOf(kind).name) + QStringLiteral(": not a reading")
                                  : QString());
@@ -547,13 +555,15 @@ private slots:
         openTable();
         table()->resize(1200, 800); // every row and column in view, whatever the screen
         QTRY_VERIFY(view()->viewport()->height() > 600);
-        guide->board().setKnownGood(
-            KnownGoodSet(std::vector{
-                goodBoard(u"SN 12", {{"IC503_7", ReadingKind::DcVolts, u"3.58"}, {"IC503_7", ReadingKind::Diode, u"0.512"}}),
-                goodBoard(u"SN 40", {{"IC503_7", ReadingKind::DcVolts, u"3.6"}, {"IC503_7", ReadingKind::Diode, u"0.52"}}),
-                goodBoard(u"SN 77", {{"IC503_7", ReadingKind::DcVolts, u"3.5"}, {"IC503_7", ReadingKind::Resistance, u"OL"}}),
-            }),
-            {});
+        guide->board().setKnownGood(KnownGoodSet(std::vector{
+                                        goodBoard(u"SN 12", {{"IC503_7", ReadingKind::DcVolts, u"3.58"},
+                                                             {"IC503_7", ReadingKind::Diode, u"0.512"}}),
+                                        goodBoard(u"SN 40", {{"IC503_7", ReadingKind::DcVolts, u"3.6"},
+                                                             {"IC503_7", ReadingKind::Diode, u"0.52"}}),
+                                        goodBoard(u"SN 77", {{"IC503_7", ReadingKind::DcVolts, u"3.5"},
+                                                             {"IC503_7", ReadingKind::Resistance, u"OL"}}),
+                                    }),
+                                    {});
         QCOMPARE(testing::findControl<QLabel>(*table(), QStringLiteral("knownGood"))->text(),
                  QStringLiteral("known good: 3 boards: SN 12, SN 40, SN 77"));
         const MeasurementPoint& pin7 = pin("IC503_7");
@@ -566,7 +576,8 @@ private slots:
         guide->selectPin(pin("IC503_1")); // the selected row's highlight would hide any tint
         QCOMPARE(cell(row, Column::Verdict), QStringLiteral("in range"));
         QCOMPARE(cell(row, Column::Deviation), QStringLiteral("-0.42 V (-11.7 %)"));
-        QCOMPARE(cell(row, Column::Comparison), QStringLiteral("differs from the known-good boards (DC volts)"));
+        QCOMPARE(cell(row, Column::Comparison),
+                 QStringLiteral("differs from the known-good boards (DC volts)"));
         QCOMPARE(indexOf(pin7, Column::Deviation).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("-0.42 V (-11.7 %), differs from the known-good boards"));
         QCOMPARE(indexOf(pin7, Column::Comparison).data(Qt::ToolTipRole).toString(),
@@ -590,9 +601,10 @@ private slots:
         guide->board().typeUnpowered(pin7, ReadingKind::Diode, QStringLiteral("0.9"));
         guide->board().typeUnpowered(pin7, ReadingKind::Resistance, QStringLiteral("OL"));
         QCOMPARE(cell(row, Column::Comparison), QStringLiteral("differs from the known-good boards (diode)"));
-        QCOMPARE(indexOf(pin7, Column::Diode).data(Qt::ToolTipRole).toString(),
-                 QStringLiteral("0.9\n0.512 V on the known-good boards (2); this reads 0.388 V higher: differs "
-                                "from the known-good boards"));
+        QCOMPARE(
+            indexOf(pin7, Column::Diode).data(Qt::ToolTipRole).toString(),
+            QStringLiteral("0.9\n0.512 V on the known-good boards (2); this reads 0.388 V higher: differs "
+                           "from the known-good boards"));
         QVERIFY(isAmber(backgroundOf(pin7, Column::Diode)));
         QVERIFY(!isAmber(backgroundOf(pin7, Column::Resistance)));
         QCOMPARE(indexOf(pin7, Column::Resistance).data(Qt::ToolTipRole).toString(),
@@ -615,7 +627,8 @@ private slots:
         QTRY_COMPARE(guide->board().model().knownGood().names().size(), std::size_t{2});
         QCOMPARE(testing::findControl<QLabel>(*table(), QStringLiteral("knownGood"))->text(),
                  QStringLiteral("known good: 2 boards: SN 12, SN 40\nSN 40 reads IC503 pin 8 out of range"));
-        QCOMPARE(cell(rowOf(pin("IC503_7")), Column::KnownGood), QStringLiteral("3.5 V")); // lower of 3.5, 3.58
+        QCOMPARE(cell(rowOf(pin("IC503_7")), Column::KnownGood),
+                 QStringLiteral("3.5 V")); // lower of 3.5, 3.58
         QCOMPARE(cell(rowOf(pin("IC503_7")), Column::KnownGoodBoards), QStringLiteral("2"));
         QCOMPARE(Settings::knownGoodFiles(), (QStringList{newer, older, other}));
 
@@ -647,7 +660,8 @@ private slots:
         QTRY_COMPARE(said.size(), 1);
         QVERIFY2(said.first().startsWith(QStringLiteral("\u2068%1\u2069 is not a Harnvik report: ").arg(bad)),
                  qPrintable(said.first()));
-        QVERIFY(said.first().endsWith(QStringLiteral("The known-good boards compared with stay as they were.")));
+        QVERIFY(
+            said.first().endsWith(QStringLiteral("The known-good boards compared with stay as they were.")));
         QCOMPARE(guide->board().model().knownGood().names(), std::vector<std::u16string>{u"SN 12"});
         QCOMPARE(Settings::knownGoodFiles(), QStringList{good});
     }
