@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace harnvik {
 namespace {
 
@@ -88,6 +90,31 @@ void BM_CaptureToSortedFilteredTablePainted(benchmark::State& state) {
     open.capture(state, true);
 }
 BENCHMARK(BM_CaptureToSortedFilteredTablePainted)->Unit(benchmark::kMicrosecond);
+
+// New known-good boards (10 boards, every pin of every kind) reaching every row of the open table,
+// painted: the comparisons of 45 rows worked out again for what the view shows.
+void BM_KnownGoodToTablePainted(benchmark::State& state) {
+    OpenTable open;
+    std::vector<KnownGoodBoard> boards(10);
+    for (std::size_t board = 0; board < boards.size(); ++board) {
+        boards[board].reference = u"SN " + QString::number(board).toStdU16String();
+        for (const MeasurementPoint& point : measurementPoints) {
+            const std::u16string step = QString::number(board).toStdU16String();
+            boards[board].text(point, ReadingKind::DcVolts) = u"3.5" + step;
+            boards[board].text(point, ReadingKind::Diode) = u"0.51" + step;
+            boards[board].text(point, ReadingKind::Resistance) = u"1.2" + step + u"k";
+        }
+    }
+    const KnownGoodSet set(boards);
+    for (auto _ : state) {
+        const int before = open.changes;
+        open.guide.board().setKnownGood(set, {});
+        if (open.changes == before)
+            state.SkipWithError("the table's rows heard nothing of the known-good boards");
+        QApplication::processEvents(); // the view repaints every row
+    }
+}
+BENCHMARK(BM_KnownGoodToTablePainted)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace harnvik

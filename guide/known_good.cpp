@@ -177,6 +177,15 @@ std::string comparisonInWords(ReadingKind kind, const KnownGoodValue& knownGood,
     return comparison.agrees ? words + ", within the limit" : words;
 }
 
+std::string comparisonInWords(const KnownGoodSet& set, const MeasurementPoint& point, ReadingKind kind,
+                              std::u16string_view text) {
+    const std::optional<KnownGoodValue>& known = set.value(point, kind);
+    if (!known)
+        return {};
+    const std::optional<KindValue> reading = parseKindReading(kind, text);
+    return reading ? comparisonInWords(kind, *known, *reading) : std::string();
+}
+
 std::string percentInWords(double percent) {
     std::array<char, 32> text{};
     std::snprintf(text.data(), text.size(), "%+.1f %%", percent);

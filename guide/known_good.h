@@ -99,6 +99,10 @@ inline constexpr std::string_view differsMarker = "differs from the known-good b
 // "3.58 V on the known-good boards (3); this reads 0.42 V lower"; "…; this reads 0.01 V higher,
 // within the limit"; "…; this reads the same"; open as "OL (open)".
 std::string comparisonInWords(ReadingKind kind, const KnownGoodValue& knownGood, const KindValue& reading);
+// The words of comparisonInWords for a pin's text of the kind; empty when the set has no value for the
+// pin and kind, or the text is no reading of the kind.
+std::string comparisonInWords(const KnownGoodSet& set, const MeasurementPoint& point, ReadingKind kind,
+                              std::u16string_view text);
 // "12.5 %", to one decimal, with its sign.
 std::string percentInWords(double percent);
 // "0.02 V", "from 1.2 kΩ to OL (open)", "all OL (open)".

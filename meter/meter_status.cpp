@@ -1,6 +1,7 @@
 #include "meter/meter_status.h"
 
 #include "guide/board_model.h"
+#include "guide/known_good.h"
 #include "guide/reading_check.h"
 #include "meter/capture.h"
 #include "meter/fitted_label.h"
@@ -8,6 +9,10 @@
 #include "window/board.h"
 #include "window/main_window.h"
 #include "window/text.h"
+
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace harnvik::meter {
 
@@ -32,6 +37,17 @@ QString ageText(qint64 ageMs, bool live, qint64 liveForMs) {
     if (ageMs < liveForMs)
         return QStringLiteral("no longer live");
     return QStringLiteral("no reading for %1 s").arg(ageMs / 1000);
+}
+
+// What the meter reads now, as a text of its kind that a capture would take: nothing for a reading
+// that is not live, or that a capture would refuse.
+std::optional<std::pair<ReadingKind, std::string>> kindTextOf(const std::optional<MeterLine>& latest,
+                                                              const CaptureResult& result, bool fresh) {
+    if (!latest || !latest->kind || !fresh)
+        return std::nullopt;
+    if (*latest->kind == ReadingKind::DcVolts)
+        return result.refusal ? std::nullopt : std::optional(std::pair(ReadingKind::DcVolts, result.text));
+    return std::pair(*latest->kind, latest->overload ? std::string("OL") : latest->valueText);
 }
 
 FittedLabel* namedLabel(int lines, const char* name, QWidget& window) {
@@ -65,6 +81,8 @@ MeterStatus::MeterStatus(MainWindow& guide, Board& board, MeterSession& session,
     target_->setMargin(4);
     target_->keepHeight();
     steadiness_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // The comparison on the target's line changes with the known-good boards, not only the reading.
+    connect(&board_, &Board::knownGoodChanged, this, &MeterStatus::refresh);
 }
 
 void MeterStatus::showSession() {
@@ -109,13 +127,21 @@ void MeterStatus::refresh() {
 
     const MeasurementPoint* point = board_.model().selected();
     const ReadingKind kind = latest && latest->kind ? *latest->kind : ReadingKind::DcVolts;
-    target_->setFullText(point != nullptr ? describeTarget(*point, kind) : QStringLiteral("No pin selected"));
+    QString target = point != nullptr ? describeTarget(*point, kind) : QStringLiteral("No pin selected");
     ReadingStatus verdict = ReadingStatus::Blank;
     if (point != nullptr) {
         const CaptureResult result = captureFrom(latest, session_.hasFreshReading());
         if (!result.refusal)
             verdict = statusOf(verdictOf(*point, fromUtf8(result.text).toStdU16String()));
+        // How the reading compares with the known-good boards, where they give the pin a value.
+        if (const auto kindText = kindTextOf(latest, result, session_.hasFreshReading())) {
+            const std::string words = comparisonInWords(board_.model().knownGood(), *point, kindText->first,
+                                                        fromUtf8(kindText->second).toStdU16String());
+            if (!words.empty())
+                target += QStringLiteral("; ") + fromUtf8(words);
+        }
     }
+    target_->setFullText(target);
     QPalette palette = target_->palette();
     palette.setColor(QPalette::Window, guide_.colourOf(colourOf(verdict)));
     target_->setPalette(palette);

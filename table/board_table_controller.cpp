@@ -2,13 +2,19 @@
 
 #include "table/board_table_window.h"
 #include "window/board.h"
+#include "window/dialogs.h"
 #include "window/main_window.h"
+#include "window/settings.h"
 #include "window/text.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace harnvik::table {
 
@@ -21,15 +27,38 @@ struct ActionRow {
     void (BoardTableController::*triggered)();
 };
 
-constexpr std::array<ActionRow, 3> actionRows{{
+constexpr std::array<ActionRow, 4> actionRows{{
     {"boardTableAction", "Board table\u2026", QKeyCombination(Qt::CTRL, Qt::Key_T),
      &BoardTableController::open},
     {"nextOutOfRangeAction", "Next pin out of range", QKeyCombination(Qt::Key_F3),
      &BoardTableController::selectNextOutOfRange},
     {"nextNotMeasuredAction", "Next pin not measured", QKeyCombination(Qt::Key_F4),
      &BoardTableController::selectNextNotMeasured},
+    {"compareKnownGoodAction", "Compare with known-good boards\u2026", QKeyCombination(),
+     &BoardTableController::chooseKnownGood},
 }};
-static_assert(actionRows.size() == 3);
+static_assert(actionRows.size() == 4);
+
+struct KnownGoodRead {
+    std::vector<KnownGoodBoard> boards;
+    std::vector<std::u16string> files;
+    QStringList problems; // one per file refused
+};
+
+KnownGoodRead readEach(const KnownGoodReader& reader, const QStringList& paths) {
+    KnownGoodRead read;
+    for (const QString& path : paths) {
+        QString problem;
+        std::optional<KnownGoodBoard> board = reader ? reader(path, problem) : std::nullopt;
+        if (!board) {
+            read.problems << problem;
+            continue;
+        }
+        read.boards.push_back(std::move(*board));
+        read.files.push_back(path.toStdU16String());
+    }
+    return read;
+}
 
 } // namespace
 
@@ -40,7 +69,8 @@ BoardTableController::BoardTableController(MainWindow& guide, Board& board)
     for (const ActionRow& row : actionRows) {
         auto* action = new QAction(fromUtf8(row.text), &guide);
         action->setObjectName(latin1(row.objectName));
-        action->setShortcut(QKeySequence(row.key));
+        if (row.key != QKeyCombination())
+            action->setShortcut(QKeySequence(row.key));
         action->setShortcutContext(Qt::WindowShortcut);
         action->setShortcutVisibleInContextMenu(true);
         connect(action, &QAction::triggered, this, row.triggered);
@@ -59,6 +89,7 @@ void BoardTableController::open() {
         // The same actions as the guide's: two shortcuts on one key would be ambiguous.
         window_->addActions(actions_);
         window_->say(lastWords_);
+        connect(window_, &BoardTableWindow::compareChosen, this, &BoardTableController::chooseKnownGood);
         emit windowMade(window_);
     }
     if (!window_->isVisible()) {
@@ -95,6 +126,42 @@ void BoardTableController::selectNextNotMeasured() {
     const QString words = QStringLiteral("Every pin is measured.");
     say(words);
     emit said(words);
+}
+
+void BoardTableController::chooseKnownGood() {
+    QWidget* parent =
+        window_ != nullptr && window_->isActiveWindow() ? static_cast<QWidget*>(window_) : &guide_;
+    QStringList remembered = Settings::knownGoodFiles();
+    QFileDialog dialog(parent, QStringLiteral("Compare with known-good boards"),
+                       remembered.isEmpty() ? QString() : QFileInfo(remembered.constLast()).path(),
+                       QStringLiteral("CSV reports (*.csv);;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QStringList paths;
+    for (const QString& path : dialog.selectedFiles())
+        paths << QFileInfo(path).absoluteFilePath();
+    KnownGoodRead read = readEach(reader_, paths);
+    if (!read.problems.isEmpty()) {
+        showMessage(parent, QMessageBox::Critical, QStringLiteral("Compare with known-good boards"),
+                    read.problems.join(QLatin1Char('\n')) +
+                        QStringLiteral("\nThe known-good boards compared with stay as they were."));
+        return;
+    }
+    board_.setKnownGood(KnownGoodSet(read.boards), std::move(read.files));
+    Settings::setKnownGoodFiles(paths);
+    say(fromUtf8(knownGoodSetInWords(board_.model().knownGood())) + QLatin1Char('.'));
+}
+
+void BoardTableController::compareWithRemembered() {
+    const QStringList paths = Settings::knownGoodFiles();
+    if (paths.isEmpty())
+        return;
+    KnownGoodRead read = readEach(reader_, paths);
+    board_.setKnownGood(KnownGoodSet(read.boards), std::move(read.files));
+    if (!read.problems.isEmpty())
+        say(read.problems.join(QLatin1Char(' ')) + QStringLiteral(" The other known-good boards are used."));
 }
 
 } // namespace harnvik::table

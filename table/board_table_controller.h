@@ -4,6 +4,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include "guide/known_good.h"
+
+#include <functional>
+#include <optional>
 
 class QAction;
 
@@ -16,16 +22,21 @@ namespace harnvik::table {
 
 class BoardTableWindow;
 
+// Reads one saved report as a known-good board, or says in words why not.
+using KnownGoodReader = std::function<std::optional<KnownGoodBoard>(const QString& path, QString& problem)>;
+
 // Gives the guide its board table and the keys to the next pin to look at: Ctrl+T ("Board table…")
 // opens the table, F3 selects the next pin out of range and F4 the next pin not measured, in tab
 // order from the selected pin and round, in the guide and in the table alike. The table is made
-// only when first opened.
+// only when first opened. "Compare with known-good boards…" chooses the saved reports of good boards
+// to compare each reading with; they are remembered and read again at the next start.
 class BoardTableController : public QObject {
     Q_OBJECT
 public:
     BoardTableController(MainWindow& guide, Board& board);
 
-    // Board table…, Next pin out of range, Next pin not measured, for the guide's context menu.
+    // Board table…, Next pin out of range, Next pin not measured, Compare with known-good boards…,
+    // for the guide's context menu.
     QList<QAction*> menuActions() const { return actions_; }
     BoardTableWindow* tableWindow() const { return window_; }
 
@@ -35,6 +46,14 @@ public:
     void say(const QString& words);
     void selectNextOutOfRange();
     void selectNextNotMeasured();
+    // Asks for the reports of known-good boards and compares with them; one that cannot be read is
+    // refused in words, and nothing changes.
+    void chooseKnownGood();
+    // How a report is read, which the report's own code knows.
+    void setKnownGoodReader(KnownGoodReader reader) { reader_ = std::move(reader); }
+    // The reports last chosen, read again; those gone or unreadable are said in the status line and
+    // the rest are used.
+    void compareWithRemembered();
 
 signals:
     // The table has just been made: the meter gives it the capture key.
@@ -47,6 +66,7 @@ private:
     Board& board_;
     QList<QAction*> actions_;
     QString lastWords_;
+    KnownGoodReader reader_;
     QPointer<BoardTableWindow> window_;
 };
 

@@ -1,5 +1,7 @@
 #include "table/board_table_model.h"
 
+#include "guide/kind_reading.h"
+#include "guide/known_good.h"
 #include "guide/reading_check.h"
 #include "window/board.h"
 #include "window/text.h"
@@ -9,6 +11,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace harnvik::table {
@@ -18,6 +22,8 @@ namespace {
 // Tints behind the verdict's words, light enough that the words stay readable on them.
 const QColor inRangeTint(0xC8, 0xF0, 0xC8);
 const QColor outOfRangeTint(0xF8, 0xC0, 0xC0);
+// Behind a reading that differs from the known-good boards: neither the document's green nor its red.
+const QColor differsTint(0xFF, 0xD8, 0x80);
 
 // Local and readable; empty when the time is not known.
 QString timeInWords(std::int64_t takenAtMs) {
@@ -27,37 +33,47 @@ QString timeInWords(std::int64_t takenAtMs) {
                                  QStringLiteral("d MMM yyyy HH:mm:ss"));
 }
 
-QVariant displayed(const MeasurementPoint& point, const PinEntry& entry, Verdict verdict, Column column) {
-    switch (column) {
-    case Column::Component:
-        return latin1(point.group().designator);
-    case Column::Pin:
-        return QString::number(point.pin);
-    case Column::Expected:
-        return fromUtf8(rangeInWords(point.rule));
-    case Column::Reading:
-        return exactly(entry.reading);
-    case Column::Verdict:
-        return fromUtf8(verdictInWords(verdict));
-    case Column::Source:
-        return fromUtf8(sourceInWords(entry));
-    case Column::Time:
-        return timeInWords(entry.takenAtMs);
-    case Column::Note:
-        break;
-    }
-    return exactly(entry.note);
+QString unpoweredSource(const UnpoweredReading& reading) {
+    if (reading.text.empty())
+        return {};
+    return fromUtf8(reading.meter.empty() ? typedSource : std::string_view(reading.meter));
 }
 
-// Readings by their value, then the texts that are no reading, then the pins not measured.
-auto readingOrder(const QString& text) {
+// "-0.42 V (-11.7 %)": the reading less the known-good value, and that in % of it.
+QString deviationInWords(ReadingKind kind, const Comparison& comparison) {
+    if (!comparison.deviationHalfMicros)
+        return {};
+    const std::int64_t deviation = *comparison.deviationHalfMicros;
+    QString words = (deviation < 0   ? QStringLiteral("-")
+                     : deviation > 0 ? QStringLiteral("+")
+                                     : QString()) +
+                    fromUtf8(differenceInWords(kind, deviation));
+    if (comparison.deviationPercent)
+        words += QStringLiteral(" (%1)").arg(fromUtf8(percentInWords(*comparison.deviationPercent)));
+    return words;
+}
+
+bool isUnpowered(Column column) {
+    return column == Column::Diode || column == Column::Resistance;
+}
+
+// Readings by their value (open above every value), then the texts that are no reading, then the
+// pins not measured. The field's by the document's own reading of a text.
+auto readingOrder(ReadingKind kind, const QString& text) {
     const std::u16string units = text.toStdU16String();
-    const std::optional<Reading> reading = parseReading(units);
+    const auto notAReading = std::tuple(text.isEmpty() ? 3 : 2, 0.0, text);
+    if (kind == ReadingKind::DcVolts) {
+        const std::optional<Reading> reading = parseReading(units);
+        if (!reading)
+            return notAReading;
+        const double magnitude =
+            static_cast<double>(reading->thousandths) + (reading->beyondThousandths ? 0.5 : 0.0);
+        return std::tuple(0, reading->negative ? -magnitude : magnitude, QString());
+    }
+    const std::optional<KindValue> reading = parseKindReading(kind, units);
     if (!reading)
-        return std::tuple(text.isEmpty() ? 2 : 1, 0.0, text);
-    const double magnitude =
-        static_cast<double>(reading->thousandths) + (reading->beyondThousandths ? 0.5 : 0.0);
-    return std::tuple(0, reading->negative ? -magnitude : magnitude, QString());
+        return notAReading;
+    return std::tuple(reading->open ? 1 : 0, static_cast<double>(reading->halfMicros), QString());
 }
 
 } // namespace
@@ -67,7 +83,10 @@ BoardTableModel::BoardTableModel(Board& board, QObject* parent)
     , board_(board) {
     connect(&board_, &Board::readingChanged, this, &BoardTableModel::rowChanged);
     connect(&board_, &Board::noteChanged, this, &BoardTableModel::rowChanged);
+    connect(&board_, &Board::unpoweredChanged, this,
+            [this](const MeasurementPoint& point, ReadingKind) { rowChanged(point); });
     connect(&board_, &Board::cleared, this, &BoardTableModel::allRowsChanged);
+    connect(&board_, &Board::knownGoodChanged, this, &BoardTableModel::allRowsChanged);
 }
 
 const MeasurementPoint& BoardTableModel::pointAt(int row) {
@@ -82,6 +101,130 @@ int BoardTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(columns.size());
 }
 
+QVariant BoardTableModel::displayed(const MeasurementPoint& point, Column column) const {
+    const BoardModel& model = board_.model();
+    const PinEntry& entry = model.entry(point);
+    const ReadingKind kind = columnRow(column).kind;
+    const std::optional<KnownGoodValue>& known = model.knownGood().value(point, kind);
+    switch (column) {
+    case Column::Component:
+        return latin1(point.group().designator);
+    case Column::Pin:
+        return QString::number(point.pin);
+    case Column::Expected:
+        return fromUtf8(rangeInWords(point.rule));
+    case Column::Reading:
+        return exactly(entry.reading);
+    case Column::Verdict:
+        return fromUtf8(verdictInWords(model.verdictOf(point)));
+    case Column::Source:
+        return fromUtf8(sourceInWords(entry));
+    case Column::Time:
+        return timeInWords(entry.takenAtMs);
+    case Column::KnownGood:
+    case Column::DiodeKnownGood:
+    case Column::ResistanceKnownGood:
+        return known ? fromUtf8(valueInWords(kind, known->median)) : QString();
+    case Column::Deviation: {
+        const std::optional<Comparison> comparison = model.comparisonOf(point, kind);
+        return comparison ? deviationInWords(kind, *comparison) : QString();
+    }
+    case Column::Comparison: {
+        QStringList differing;
+        QStringList compared;
+        QStringList notReadings;
+        for (const ReadingKindRow& row : readingKinds) {
+            const std::u16string& text = model.textOf(point, row.kind);
+            if (row.kind != ReadingKind::DcVolts && !text.empty() && !parseKindReading(row.kind, text))
+                notReadings << fromUtf8(row.name) + QStringLiteral(": ") + latin1(noReadingWords);
+            if (const std::optional<Comparison> comparison = model.comparisonOf(point, row.kind)) {
+                compared << fromUtf8(row.name);
+                if (!comparison->agrees)
+                    differing << fromUtf8(row.name);
+            }
+        }
+        QStringList words;
+        if (!differing.isEmpty())
+            words << latin1(differsMarker) + QStringLiteral(" (") + differing.join(QStringLiteral(", ")) +
+                         QLatin1Char(')');
+        else if (!compared.isEmpty())
+            words << QStringLiteral("agrees with the known-good boards");
+        return (words + notReadings).join(QStringLiteral("; "));
+    }
+    case Column::KnownGoodBoards:
+        return known ? QString::number(known->boards) : QString();
+    case Column::Spread:
+        return known ? fromUtf8(spreadInWords(kind, known->spread)) : QString();
+    case Column::Diode:
+    case Column::Resistance:
+        return exactly(model.textOf(point, kind));
+    case Column::DiodeSource:
+    case Column::ResistanceSource:
+        return unpoweredSource(*entry.unpowered(kind));
+    case Column::DiodeTime:
+    case Column::ResistanceTime:
+        return timeInWords(entry.unpowered(kind)->takenAtMs);
+    case Column::Note:
+        break;
+    }
+    return exactly(entry.note);
+}
+
+// A long text is cut by its cell; its tooltip holds the whole of it. An unpowered reading's also
+// says how it compares, or that it is no reading; the comparison column's says each kind's words.
+QVariant BoardTableModel::toolTip(const MeasurementPoint& point, Column column) const {
+    const BoardModel& model = board_.model();
+    if (column == Column::Reading || column == Column::Note)
+        return displayed(point, column);
+    if (isUnpowered(column)) {
+        const ReadingKind kind = columnRow(column).kind;
+        const std::u16string& text = model.textOf(point, kind);
+        if (text.empty())
+            return {};
+        if (!parseKindReading(kind, text))
+            return exactly(text) + QStringLiteral("\n") + latin1(noReadingWords);
+        const std::string words = comparisonInWords(model.knownGood(), point, kind, text);
+        if (words.empty())
+            return exactly(text) + QStringLiteral("\nno known-good boards to compare with");
+        return exactly(text) + QLatin1Char('\n') + fromUtf8(words) +
+               (differs(point, column) ? QStringLiteral(": ") + latin1(differsMarker) : QString());
+    }
+    if (column == Column::Comparison) {
+        QStringList lines;
+        for (const ReadingKindRow& row : readingKinds) {
+            const std::string words =
+                comparisonInWords(model.knownGood(), point, row.kind, model.textOf(point, row.kind));
+            if (!words.empty())
+                lines << fromUtf8(row.name) + QStringLiteral(": ") + fromUtf8(words);
+        }
+        return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
+    }
+    return {};
+}
+
+// Whether the cell shows a reading, or a comparison, that differs from the known-good boards.
+bool BoardTableModel::differs(const MeasurementPoint& point, Column column) const {
+    const BoardModel& model = board_.model();
+    const auto kindDiffers = [&](ReadingKind kind) {
+        const std::optional<Comparison> comparison = model.comparisonOf(point, kind);
+        return comparison && !comparison->agrees;
+    };
+    switch (column) {
+    case Column::KnownGood:
+    case Column::Deviation:
+    case Column::Diode:
+    case Column::DiodeKnownGood:
+    case Column::Resistance:
+    case Column::ResistanceKnownGood:
+        return kindDiffers(columnRow(column).kind);
+    case Column::Comparison:
+        return std::ranges::any_of(readingKinds,
+                                   [&](const ReadingKindRow& row) { return kindDiffers(row.kind); });
+    default:
+        return false;
+    }
+}
+
 QVariant BoardTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
@@ -92,52 +235,90 @@ QVariant BoardTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return displayed(point, entry, verdict, column);
+        return displayed(point, column);
     case Qt::ToolTipRole:
-        // A long reading or note is cut by its cell; its tooltip holds the whole of it.
-        if (column == Column::Reading || column == Column::Note)
-            return displayed(point, entry, verdict, column);
+        return toolTip(point, column);
+    case Qt::AccessibleTextRole:
+        // Amber alone says nothing to a screen reader.
+        if (differs(point, column) && column != Column::Comparison)
+            return displayed(point, column).toString() + QStringLiteral(", ") + latin1(differsMarker);
         return {};
     case Qt::BackgroundRole:
+        if (differs(point, column))
+            return QBrush(differsTint);
         if (column != Column::Verdict || verdict == Verdict::NotMeasured)
             return {};
         return QBrush(verdict == Verdict::InRange ? inRangeTint : outOfRangeTint);
     case Qt::ForegroundRole:
-        if (column == Column::Verdict && verdict != Verdict::NotMeasured)
+        if ((column == Column::Verdict && verdict != Verdict::NotMeasured) || differs(point, column))
             return QBrush(Qt::black); // on the tint, whatever the palette
         return {};
     case sortKeyRole:
-        if (column == Column::Pin)
+        switch (column) {
+        case Column::Pin:
             return point.pin;
-        if (column == Column::Time)
+        case Column::Time:
             return static_cast<qlonglong>(entry.takenAtMs);
-        if (column == Column::Verdict)
+        case Column::DiodeTime:
+        case Column::ResistanceTime:
+            return static_cast<qlonglong>(entry.unpowered(columnRow(column).kind)->takenAtMs);
+        case Column::Verdict:
             return static_cast<int>(verdict);
-        return displayed(point, entry, verdict, column);
+        case Column::KnownGoodBoards: {
+            const std::optional<KnownGoodValue>& known =
+                board_.model().knownGood().value(point, ReadingKind::DcVolts);
+            return known ? known->boards : 0;
+        }
+        case Column::Deviation: {
+            // The largest deviations first when descending; none below every deviation.
+            const std::optional<Comparison> comparison =
+                board_.model().comparisonOf(point, ReadingKind::DcVolts);
+            return comparison && comparison->deviationPercent ? std::abs(*comparison->deviationPercent)
+                                                              : -1.0;
+        }
+        default:
+            return displayed(point, column);
+        }
     case verdictRole:
         return static_cast<int>(verdict);
+    case differsRole:
+        return differs(point, column);
     default:
         return {};
     }
 }
 
 QVariant BoardTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount() ||
+        (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return QAbstractTableModel::headerData(section, orientation, role);
-    return latin1(columns[static_cast<std::size_t>(section)].heading);
+    const ColumnRow& row = columns[static_cast<std::size_t>(section)];
+    if (row.powerState.empty())
+        return latin1(row.heading);
+    // The power state under the heading; in the tooltip, on one line.
+    QString state = fromUtf8(row.powerState);
+    if (role == Qt::ToolTipRole)
+        state.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return latin1(row.heading) + (role == Qt::ToolTipRole ? QStringLiteral(": ") : QStringLiteral("\n")) +
+           state;
 }
 
 Qt::ItemFlags BoardTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() == columnIndex(Column::Note))
+    if (index.isValid() &&
+        (index.column() == columnIndex(Column::Note) || isUnpowered(static_cast<Column>(index.column()))))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
 
 bool BoardTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || index.column() != columnIndex(Column::Note))
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    board_.setNote(pointAt(index.row()), value.toString());
+    const auto column = static_cast<Column>(index.column());
+    if (column == Column::Note)
+        board_.setNote(pointAt(index.row()), value.toString());
+    else
+        board_.typeUnpowered(pointAt(index.row()), columnRow(column).kind, value.toString());
     return true;
 }
 
@@ -174,10 +355,12 @@ bool BoardTableRows::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePa
 }
 
 bool BoardTableRows::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    if (left.column() != columnIndex(Column::Reading))
+    const auto column = static_cast<Column>(left.column());
+    if (column != Column::Reading && !isUnpowered(column))
         return QSortFilterProxyModel::lessThan(left, right);
-    return readingOrder(left.data(Qt::DisplayRole).toString()) <
-           readingOrder(right.data(Qt::DisplayRole).toString());
+    const ReadingKind kind = columnRow(column).kind;
+    return readingOrder(kind, left.data(Qt::DisplayRole).toString()) <
+           readingOrder(kind, right.data(Qt::DisplayRole).toString());
 }
 
 } // namespace harnvik::table

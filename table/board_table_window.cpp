@@ -1,5 +1,6 @@
 #include "table/board_table_window.h"
 
+#include "guide/known_good.h"
 #include "guide/limits.h"
 #include "table/board_table_model.h"
 #include "table/placement.h"
@@ -15,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -25,20 +28,28 @@ namespace harnvik::table {
 
 namespace {
 
-// The note's editor takes no more than a note holds.
-class NoteDelegate : public QStyledItemDelegate {
+// A cell's editor takes no more than its text holds: a note's, or a reading's.
+class LimitedDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    LimitedDelegate(std::size_t longest, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , longest_(static_cast<int>(longest)) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setMaxLength(static_cast<int>(longestNote));
+            line->setMaxLength(longest_);
         return editor;
     }
+
+private:
+    int longest_;
 };
 
 constexpr int preferredRows = 20;
+constexpr int smallestRows = 6;
+// The known-good boards' warnings shown above the table; the rest are counted, and in its tooltip.
+constexpr std::size_t warningsShown = 4;
 constexpr int smallestWidthInCharacters = 60;
 
 } // namespace
@@ -57,7 +68,9 @@ BoardTableWindow::BoardTableWindow(MainWindow& guide, Board& board)
     connect(&board_, &Board::selectionChanged, this, &BoardTableWindow::followSelection);
     connect(&board_, &Board::boardNoteChanged, this, &BoardTableWindow::showBoardNote);
     connect(&board_, &Board::cleared, this, &BoardTableWindow::showBoardNote);
+    connect(&board_, &Board::knownGoodChanged, this, &BoardTableWindow::showKnownGood);
     showBoardNote();
+    showKnownGood();
     followSelection(board_.model().selected());
 }
 
@@ -69,6 +82,15 @@ void BoardTableWindow::buildControls() {
     connect(boardNote_, &QLineEdit::textEdited, this, &BoardTableWindow::boardNoteEdited);
     auto* noteLabel = new QLabel(QStringLiteral("Board &note:"), this);
     noteLabel->setBuddy(boardNote_);
+
+    knownGood_ = new QLabel(this);
+    knownGood_->setObjectName(QStringLiteral("knownGood"));
+    knownGood_->setWordWrap(true);
+    knownGood_->setTextFormat(Qt::PlainText);
+    knownGood_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    compare_ = new QPushButton(QStringLiteral("&Compare with known-good boards\u2026"), this);
+    compare_->setObjectName(QStringLiteral("compareKnownGood"));
+    connect(compare_, &QPushButton::clicked, this, &BoardTableWindow::compareChosen);
 
     filter_ = new QComboBox(this);
     filter_->setObjectName(QStringLiteral("pinFilter"));
@@ -97,25 +119,33 @@ void BoardTableWindow::buildControls() {
     view_->setObjectName(QStringLiteral("pins"));
     view_->setAccessibleName(QStringLiteral("Pins"));
     view_->setModel(rows_);
-    view_->setItemDelegateForColumn(columnIndex(Column::Note), new NoteDelegate(view_));
+    view_->setItemDelegateForColumn(columnIndex(Column::Note), new LimitedDelegate(longestNote, view_));
+    for (const Column unpowered : {Column::Diode, Column::Resistance})
+        view_->setItemDelegateForColumn(columnIndex(unpowered), new LimitedDelegate(longestReading, view_));
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::DoubleClicked);
     view_->setWordWrap(false);
     view_->setTabKeyNavigation(false); // Tab goes on to the status line; the arrows move between cells
     view_->verticalHeader()->hide();
+    // However small the window, a few rows stay in view below the header.
+    view_->setMinimumHeight(view_->verticalHeader()->defaultSectionSize() * smallestRows);
     QHeaderView* header = view_->horizontalHeader();
     header->setStretchLastSection(true);
     const int character = fontMetrics().averageCharWidth();
-    for (const ColumnRow& column : columns)
+    for (const ColumnRow& column : columns) {
         view_->setColumnWidth(columnIndex(column.column), column.widthInCharacters * character);
+        view_->setColumnHidden(columnIndex(column.column), !column.shownByDefault);
+    }
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, &BoardTableWindow::chooseColumns);
     // Tab order until a column is chosen; a click on a heading sorts by it as the combo does.
     header->setSortIndicator(-1, Qt::AscendingOrder);
     view_->setSortingEnabled(true);
     connect(header, &QHeaderView::sortIndicatorChanged, this, &BoardTableWindow::showSort);
     view_->installEventFilter(this);
     connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.column() != columnIndex(Column::Note))
+        if (!(index.flags() & Qt::ItemIsEditable))
             choose(index);
     });
 
@@ -136,8 +166,12 @@ void BoardTableWindow::buildControls() {
     choiceRow->addWidget(sortColumn_);
     choiceRow->addWidget(descending_);
     choiceRow->addStretch();
+    auto* knownGoodRow = new QHBoxLayout;
+    knownGoodRow->addWidget(knownGood_, 1);
+    knownGoodRow->addWidget(compare_, 0, Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(noteRow);
+    layout->addLayout(knownGoodRow);
     layout->addLayout(choiceRow);
     layout->addWidget(view_, 1);
     layout->addWidget(status_);
@@ -156,7 +190,8 @@ void BoardTableWindow::placeBesideGuide() {
     const int character = fontMetrics().averageCharWidth();
     int tableWidth = 0;
     for (const ColumnRow& column : columns)
-        tableWidth += column.widthInCharacters * character;
+        if (column.shownByDefault)
+            tableWidth += column.widthInCharacters * character;
     const QSize decoration(frame.left() + frame.right(), frame.top() + frame.bottom());
     // The rows and their heading, and the lines above and below them.
     const int rowsHeight = view_->verticalHeader()->defaultSectionSize() * (preferredRows + 1);
@@ -181,7 +216,7 @@ bool BoardTableWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         // Reaches the table only when F2 is not the capture key, whose shortcut comes first.
         if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
-            editNote();
+            editCell();
             return true;
         }
     }
@@ -194,13 +229,49 @@ void BoardTableWindow::choose(const QModelIndex& index) {
     guide_.selectPin(BoardTableModel::pointAt(rows_->mapToSource(index).row()));
 }
 
-void BoardTableWindow::editNote() {
+// The current cell when it can be edited, the row's note otherwise.
+void BoardTableWindow::editCell() {
     const QModelIndex current = view_->currentIndex();
     if (!current.isValid())
         return;
-    const QModelIndex note = current.siblingAtColumn(columnIndex(Column::Note));
-    view_->setCurrentIndex(note);
-    view_->edit(note);
+    const QModelIndex cell =
+        (current.flags() & Qt::ItemIsEditable) ? current : current.siblingAtColumn(columnIndex(Column::Note));
+    view_->setCurrentIndex(cell);
+    view_->edit(cell);
+}
+
+// Every column but the pin's own, each shown or hidden by a tick.
+void BoardTableWindow::chooseColumns(const QPoint& at) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("columnChooser"));
+    for (const ColumnRow& column : columns) {
+        if (column.column == Column::Component || column.column == Column::Pin)
+            continue;
+        const int section = columnIndex(column.column);
+        QAction* action = menu.addAction(latin1(column.heading));
+        action->setCheckable(true);
+        action->setChecked(!view_->isColumnHidden(section));
+        connect(action, &QAction::toggled, this,
+                [this, section](bool shown) { view_->setColumnHidden(section, !shown); });
+    }
+    menu.exec(view_->horizontalHeader()->mapToGlobal(at));
+}
+
+// The boards compared with, and each pin out of range on them, in words.
+void BoardTableWindow::showKnownGood() {
+    const KnownGoodSet& set = board_.model().knownGood();
+    QStringList lines{fromUtf8(knownGoodSetInWords(set))};
+    const std::size_t shown = std::min(set.warnings().size(), warningsShown);
+    for (std::size_t at = 0; at < shown; ++at)
+        lines << fromUtf8(set.warnings()[at]);
+    if (set.warnings().size() > shown)
+        lines << QStringLiteral("and %1 more pins out of range on them").arg(set.warnings().size() - shown);
+    knownGood_->setText(lines.join(QLatin1Char('\n')));
+    // Every warning, where the lines above are cut short.
+    QStringList all{lines.first()};
+    for (const std::string& warning : set.warnings())
+        all << fromUtf8(warning);
+    knownGood_->setToolTip(all.join(QLatin1Char('\n')));
 }
 
 void BoardTableWindow::followSelection(const MeasurementPoint* point) {

@@ -9,6 +9,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
+class QPoint;
+class QPushButton;
 class QTableView;
 
 namespace harnvik {
@@ -24,7 +26,9 @@ class BoardTableRows;
 // Every pin at a glance: the board's note above a table of the pins, sorted and filtered from the
 // keyboard as well as by the header, with a status line below. Enter or a double-click on a row
 // selects that pin in the guide as a click would, and the keyboard stays here; the current row
-// follows the guide's selection. A pin's note is edited by a double-click on its cell, or F2.
+// follows the guide's selection. A pin's note and its unpowered readings are edited by a double-click
+// on their cells, or F2 (the note, from any other column). Above the table, the known-good boards
+// compared with and their warnings; the header's context menu chooses the columns shown.
 class BoardTableWindow : public QWidget {
     Q_OBJECT
 public:
@@ -36,13 +40,19 @@ public:
     // room for both.
     void placeBesideGuide();
 
+signals:
+    // "Compare with known-good boards…" was clicked.
+    void compareChosen();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
     void choose(const QModelIndex& index);
-    void editNote();
+    void editCell();
+    void chooseColumns(const QPoint& at);
+    void showKnownGood();
     void followSelection(const MeasurementPoint* point);
     void sortChosen();
     void showSort(int column, Qt::SortOrder order);
@@ -59,6 +69,8 @@ private:
     QCheckBox* descending_ = nullptr;
     QTableView* view_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* knownGood_ = nullptr;
+    QPushButton* compare_ = nullptr;
 };
 
 } // namespace harnvik::table

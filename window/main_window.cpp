@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include "guide/known_good.h"
 #include "guide/limits.h"
 #include "guide/pin_prompt.h"
 #include "guide/reading_check.h"
@@ -114,6 +115,10 @@ MainWindow::MainWindow(QWidget* parent)
     board_->select(pointByPrompt(promptCaption()));
     connect(board_, &Board::readingChanged, this, &MainWindow::showReading);
     connect(board_, &Board::cleared, this, &MainWindow::showCleared);
+    connect(board_, &Board::knownGoodChanged, this, [this] {
+        for (const MeasurementPoint& point : measurementPoints)
+            describeReading(point);
+    });
 
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setObjectName(latin1(layout::refreshTimerName));
@@ -271,6 +276,10 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
         const QString shown =
             reading.size() > longestShown ? reading.left(longestShown) + QChar(0x2026) : reading;
         description = QStringLiteral("%1: %2 %3").arg(shown, latin1(verdictInWords(verdict)), expectation);
+        const std::string knownGood = comparisonInWords(board_->model().knownGood(), point,
+                                                        ReadingKind::DcVolts, board_->model().reading(point));
+        if (!knownGood.empty())
+            description += QStringLiteral("; ") + fromUtf8(knownGood);
     }
     // A tooltip that looks like markup is shown as rich text: such a text is escaped, and shown as typed.
     field->setToolTip(Qt::mightBeRichText(description)

@@ -1,6 +1,7 @@
 #include "window/program.h"
 
 #include "meter/meter_window.h"
+#include "report/known_good_reports.h"
 #include "report/report_actions.h"
 #include "table/board_table_controller.h"
 #include "table/board_table_window.h"
@@ -62,6 +63,9 @@ Program::Program()
     QObject::connect(report_, &report::ReportActions::confirmed, passingNote_, &PassingNote::say);
     QObject::connect(report_, &report::ReportActions::confirmed, table_, &table::BoardTableController::say);
     QObject::connect(table_, &table::BoardTableController::said, passingNote_, &PassingNote::say);
+    // The known-good boards are read as reports; those chosen last time are compared with at once.
+    table_->setKnownGoodReader(&report::readKnownGoodReport);
+    table_->compareWithRemembered();
 }
 
 Program::~Program() = default;

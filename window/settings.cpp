@@ -15,7 +15,14 @@ namespace harnvik {
 
 namespace {
 
-enum class SettingKey : std::uint8_t { LastDevice, ConnectAtStart, Sound, HandsFree, CaptureKey };
+enum class SettingKey : std::uint8_t {
+    LastDevice,
+    ConnectAtStart,
+    Sound,
+    HandsFree,
+    CaptureKey,
+    KnownGoodFiles
+};
 
 struct SettingRow {
     SettingKey key;
@@ -23,14 +30,15 @@ struct SettingRow {
     bool flagByDefault; // a flag's default; the texts' default is empty
 };
 
-constexpr std::array<SettingRow, 5> settingKeys{{
+constexpr std::array<SettingRow, 6> settingKeys{{
     {SettingKey::LastDevice, "meter/lastDevice", false},
     {SettingKey::ConnectAtStart, "meter/connectAtStart", false},
     {SettingKey::Sound, "meter/sound", true},
     {SettingKey::HandsFree, "meter/handsFree", false},
     {SettingKey::CaptureKey, "meter/captureKey", false},
+    {SettingKey::KnownGoodFiles, "table/knownGoodFiles", false},
 }};
-static_assert(settingKeys.size() == 5);
+static_assert(settingKeys.size() == 6);
 
 // Each row where its key's number points.
 constexpr bool rowsInKeyOrder() {
@@ -140,6 +148,18 @@ QVariant Settings::captureKey() {
 
 void Settings::setCaptureKey(const QString& portableText) {
     writeSetting(SettingKey::CaptureKey, portableText);
+}
+
+// A list as QSettings gives it back: one text alone comes as a text.
+QStringList Settings::knownGoodFiles() {
+    const QVariant value = readSetting(SettingKey::KnownGoodFiles);
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isEmpty() ? QStringList() : QStringList{value.toString()};
+    return value.toStringList();
+}
+
+void Settings::setKnownGoodFiles(const QStringList& files) {
+    writeSetting(SettingKey::KnownGoodFiles, files);
 }
 
 // Where QSettings keeps an application's settings: the organisation's folder, the application's

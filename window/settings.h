@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace harnvik {
@@ -27,6 +28,9 @@ public:
     // Its check is the capture key's own.
     static QVariant captureKey();
     static void setCaptureKey(const QString& portableText);
+    // The known-good boards' reports last chosen to compare with, as paths.
+    static QStringList knownGoodFiles();
+    static void setKnownGoodFiles(const QStringList& files);
 
     static QString fileName();
     // Why the settings file is not used in this run, in words; empty when it is.

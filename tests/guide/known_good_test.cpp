@@ -273,6 +273,19 @@ const SaidCase saidCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Words, KnownGoodWords, ::testing::ValuesIn(saidCases), harnvik::testing::CaseName());
 
+// A pin's text as typed: words only where the set has a value of that kind and the text reads as one.
+TEST(KnownGoodWords, SayAPinsTextOnlyWhenBothAreThere) {
+    const KnownGoodSet set(std::vector{board(u"SN 12", 1, {{"IC503_7", DcVolts, u"3.58"}})});
+    const MeasurementPoint& pin7 = pointNamed("IC503_7");
+    EXPECT_EQ(comparisonInWords(set, pin7, DcVolts, u" 3,16 V"),
+              "3.58 V on the known-good boards (1); this reads 0.42 V lower");
+    EXPECT_EQ(comparisonInWords(set, pin7, DcVolts, u"probe slipped"), "");
+    EXPECT_EQ(comparisonInWords(set, pin7, DcVolts, u""), "");
+    EXPECT_EQ(comparisonInWords(set, pin7, Diode, u"0.5"), "");
+    EXPECT_EQ(comparisonInWords(set, pointNamed("IC503_6"), DcVolts, u"3.16"), "");
+    EXPECT_EQ(comparisonInWords(KnownGoodSet(), pin7, DcVolts, u"3.16"), "");
+}
+
 TEST(KnownGoodWords, SayTheSpread) {
     EXPECT_EQ(spreadInWords(DcVolts, across(20 * milli)), "0.02 V");
     EXPECT_EQ(spreadInWords(Resistance, fromToOpen(value(1200 * unit))),

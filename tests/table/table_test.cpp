@@ -1,3 +1,4 @@
+#include "report/report.h"
 #include "table/board_table_controller.h"
 #include "table/board_table_model.h"
 #include "table/board_table_window.h"
@@ -6,19 +7,29 @@
 #include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
 #include "window/application.h"
+#include "window/dialogs.h"
+#include "window/settings.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -30,6 +41,35 @@ namespace {
 
 const MeasurementPoint& pin(std::string_view field) {
     return *pointByField(field);
+}
+
+using KindTexts = std::initializer_list<std::tuple<std::string_view, ReadingKind, std::u16string>>;
+
+// A known-good board with these texts, as the chooser builds it from a report.
+KnownGoodBoard goodBoard(std::u16string reference, KindTexts texts) {
+    KnownGoodBoard board;
+    board.reference = std::move(reference);
+    for (const auto& [field, kind, text] : texts)
+        board.text(pin(field), kind) = text;
+    return board;
+}
+
+// A CSV report as the program saves it, of a board with these DC readings.
+void writeReport(const QString& path, std::u16string reference, std::string savedAt,
+                 std::initializer_list<std::pair<std::string_view, std::u16string>> readings) {
+    BoardModel board;
+    for (const auto& [field, text] : readings)
+        board.restore(pin(field), text, {}, 0);
+    board.setReference(std::move(reference));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(
+        report::reportCsv(report::makeReport(board, std::move(savedAt), [](std::int64_t) { return 0; }))));
+}
+
+// The amber behind a reading that differs from the known-good boards, by its colour alone.
+bool isAmber(const QColor& colour) {
+    return colour.red() > 240 && colour.green() > 200 && colour.green() < 230 && colour.blue() < 150;
 }
 
 } // namespace
@@ -80,6 +120,39 @@ class TableTest : public QObject, public testing::ProgramFixture {
         QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, at);
     }
     const MeasurementPoint* selected() const { return guide->board().model().selected(); }
+    QModelIndex indexOf(const MeasurementPoint& point, Column column) const {
+        return view()->model()->index(rowOf(point), columnIndex(column));
+    }
+    // The colour behind a cell's text, as the table paints it.
+    QColor backgroundOf(const MeasurementPoint& point, Column column) const {
+        view()->scrollTo(indexOf(point, column));
+        const QRect cell = view()->visualRect(indexOf(point, column));
+        if (!view()->viewport()->rect().contains(cell.topLeft() + QPoint(2, 3)))
+            return {};
+        return view()->viewport()->grab().toImage().pixelColor(cell.left() + 2, cell.top() + 3);
+    }
+    // "Compare with known-good boards…" in the table, by its mnemonic; the file dialog is answered
+    // with these files, the other dialogs (a refusal) kept in `said`.
+    void chooseKnownGood(const QStringList& files, QStringList* said = nullptr) {
+        answerNextDialog([files](QDialog& dialog) {
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QStringList quoted;
+            for (const QString& file : files)
+                quoted << QLatin1Char('"') + file + QLatin1Char('"');
+            name->setText(quoted.join(QLatin1Char(' ')));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        if (said != nullptr)
+            answerNextDialog([said](QDialog& dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+                    *said << box->text();
+                dialog.accept();
+            });
+        // Back from a dialog, as a window manager gives the keyboard back to the window under it.
+        table()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(table()));
+        QTest::keyClick(view(), Qt::Key_C, Qt::AltModifier);
+    }
     QString prompt() const {
         return testing::findControl<QLabel>(*guide, QStringLiteral("Information"))->text();
     }
@@ -373,6 +446,258 @@ private slots:
         QCOMPARE(selected(), &pin("IC503_3"));
         QCOMPARE(view()->currentIndex().row(), rowOf(pin("IC503_3")));
         keyboardStaysInTheTable();
+    }
+
+    // The header names each kind's power state and the probe convention; the columns beyond those
+    // shown at first are chosen from the header's context menu.
+    void theHeaderNamesThePowerStatesAndChoosesColumns() {
+        openTable();
+        const auto heading = [this](Column column) {
+            return view()->model()->headerData(columnIndex(column), Qt::Horizontal).toString();
+        };
+        QCOMPARE(heading(Column::Reading), QStringLiteral("Reading\nDC V, powered"));
+        QCOMPARE(heading(Column::Diode), QStringLiteral("Diode\ndiode V, unpowered:\nred probe on ground"));
+        QCOMPARE(heading(Column::Resistance), QStringLiteral("Resistance\nresistance to ground,\nunpowered"));
+        QCOMPARE(view()
+                     ->model()
+                     ->headerData(columnIndex(Column::Diode), Qt::Horizontal, Qt::ToolTipRole)
+                     .toString(),
+                 QStringLiteral("Diode: diode V, unpowered: red probe on ground"));
+        QStringList shown;
+        for (const table::ColumnRow& row : table::columns)
+            if (!view()->isColumnHidden(columnIndex(row.column)))
+                shown << latin1(row.heading);
+        QCOMPARE(shown, (QStringList{"Component", "Pin", "Expected", "Reading", "Verdict", "Known good",
+                                     "Deviation", "Comparison", "Diode", "Resistance", "Note"}));
+
+        // Source ticked in the header's menu shows; Note unticked hides.
+        const auto toggle = [this](const QString& heading) {
+            QTimer::singleShot(0, this, [heading] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu != nullptr);
+                for (QAction* action : menu->actions())
+                    if (action->text() == heading)
+                        action->trigger();
+                menu->close();
+            });
+            QHeaderView* header = view()->horizontalHeader();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    header->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(header->viewport(), &event);
+        };
+        toggle(QStringLiteral("Source"));
+        QVERIFY(!view()->isColumnHidden(columnIndex(Column::Source)));
+        toggle(QStringLiteral("Note"));
+        QVERIFY(view()->isColumnHidden(columnIndex(Column::Note)));
+    }
+
+    // Diode and resistance readings typed in their cells: the board keeps them as typed; a text
+    // that is no reading of its kind is said so; without known-good boards there is no verdict.
+    void unpoweredReadingsAreTypedInTheirCells_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        const int diode = columnIndex(Column::Diode);
+        const int resistance = columnIndex(Column::Resistance);
+        const QString noBoards = QStringLiteral("no known-good boards to compare with");
+        QTest::newRow("diode in volts") << diode << QStringLiteral("0.512") << noBoards;
+        QTest::newRow("diode in millivolts") << diode << QStringLiteral("512 mV") << noBoards;
+        QTest::newRow("diode open") << diode << QStringLiteral("OL") << noBoards;
+        QTest::newRow("diode in ohms")
+            << diode << QStringLiteral("512 \u2126") << QStringLiteral("not a reading");
+        QTest::newRow("kilohms with a comma") << resistance << QStringLiteral("1,2 k\u2126") << noBoards;
+        QTest::newRow("ohms as a word") << resistance << QStringLiteral("1200 ohm") << noBoards;
+        QTest::newRow("resistance open") << resistance << QStringLiteral("ol") << noBoards;
+        QTest::newRow("resistance in volts")
+            << resistance << QStringLiteral("1.2 V") << QStringLiteral("not a reading");
+    }
+
+    void unpoweredReadingsAreTypedInTheirCells() {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        openTable();
+        const auto kind = table::columns.at(static_cast<std::size_t>(column)).kind;
+        const QModelIndex typedCell = view()->model()->index(rowOf(pin("IC506_3")), column);
+        doubleClick(typedCell);
+        QTRY_VERIFY(cellEditor() != nullptr);
+        // QTest types ASCII alone: an Ω goes in as a keyboard's input method would put it.
+        if (typed.contains(QChar(0x2126)))
+            cellEditor()->insert(typed);
+        else
+            QTest::keyClicks(cellEditor(), typed);
+        QTest::keyClick(cellEditor(), Qt::Key_Return);
+        QTRY_COMPARE(exactly(guide->board().model().textOf(pin("IC506_3"), kind)), typed);
+        QCOMPARE(typedCell.data().toString(), typed);
+        QCOMPARE(typedCell.data(Qt::ToolTipRole).toString(), typed + QLatin1Char('\n') + said);
+        const int row = rowOf(pin("IC506_3"));
+        QCOMPARE(
+            typedCell
+                .siblingAtColumn(columnIndex(Column::DiodeSource) + (column - columnIndex(Column::Diode)))
+                .data()
+                .toString(),
+            QStringLiteral("typed"));
+        const QString comparison =
+            typedCell.siblingAtColumn(columnIndex(Column::Comparison)).data().toString();
+        QCOMPARE(comparison, said == QStringLiteral("not a reading")
+                                 ? latin1(harnvik::rowOf(kind).name) + QStringLiteral(": not a reading")
+                                 : QString());
+        // The guide's field and the document's verdict know nothing of it.
+        QCOMPARE(cell(row, Column::Verdict), QStringLiteral("not measured"));
+        QCOMPARE(field("IC506_3")->text(), QString());
+        QVERIFY(!isAmber(backgroundOf(pin("IC506_3"), Column::Comparison)));
+    }
+
+    // A reading off the known-good value by more than its limit: "differs from the known-good
+    // boards" in words and in amber, in its own cells; the document's verdict and the guide's green
+    // stay; the guide field's tooltip says the comparison after its own words.
+    void aReadingOffTheKnownGoodBoardsIsAmberAndSaidInWords() {
+        openTable();
+        table()->resize(1200, 800); // every row and column in view, whatever the screen
+        QTRY_VERIFY(view()->viewport()->height() > 600);
+        guide->board().setKnownGood(KnownGoodSet(std::vector{
+                                        goodBoard(u"SN 12", {{"IC503_7", ReadingKind::DcVolts, u"3.58"},
+                                                             {"IC503_7", ReadingKind::Diode, u"0.512"}}),
+                                        goodBoard(u"SN 40", {{"IC503_7", ReadingKind::DcVolts, u"3.6"},
+                                                             {"IC503_7", ReadingKind::Diode, u"0.52"}}),
+                                        goodBoard(u"SN 77", {{"IC503_7", ReadingKind::DcVolts, u"3.5"},
+                                                             {"IC503_7", ReadingKind::Resistance, u"OL"}}),
+                                    }),
+                                    {});
+        QCOMPARE(testing::findControl<QLabel>(*table(), QStringLiteral("knownGood"))->text(),
+                 QStringLiteral("known good: 3 boards: SN 12, SN 40, SN 77"));
+        const MeasurementPoint& pin7 = pin("IC503_7");
+        const int row = rowOf(pin7);
+        QCOMPARE(cell(row, Column::KnownGood), QStringLiteral("3.58 V"));
+        QCOMPARE(cell(row, Column::Deviation), QString());
+        QCOMPARE(cell(row, Column::Comparison), QString());
+
+        QTest::keyClicks(field("IC503_7"), "3.16");
+        guide->selectPin(pin("IC503_1")); // the selected row's highlight would hide any tint
+        QCOMPARE(cell(row, Column::Verdict), QStringLiteral("in range"));
+        QCOMPARE(cell(row, Column::Deviation), QStringLiteral("-0.42 V (-11.7 %)"));
+        QCOMPARE(cell(row, Column::Comparison),
+                 QStringLiteral("differs from the known-good boards (DC volts)"));
+        QCOMPARE(indexOf(pin7, Column::Deviation).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("-0.42 V (-11.7 %), differs from the known-good boards"));
+        QCOMPARE(indexOf(pin7, Column::Comparison).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("DC volts: 3.58 V on the known-good boards (3); this reads 0.42 V lower"));
+        QVERIFY(isAmber(backgroundOf(pin7, Column::Comparison)));
+        QVERIFY(isAmber(backgroundOf(pin7, Column::Deviation)));
+        QVERIFY(!isAmber(backgroundOf(pin7, Column::Verdict)));
+        QTRY_VERIFY(isGreen(faceOf(field("IC503_7"))));
+        QCOMPARE(field("IC503_7")->toolTip(),
+                 QStringLiteral("3.16: in range (expected between 2.8 V and 4.3 V); 3.58 V on the known-good "
+                                "boards (3); this reads 0.42 V lower"));
+
+        // Within the limit: agrees, and no amber.
+        field("IC503_7")->setText(QString());
+        QTest::keyClicks(field("IC503_7"), "3.6");
+        guide->selectPin(pin("IC503_1"));
+        QCOMPARE(cell(row, Column::Comparison), QStringLiteral("agrees with the known-good boards"));
+        QVERIFY(!isAmber(backgroundOf(pin7, Column::Comparison)));
+
+        // The unpowered kinds compare in their own cells: the median of 0.512 and 0.52 is the lower.
+        guide->board().typeUnpowered(pin7, ReadingKind::Diode, QStringLiteral("0.9"));
+        guide->board().typeUnpowered(pin7, ReadingKind::Resistance, QStringLiteral("OL"));
+        QCOMPARE(cell(row, Column::Comparison), QStringLiteral("differs from the known-good boards (diode)"));
+        QCOMPARE(
+            indexOf(pin7, Column::Diode).data(Qt::ToolTipRole).toString(),
+            QStringLiteral("0.9\n0.512 V on the known-good boards (2); this reads 0.388 V higher: differs "
+                           "from the known-good boards"));
+        QVERIFY(isAmber(backgroundOf(pin7, Column::Diode)));
+        QVERIFY(!isAmber(backgroundOf(pin7, Column::Resistance)));
+        QCOMPARE(indexOf(pin7, Column::Resistance).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("OL\nOL (open) on the known-good boards (1); this reads OL too"));
+    }
+
+    // Reports of good boards chosen through the dialog, as the program saves them: the newest of a
+    // reference counts, a board out of range is warned of, and the choice is remembered for the next
+    // start, where a report gone is said and the rest used.
+    void knownGoodReportsAreChosenAndRemembered() {
+        QTemporaryDir folder;
+        const QString older = folder.filePath(QStringLiteral("SN 12 old.csv"));
+        const QString newer = folder.filePath(QStringLiteral("SN 12.csv"));
+        const QString other = folder.filePath(QStringLiteral("SN 40.csv"));
+        writeReport(older, u"SN 12", "2026-12-01T09:00:00", {{"IC503_7", u"3.9"}});
+        writeReport(newer, u"SN 12", "2026-12-10T09:00:00", {{"IC503_7", u"3.58"}});
+        writeReport(other, u"SN 40", "2026-12-02T09:00:00", {{"IC503_7", u"3.5"}, {"IC503_8", u"12"}});
+        openTable();
+        chooseKnownGood({newer, older, other});
+        QTRY_COMPARE(guide->board().model().knownGood().names().size(), std::size_t{2});
+        QCOMPARE(testing::findControl<QLabel>(*table(), QStringLiteral("knownGood"))->text(),
+                 QStringLiteral("known good: 2 boards: SN 12, SN 40\nSN 40 reads IC503 pin 8 out of range"));
+        QCOMPARE(cell(rowOf(pin("IC503_7")), Column::KnownGood),
+                 QStringLiteral("3.5 V")); // lower of 3.5, 3.58
+        QCOMPARE(cell(rowOf(pin("IC503_7")), Column::KnownGoodBoards), QStringLiteral("2"));
+        QCOMPARE(Settings::knownGoodFiles(), (QStringList{newer, older, other}));
+
+        QFile::remove(other);
+        QVERIFY(startProgram());
+        QCOMPARE(guide->board().model().knownGood().names(), std::vector<std::u16string>{u"SN 12"});
+        openTable();
+        QVERIFY2(status().contains(QStringLiteral("\u2068%1\u2069").arg(other)), qPrintable(status()));
+        QVERIFY(status().endsWith(QStringLiteral("The other known-good boards are used.")));
+        QCOMPARE(cell(rowOf(pin("IC503_7")), Column::KnownGood), QStringLiteral("3.58 V"));
+    }
+
+    // A report that cannot be read is refused in words naming it, and nothing changes: neither the
+    // boards compared with nor the choice remembered.
+    void aReportThatCannotBeReadChangesNothing() {
+        QTemporaryDir folder;
+        const QString good = folder.filePath(QStringLiteral("good.csv"));
+        const QString bad = folder.filePath(QStringLiteral("notes.csv"));
+        writeReport(good, u"SN 12", "2026-12-10T09:00:00", {{"IC503_7", u"3.58"}});
+        QFile notes(bad);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("pin,value\r\n7,3.6\r\n");
+        notes.close();
+        openTable();
+        chooseKnownGood({good});
+        QTRY_COMPARE(guide->board().model().knownGood().names().size(), std::size_t{1});
+        QStringList said;
+        chooseKnownGood({good, bad}, &said);
+        QTRY_COMPARE(said.size(), 1);
+        QVERIFY2(said.first().startsWith(QStringLiteral("\u2068%1\u2069 is not a Harnvik report: ").arg(bad)),
+                 qPrintable(said.first()));
+        QVERIFY(
+            said.first().endsWith(QStringLiteral("The known-good boards compared with stay as they were.")));
+        QCOMPARE(guide->board().model().knownGood().names(), std::vector<std::u16string>{u"SN 12"});
+        QCOMPARE(Settings::knownGoodFiles(), QStringList{good});
+    }
+
+    // The meter window's line for the selected pin says how the meter's reading compares, after its
+    // own words; without a known-good value for the pin it says nothing more.
+    void theMeterWindowSaysTheComparison() {
+        QVERIFY(startProgram(QStringLiteral("practice")));
+        guide->selectPin(pin("IC503_7"));
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("reading") != QStringLiteral("–"), 5000);
+        QCOMPARE(meterSays("target"), QStringLiteral("IC503 pin 7, expected between 2.8 V and 4.3 V"));
+        guide->board().setKnownGood(
+            KnownGoodSet(std::vector{goodBoard(u"SN 12", {{"IC503_7", ReadingKind::DcVolts, u"7.5"}})}), {});
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            meterSays("target").startsWith(QStringLiteral("IC503 pin 7, expected between 2.8 V and 4.3 V; "
+                                                          "7.5 V on the known-good boards (1); this reads ")),
+            qPrintable(meterSays("target")), 5000);
+        QVERIFY(meterSays("target").endsWith(QStringLiteral(" V lower")));
+    }
+
+    // The same choice from the guide's context menu.
+    void theGuideOffersTheComparisonToo() {
+        QAction* compare = nullptr;
+        for (QAction* action : tables().menuActions())
+            if (action->objectName() == QStringLiteral("compareKnownGoodAction"))
+                compare = action;
+        QVERIFY(compare != nullptr);
+        QCOMPARE(compare->text(), QStringLiteral("Compare with known-good boards\u2026"));
+        bool asked = false;
+        answerNextDialog([&asked](QDialog& dialog) {
+            asked = qobject_cast<QFileDialog*>(&dialog) != nullptr;
+            dialog.reject();
+        });
+        compare->trigger();
+        QVERIFY(asked);
+        QVERIFY(guide->board().model().knownGood().empty());
     }
 
     // Beside the guide on a screen with room, never over it; where there is no room beside it, the

@@ -107,6 +107,7 @@ private slots:
             QStringLiteral("Board table…\tCtrl+T"),
             QStringLiteral("Next pin out of range\tF3"),
             QStringLiteral("Next pin not measured\tF4"),
+            QStringLiteral("Compare with known-good boards…"),
             QStringLiteral("-"),
             QStringLiteral("Meter…\tCtrl+M"),
             QStringLiteral("Capture the meter's reading\tF2"),
