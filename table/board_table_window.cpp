@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace harnvik::table {
 
 namespace {
@@ -134,8 +136,13 @@ void BoardTableWindow::buildControls() {
     header->setStretchLastSection(true);
     const int character = fontMetrics().averageCharWidth();
     for (const ColumnRow& column : columns) {
-        view_->setColumnWidth(columnIndex(column.column), column.widthInCharacters * character);
-        view_->setColumnHidden(columnIndex(column.column), !column.shownByDefault);
+        const int index = columnIndex(column.column);
+        // Words are cut by no column: each is as wide as its heading and its cells' words need,
+        // up to twice its width in characters (the comparison and the note take what is left).
+        const int planned = column.widthInCharacters * character;
+        view_->resizeColumnToContents(index);
+        view_->setColumnWidth(index, std::clamp(view_->columnWidth(index), planned, 2 * planned));
+        view_->setColumnHidden(index, !column.shownByDefault);
     }
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this, &BoardTableWindow::chooseColumns);
@@ -191,7 +198,7 @@ void BoardTableWindow::placeBesideGuide() {
     int tableWidth = 0;
     for (const ColumnRow& column : columns)
         if (column.shownByDefault)
-            tableWidth += column.widthInCharacters * character;
+            tableWidth += view_->columnWidth(columnIndex(column.column));
     const QSize decoration(frame.left() + frame.right(), frame.top() + frame.bottom());
     // The rows and their heading, and the lines above and below them.
     const int rowsHeight = view_->verticalHeader()->defaultSectionSize() * (preferredRows + 1);
