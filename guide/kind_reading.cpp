@@ -174,7 +174,9 @@ std::u16string exactText(const KindValue& value) {
     if (value.open)
         return u"OL";
     const std::int64_t micros = std::llabs(value.halfMicros) / 2;
-    std::string text = (value.halfMicros < 0 ? "-" : "") + decimal(micros);
+    std::string text = decimal(micros);
+    if (value.halfMicros < 0)
+        text.insert(text.begin(), '-'); // not "-" + text, which MinGW's gcc 12 warns of wrongly
     if (value.halfMicros % 2 != 0)
         text +=
             (micros % 1'000'000 == 0 ? ".000000" : std::string(6 - (text.size() - text.find('.') - 1), '0')) +

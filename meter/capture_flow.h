@@ -24,9 +24,9 @@ class MeterSession;
 bool expectsGround(const MeasurementPoint& point);
 
 // Capturing readings into the board's pins, each into the reading of the kind the meter's mode
-// measures (a DC voltage into the field, a diode or resistance reading beside it): the capture key waits for a steady reading made after
-// it, and hands-free capture takes steady readings by itself, once the probe has left the contact of
-// the last capture or of a pin chosen by hand. Every attempt ends in captureEnded.
+// measures (a DC voltage into the field, a diode or resistance reading beside it): the capture key waits for
+// a steady reading made after it, and hands-free capture takes steady readings by itself, once the probe has
+// left the contact of the last capture or of a pin chosen by hand. Every attempt ends in captureEnded.
 class CaptureFlow : public QObject {
     Q_OBJECT
 public:

@@ -81,7 +81,9 @@ std::string plainValue(const KindValue& value) {
     if (value.open)
         return "OL";
     const std::int64_t micros = (value.halfMicros < 0 ? -value.halfMicros : value.halfMicros) / 2;
-    std::string text = (value.halfMicros < 0 && micros != 0 ? "-" : "") + std::to_string(micros / 1'000'000);
+    std::string text = std::to_string(micros / 1'000'000);
+    if (value.halfMicros < 0 && micros != 0)
+        text.insert(text.begin(), '-'); // not "-" + text, which MinGW's gcc 12 warns of wrongly
     std::string fraction = std::to_string(micros % 1'000'000);
     fraction.insert(0, 6 - fraction.size(), '0');
     while (!fraction.empty() && fraction.back() == '0')

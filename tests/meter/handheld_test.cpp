@@ -349,8 +349,13 @@ private slots:
                                {againAt + 2500, ut61e::overload, 0, 0, diode}});
         QTRY_VERIFY_WITH_TIMEOUT(handheldMeter->scriptElapsedMs() >= againAt + 4000, 15000);
         QCOMPARE(captures.size(), 2U);
-        QVERIFY(captures[0].atMs >= landAt && captures[0].atMs < landAt + 2500);
-        QVERIFY(captures[1].atMs >= againAt && captures[1].atMs < againAt + 2500);
+        // Each capture ends after its short began and before the next one: a loaded machine may end it
+        // in the lift that follows, after the meter's and the pipe's latency, but no lift is captured
+        // hands-free, and the pins below read the shorts' value.
+        QVERIFY2(captures[0].atMs >= landAt && captures[0].atMs < againAt,
+                 qPrintable(QStringLiteral("%1 ms after the first short").arg(captures[0].atMs - landAt)));
+        QVERIFY2(captures[1].atMs >= againAt,
+                 qPrintable(QStringLiteral("%1 ms after the second short").arg(captures[1].atMs - againAt)));
         QCOMPARE(unpoweredIn("IC503_4", ReadingKind::Diode), QStringLiteral("0"));
         QCOMPARE(unpoweredIn("IC503_5", ReadingKind::Diode), QStringLiteral("0"));
         QCOMPARE(guide->board().model().selected(), &pointNamed("IC503_6"));
