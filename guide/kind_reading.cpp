@@ -125,8 +125,10 @@ std::optional<KindValue> parseKindReading(ReadingKind kind, std::u16string_view 
         return std::nullopt;
 
     // Digits kept after the point: those down to the millionth of the unit.
-    const auto kept = static_cast<std::size_t>(6 + *power);
-    const std::int64_t mostWhole = saturatedUnits / powersOfTen[static_cast<std::size_t>(3 + *power)] * 1000;
+    const int keptDigits = 6 + *power;
+    const int wholePower = 3 + *power;
+    const auto kept = static_cast<std::size_t>(keptDigits);
+    const std::int64_t mostWhole = saturatedUnits / powersOfTen[static_cast<std::size_t>(wholePower)] * 1000;
     std::int64_t whole = 0;
     std::int64_t fraction = 0;
     std::size_t fractionDigits = 0;

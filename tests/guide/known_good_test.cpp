@@ -114,7 +114,7 @@ TEST(KnownGoodSet, CountsAReferenceOnceByItsNewestReportAndWarnsOfRedPins) {
         board(u"SN 40", 100, {{"IC503_1", DcVolts, u"3.65"}}), // as new: the later one counts
         board(u"", 50, {{"IC503_1", Diode, u"0.5"}}),
     };
-    KnownGoodBoard unnamed = boards.back();
+    const KnownGoodBoard& unnamed = boards.back();
     std::vector<KnownGoodBoard> all = boards;
     all.back().fileName = u"good.csv";
     all.push_back(unnamed);
