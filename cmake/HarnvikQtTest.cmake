@@ -45,3 +45,16 @@ function(harnvik_discover_qtests target prefix)
         VERBATIM)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${tests_file})
 endfunction()
+
+# The command that runs a test on an X server of its own: xvfb-run picks the first free server number
+# from the one given, and two runs starting together from the same number can take the same one, the
+# second failing with no display. Each test here starts from a number of its own, and each build (the
+# suites run side by side) from a range of its own.
+set(HARNVIK_XVFB_FIRST_SERVER 200 CACHE STRING "The first X server number the tests on Xvfb start from")
+set_property(GLOBAL PROPERTY harnvik_xvfb_next ${HARNVIK_XVFB_FIRST_SERVER})
+function(harnvik_xvfb_run out_var screen)
+    get_property(number GLOBAL PROPERTY harnvik_xvfb_next)
+    math(EXPR next "${number} + 5")
+    set_property(GLOBAL PROPERTY harnvik_xvfb_next ${next})
+    set(${out_var} xvfb-run --auto-servernum --server-num=${number} "--server-args=-screen 0 ${screen}x24" PARENT_SCOPE)
+endfunction()
