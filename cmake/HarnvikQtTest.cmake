@@ -15,6 +15,22 @@
 # binary that waits long there is cut into SHARDS processes, prefix.1 to prefix.n, each running
 # every n-th function, so that they wait side by side.
 set(HARNVIK_QTEST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/HarnvikQtTestList.cmake)
+# Every test runs through this, with a home and XDG folders of its own (tests/support/in-own-home).
+set(HARNVIK_OWN_HOME ${PROJECT_SOURCE_DIR}/tests/support/in-own-home)
+
+# add_test(NAME name COMMAND program [argument...]) for every test of ours: the program runs in a home
+# of its own. A target named as the program stands for its file, as add_test takes it.
+function(harnvik_add_test)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "COMMAND")
+    if(arg_UNPARSED_ARGUMENTS OR NOT arg_NAME OR NOT arg_COMMAND)
+        message(FATAL_ERROR "harnvik_add_test takes NAME and COMMAND only")
+    endif()
+    list(POP_FRONT arg_COMMAND program)
+    if(TARGET ${program})
+        set(program $<TARGET_FILE:${program}>)
+    endif()
+    add_test(NAME ${arg_NAME} COMMAND ${HARNVIK_OWN_HOME} ${program} ${arg_COMMAND})
+endfunction()
 
 function(harnvik_discover_qtests target prefix)
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "MATCHING;EXCLUDING;SHARDS;COST" "ENVIRONMENT")
@@ -40,7 +56,7 @@ function(harnvik_discover_qtests target prefix)
                 -D EXECUTABLE=$<TARGET_FILE:${target}> -D PREFIX=${prefix} -D MATCHING=${arg_MATCHING}
                 -D EXCLUDING=${arg_EXCLUDING} -D ONE_PROCESS=${HARNVIK_SANITIZE}
                 -D SHARDS=${arg_SHARDS} -D COST=${arg_COST}
-                -D ENVIRONMENT=${environment} -P ${HARNVIK_QTEST_SCRIPT}
+                -D ENVIRONMENT=${environment} -D OWN_HOME=${HARNVIK_OWN_HOME} -P ${HARNVIK_QTEST_SCRIPT}
         BYPRODUCTS ${functions_file} ${tests_file}
         VERBATIM)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${tests_file})
@@ -49,12 +65,14 @@ endfunction()
 # The command that runs a test on an X server of its own: xvfb-run picks the first free server number
 # from the one given, and two runs starting together from the same number can take the same one, the
 # second failing with no display. Each test here starts from a number of its own, and each build (the
-# suites run side by side) from a range of its own.
+# suites run side by side) from a range of its own. The server never resets: by default an X server
+# resets when its last client leaves, and refuses a client that connects meanwhile, so a test that
+# ends one program and starts the next would depend on which comes first.
 set(HARNVIK_XVFB_FIRST_SERVER 200 CACHE STRING "The first X server number the tests on Xvfb start from")
 set_property(GLOBAL PROPERTY harnvik_xvfb_next ${HARNVIK_XVFB_FIRST_SERVER})
 function(harnvik_xvfb_run out_var screen)
     get_property(number GLOBAL PROPERTY harnvik_xvfb_next)
     math(EXPR next "${number} + 5")
     set_property(GLOBAL PROPERTY harnvik_xvfb_next ${next})
-    set(${out_var} xvfb-run --auto-servernum --server-num=${number} "--server-args=-screen 0 ${screen}x24" PARENT_SCOPE)
+    set(${out_var} xvfb-run --auto-servernum --server-num=${number} "--server-args=-screen 0 ${screen}x24 -noreset" PARENT_SCOPE)
 endfunction()

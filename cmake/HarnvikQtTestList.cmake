@@ -1,6 +1,7 @@
 # Writes the ctest entries for the functions that a QtTest binary listed with -functions, those whose
 # names match MATCHING and not EXCLUDING, each with the variables of ENVIRONMENT (separated by "|");
 # with ONE_PROCESS, SHARDS entries (one named PREFIX alone) that run every SHARDS-th function each.
+# Each runs through OWN_HOME, in a home of its own.
 # The entries share COST seconds.
 file(STRINGS ${FUNCTIONS} lines)
 string(REPLACE "|" ";" environment "${ENVIRONMENT}")
@@ -54,7 +55,7 @@ list(LENGTH names entries)
 math(EXPR cost "${COST} / ${entries}")
 set(content "")
 foreach(name argument IN ZIP_LISTS names arguments)
-    string(APPEND content "add_test([=[${name}]=] [=[${EXECUTABLE}]=] ${argument})\n")
+    string(APPEND content "add_test([=[${name}]=] [=[${OWN_HOME}]=] [=[${EXECUTABLE}]=] ${argument})\n")
     string(APPEND content "set_tests_properties([=[${name}]=] PROPERTIES ENVIRONMENT [=[${environment}]=]")
     if(cost GREATER 0)
         string(APPEND content " COST ${cost}")
