@@ -62,11 +62,38 @@ const QCommandLineOption meterOption(
                    "meter, which needs no instrument."),
     QStringLiteral("DEVICE"));
 
+// The keys a newcomer needs first; the rest are in the guide's context menu, beside their entries.
+struct MainKey {
+    std::string_view keys;
+    std::string_view what;
+};
+constexpr std::array mainKeys{
+    MainKey{"Ctrl+S", "save a report of the repair (PDF or CSV)"},
+    MainKey{"Ctrl+O", "open a CSV report saved by Harnvik"},
+    MainKey{"Ctrl+T", "the board table: every pin at a glance"},
+    MainKey{"Ctrl+M", "the meter window"},
+    MainKey{"F2", "capture the meter's next steady reading into the selected pin"},
+    MainKey{"F3", "select the next pin out of range"},
+    MainKey{"F4", "select the next pin not measured"},
+};
+static_assert(mainKeys.size() == 7);
+
+QString describeProgram() {
+    QString text = QStringLiteral(
+        "Fault-finding guide for the audio section of a game console's main board.\n\nMain keys:\n");
+    for (const MainKey& key : mainKeys)
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QLatin1StringView(key.keys.data(), static_cast<qsizetype>(key.keys.size())), -6)
+                    .arg(QLatin1StringView(key.what.data(), static_cast<qsizetype>(key.what.size())));
+    text += QStringLiteral("Everything else is in the right-click menu: right-click anywhere in the guide "
+                           "outside the fields.");
+    return text;
+}
+
 } // namespace
 
 void describeOptions(QCommandLineParser& parser) {
-    parser.setApplicationDescription(
-        QStringLiteral("Fault-finding guide for the audio section of a game console's main board."));
+    parser.setApplicationDescription(describeProgram());
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(meterOption);

@@ -76,5 +76,34 @@ verdict "unreachable display in one line ($lines)" test "$lines" -eq 1
 length=$(env QT_QPA_PLATFORM=offscreen "$program" --meter "${longest}d" 2>&1 | wc -c)
 verdict "a long --meter value is not echoed ($length characters said)" test "$length" -lt 200
 
+# --help names the main keys and where everything else is, each on a line of its own, before the
+# options, which keep theirs.
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$program" --help 2>&1)
+help_lines=(
+    "Fault-finding guide for the audio section of a game console's main board."
+    "Main keys:"
+    "  Ctrl+S  save a report of the repair (PDF or CSV)"
+    "  Ctrl+O  open a CSV report saved by Harnvik"
+    "  Ctrl+T  the board table: every pin at a glance"
+    "  Ctrl+M  the meter window"
+    "  F2      capture the meter's next steady reading into the selected pin"
+    "  F3      select the next pin out of range"
+    "  F4      select the next pin not measured"
+    "Everything else is in the right-click menu: right-click anywhere in the guide outside the fields."
+    "Options:"
+)
+has_line() { grep -qxF -- "$1" <<<"$help"; }
+for line in "${help_lines[@]}"; do
+    verdict "help has the line '${line#  }'" has_line "$line"
+done
+option_texts=("-h, --help" "-v, --version" "--meter <DEVICE>" "Connect to a meter through sigrok-cli")
+has_text() { [[ "$help" == *"$1"* ]]; }
+for text in "${option_texts[@]}"; do
+    verdict "help has the option '$text'" has_text "$text"
+done
+keys_at=$(grep -nxF "Main keys:" <<<"$help" | cut -d: -f1)
+options_at=$(grep -nxF "Options:" <<<"$help" | cut -d: -f1)
+verdict "help names the keys before the options" test "${keys_at:-0}" -gt 0 -a "${keys_at:-0}" -lt "${options_at:-0}"
+
 echo "$passes passed, $failures failed"
 [[ $failures -eq 0 ]]
