@@ -1,15 +1,15 @@
 // The recovery file written, synced and read; the largest board the limits allow opened from a
 // CSV report and restored after a crash, with the process's peak memory; the tick while writing.
+#include "core/dialogs.h"
+#include "core/recovery_file.h"
+#include "core/regular_file.h"
 #include "guide/limits.h"
 #include "guide/measurement_table.h"
+#include "recovery/recovery_keeper.h"
 #include "report/report_actions.h"
 #include "report/report_document.h"
 #include "window/application.h"
-#include "window/dialogs.h"
 #include "window/main_window.h"
-#include "window/recovery_file.h"
-#include "window/recovery_keeper.h"
-#include "window/regular_file.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "meter/capture_key.h"
 
-#include "window/settings.h"
+#include "core/settings.h"
 
 #include <QAction>
 #include <QKeyEvent>

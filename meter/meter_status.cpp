@@ -1,14 +1,14 @@
 #include "meter/meter_status.h"
 
+#include "core/board.h"
+#include "core/text.h"
 #include "guide/board_model.h"
 #include "guide/known_good.h"
 #include "guide/reading_check.h"
 #include "meter/capture.h"
 #include "meter/fitted_label.h"
 #include "meter/meter_session.h"
-#include "window/board.h"
 #include "window/main_window.h"
-#include "window/text.h"
 
 #include <optional>
 #include <string>

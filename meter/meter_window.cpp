@@ -1,5 +1,7 @@
 #include "meter/meter_window.h"
 
+#include "core/board.h"
+#include "core/settings.h"
 #include "meter/capture_controls.h"
 #include "meter/capture_key.h"
 #include "meter/device_chooser.h"
@@ -7,9 +9,7 @@
 #include "meter/meter_session.h"
 #include "meter/meter_status.h"
 #include "meter/practice_meter.h"
-#include "window/board.h"
 #include "window/main_window.h"
-#include "window/settings.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 #include "report/report_actions.h"
 
+#include "core/board.h"
+#include "core/dialogs.h"
+#include "core/isolated.h"
+#include "core/regular_file.h"
+#include "core/text.h"
 #include "window/application.h"
-#include "window/board.h"
-#include "window/dialogs.h"
-#include "window/isolated.h"
 #include "window/main_window.h"
-#include "window/regular_file.h"
-#include "window/text.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -1,11 +1,11 @@
 #include "table/board_table_controller.h"
 
+#include "core/board.h"
+#include "core/dialogs.h"
+#include "core/settings.h"
+#include "core/text.h"
 #include "table/board_table_window.h"
-#include "window/board.h"
-#include "window/dialogs.h"
 #include "window/main_window.h"
-#include "window/settings.h"
-#include "window/text.h"
 
 #include <QAction>
 #include <QFileDialog>

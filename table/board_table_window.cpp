@@ -1,12 +1,12 @@
 #include "table/board_table_window.h"
 
+#include "core/board.h"
+#include "core/text.h"
 #include "guide/known_good.h"
 #include "guide/limits.h"
 #include "table/board_table_model.h"
 #include "table/placement.h"
-#include "window/board.h"
 #include "window/main_window.h"
-#include "window/text.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include "core/text.h"
 #include "guide/known_good.h"
 #include "guide/limits.h"
 #include "guide/pin_prompt.h"
@@ -9,7 +10,6 @@
 #include "window/layout.h"
 #include "window/picture_area.h"
 #include "window/picture_sizes.h"
-#include "window/text.h"
 
 #include <QAccessible>
 #include <QApplication>

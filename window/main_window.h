@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/board.h"
 #include "guide/panel_access.h"
-#include "window/board.h"
 
 #include <QImage>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
 #include "window/program.h"
 
 #include "meter/meter_window.h"
+#include "recovery/recovery_keeper.h"
 #include "report/known_good_reports.h"
 #include "report/report_actions.h"
 #include "table/board_table_controller.h"
 #include "table/board_table_window.h"
 #include "window/main_window.h"
 #include "window/passing_note.h"
-#include "window/recovery_keeper.h"
 
 #include <QAction>
 #include <QMenu>

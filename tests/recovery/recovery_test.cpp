@@ -1,13 +1,13 @@
 // The recovery file's reader and writer over tables of texts and broken files, and the keeper in
 // the real window: when it writes, when it deletes, what a start offers back.
+#include "core/dialogs.h"
+#include "core/recovery_file.h"
+#include "core/regular_file.h"
 #include "guide/limits.h"
 #include "guide/measurement_table.h"
+#include "recovery/recovery_keeper.h"
 #include "window/application.h"
-#include "window/dialogs.h"
 #include "window/main_window.h"
-#include "window/recovery_file.h"
-#include "window/recovery_keeper.h"
-#include "window/regular_file.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,12 +1,12 @@
-#include "window/recovery_keeper.h"
+#include "recovery/recovery_keeper.h"
 
+#include "core/board.h"
+#include "core/dialogs.h"
+#include "core/isolated.h"
+#include "core/regular_file.h"
+#include "core/text.h"
 #include "guide/limits.h"
-#include "window/board.h"
-#include "window/dialogs.h"
-#include "window/isolated.h"
 #include "window/main_window.h"
-#include "window/regular_file.h"
-#include "window/text.h"
 
 #include <QClipboard>
 #include <QDir>

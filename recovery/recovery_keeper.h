@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/recovery_file.h"
+#include "core/recovery_file.h"
 
 #include <QDateTime>
 #include <QObject>
