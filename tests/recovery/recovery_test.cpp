@@ -182,7 +182,7 @@ class RecoveryTest : public QObject {
     QStringList files() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
     void newGuide() {
         guide = std::make_unique<MainWindow>();
-        keeper = new RecoveryKeeper(*guide, guide->board(), folder.path());
+        keeper = new RecoveryKeeper(guide->asGuide(), guide->board(), folder.path());
     }
 
 private slots:
@@ -866,7 +866,7 @@ private slots:
 
         // This keeper's lock, held for its run, counts while nothing is kept and after a Clear.
         MainWindow other;
-        auto* otherKeeper = new RecoveryKeeper(other, other.board(), folder.path());
+        auto* otherKeeper = new RecoveryKeeper(other.asGuide(), other.board(), folder.path());
         QCOMPARE(otherKeeper->othersRunning(), 3);
         guide->board().type(measurementPoints[0], QStringLiteral("1"));
         keeper->writeNow();
@@ -910,8 +910,8 @@ private slots:
     void aFileThatCannotBeWrittenIsSaidOnce() {
         writeBytes(folder.filePath(QStringLiteral("plain")), "a file, not a folder");
         guide = std::make_unique<MainWindow>();
-        keeper =
-            new RecoveryKeeper(*guide, guide->board(), folder.filePath(QStringLiteral("plain/recovery")));
+        keeper = new RecoveryKeeper(guide->asGuide(), guide->board(),
+                                    folder.filePath(QStringLiteral("plain/recovery")));
         field("IC503_1")->setText(QStringLiteral("1"));
         keeper->writeNow();
         keeper->finishWriting();

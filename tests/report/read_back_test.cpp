@@ -109,7 +109,7 @@ private slots:
         prepareApplication();
         QVERIFY(folder.isValid());
         guide = std::make_unique<MainWindow>();
-        actions = new ReportActions(*guide, guide->board());
+        actions = new ReportActions(guide->asGuide(), guide->board());
         guide->showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
     }
