@@ -7,6 +7,7 @@
 //   field, the recovery keeper and the meter's capture flow), and to the call's return;
 // - from the capture key to the capture, with the same stand-in playing a meter that measures as it
 //   sends, at 2 and 20 readings/s, for a probe steady on the pin and one moved 50 ms before the key.
+#include "core/text.h"
 #include "fake_meter.h"
 #include "meter/capture.h"
 #include "meter/meter_session.h"
@@ -15,7 +16,6 @@
 #include "window/application.h"
 #include "window/main_window.h"
 #include "window/program.h"
-#include "window/text.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,15 +1,15 @@
 // The recovery file written, synced and read; the largest board the limits allow opened from a
 // CSV report and restored after a crash, with the process's peak memory; the tick while writing.
+#include "core/dialogs.h"
+#include "core/recovery_file.h"
+#include "core/regular_file.h"
 #include "guide/limits.h"
 #include "guide/measurement_table.h"
+#include "recovery/recovery_keeper.h"
 #include "report/report_actions.h"
 #include "report/report_document.h"
 #include "window/application.h"
-#include "window/dialogs.h"
 #include "window/main_window.h"
-#include "window/recovery_file.h"
-#include "window/recovery_keeper.h"
-#include "window/regular_file.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,7 +108,7 @@ void BM_RestoreLargestBoard(benchmark::State& state) {
         state.PauseTiming();
         window.board().clear();
         writeRecoveryFile(folder.filePath(QStringLiteral("recovery-left.json")), fullBoard(true));
-        auto* keeper = new RecoveryKeeper(window, window.board(), folder.path());
+        auto* keeper = new RecoveryKeeper(window.asGuide(), window.board(), folder.path());
         answerNextDialog([](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); }); // Restore
         state.ResumeTiming();
         keeper->offerLeftRecoveries();
@@ -129,7 +129,7 @@ BENCHMARK(BM_RestoreLargestBoard)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_OpenLargestReport(benchmark::State& state) {
     QTemporaryDir folder(benchFolder() + QStringLiteral("/recovery-bench-XXXXXX"));
     MainWindow window;
-    report::ReportActions actions(window, window.board());
+    report::ReportActions actions(window.asGuide(), window.board());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qFatal("the window was not shown");
@@ -184,7 +184,7 @@ void BM_StartUpLooksForRecovery(benchmark::State& state) {
         lock.tryLock(0);
     }
     MainWindow window;
-    RecoveryKeeper keeper(window, window.board(),
+    RecoveryKeeper keeper(window.asGuide(), window.board(),
                           held ? folder.path() : folder.filePath(QStringLiteral("none")));
     for (auto _ : state)
         keeper.offerLeftRecoveries();
@@ -199,7 +199,7 @@ void BM_TickIntervalWhileWriting(benchmark::State& state) {
     QTemporaryDir folder;
     MainWindow window;
     if (keeping)
-        new RecoveryKeeper(window, window.board(), folder.path());
+        new RecoveryKeeper(window.asGuide(), window.board(), folder.path());
     for (const MeasurementPoint& point : measurementPoints)
         window.findChild<QLineEdit*>(QString::fromLatin1(point.field()))->setText(QStringLiteral("3.61"));
     window.findChild<QLineEdit*>(QStringLiteral("IC503_1"))->setText(longestText);

@@ -39,7 +39,7 @@ void BM_TickBesideASilentSoundServer(benchmark::State& state) {
     std::vector<double> intervals;
     for (auto _ : state) {
         MainWindow guide;
-        auto* controller = new meter::MeterController(guide, guide.board());
+        auto* controller = new meter::MeterController(guide.asGuide(), guide.board());
         guide.showCentred();
         if (!QTest::qWaitForWindowExposed(&guide))
             qFatal("the window was not shown");

@@ -60,7 +60,7 @@ public:
     }
 
     MainWindow guide;
-    table::BoardTableController tables{guide, guide.board()};
+    table::BoardTableController tables{guide.asGuide(), guide.board()};
     QAbstractItemModel* rows = nullptr;
     int changes = 0;
 };

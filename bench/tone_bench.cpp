@@ -124,7 +124,7 @@ struct Bench {
     PulseServer server{idleSuspendSeconds};
     MonitorRecorder recorder;
     MainWindow guide;
-    meter::MeterWindow meter{guide, guide.board()};
+    meter::MeterWindow meter{guide.asGuide(), guide.board()};
 };
 
 std::unique_ptr<Bench> instance; // made and destroyed while the application exists

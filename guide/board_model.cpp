@@ -58,41 +58,6 @@ std::u16string noteAsKept(std::u16string_view text) {
     return heldTo(std::move(note), longestNote);
 }
 
-std::string_view verdictInWords(Verdict verdict) {
-    switch (verdict) {
-    case Verdict::InRange:
-        return "in range";
-    case Verdict::OutOfRange:
-        return "out of range";
-    case Verdict::NotAReading:
-        return "not a reading";
-    case Verdict::NotMeasured:
-        break;
-    }
-    return "not measured";
-}
-
-Verdict verdictOf(const MeasurementPoint& point, std::u16string_view text) {
-    if (text.empty())
-        return Verdict::NotMeasured;
-    if (!parseReading(text))
-        return Verdict::NotAReading;
-    return checkReading(point.rule, text) == ReadingStatus::InRange ? Verdict::InRange : Verdict::OutOfRange;
-}
-
-ReadingStatus statusOf(Verdict verdict) {
-    switch (verdict) {
-    case Verdict::NotMeasured:
-        return ReadingStatus::Blank;
-    case Verdict::InRange:
-        return ReadingStatus::InRange;
-    case Verdict::OutOfRange:
-    case Verdict::NotAReading:
-        break;
-    }
-    return ReadingStatus::OutOfRange;
-}
-
 const UnpoweredReading* PinEntry::unpowered(ReadingKind kind) const {
     switch (kind) {
     case ReadingKind::Diode:

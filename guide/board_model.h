@@ -12,19 +12,6 @@
 
 namespace harnvik {
 
-// What a pin's reading says: nothing yet, within the pin's range, outside it, or a text that is no
-// number at all (which the window colours as out of range).
-enum class Verdict : std::uint8_t { NotMeasured, InRange, OutOfRange, NotAReading };
-
-// The one place a text's verdict on a pin is worked out.
-Verdict verdictOf(const MeasurementPoint& point, std::u16string_view text);
-// The colour's and the words' side of a verdict: not a reading counts as out of range.
-ReadingStatus statusOf(Verdict verdict);
-
-// "in range", "out of range", "not a reading", "not measured": a verdict said in words wherever
-// colour alone would say it.
-std::string_view verdictInWords(Verdict verdict);
-
 // A reading taken with the board unpowered (diode or resistance), kept like the field's reading. It
 // has no verdict of its own: only a comparison with known-good boards judges it.
 struct UnpoweredReading {

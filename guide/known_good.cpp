@@ -1,6 +1,6 @@
 #include "guide/known_good.h"
 
-#include "guide/board_model.h"
+#include "guide/reading_check.h"
 
 #include <algorithm>
 #include <cmath>

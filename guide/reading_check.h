@@ -58,4 +58,17 @@ std::string_view verdictInWords(ReadingStatus status);
 // The empty text is Blank; a text that is not a reading is OutOfRange; otherwise the rule decides.
 ReadingStatus checkReading(const RangeRule& rule, std::u16string_view text);
 
+// What a pin's reading says: nothing yet, within the pin's range, outside it, or a text that is no
+// number at all (which the window colours as out of range).
+enum class Verdict : std::uint8_t { NotMeasured, InRange, OutOfRange, NotAReading };
+
+// The one place a text's verdict on a pin is worked out.
+Verdict verdictOf(const MeasurementPoint& point, std::u16string_view text);
+// The colour's and the words' side of a verdict: not a reading counts as out of range.
+ReadingStatus statusOf(Verdict verdict);
+
+// "in range", "out of range", "not a reading", "not measured": a verdict said in words wherever
+// colour alone would say it.
+std::string_view verdictInWords(Verdict verdict);
+
 } // namespace harnvik

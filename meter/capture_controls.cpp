@@ -1,11 +1,11 @@
 #include "meter/capture_controls.h"
 
+#include "core/guide.h"
+#include "core/settings.h"
 #include "meter/capture_flow.h"
 #include "meter/capture_key.h"
 #include "meter/capture_tones.h"
 #include "meter/fitted_label.h"
-#include "window/main_window.h"
-#include "window/settings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,7 +15,7 @@
 
 namespace harnvik::meter {
 
-CaptureControls::CaptureControls(MainWindow& guide, Board& board, MeterSession& session, QWidget& window)
+CaptureControls::CaptureControls(Guide& guide, Board& board, MeterSession& session, QWidget& window)
     : QObject(&window)
     , guide_(guide)
     , window_(window)
@@ -24,7 +24,7 @@ CaptureControls::CaptureControls(MainWindow& guide, Board& board, MeterSession& 
     connect(flow_, &CaptureFlow::captureEnded, this, &CaptureControls::captureEnded);
     connect(flow_, &CaptureFlow::captureEnded, this, [this] { captureKeyProblem_->setFullText({}); });
     connect(flow_, &CaptureFlow::waitingChanged, this, &CaptureControls::waitingChanged);
-    connect(flow_, &CaptureFlow::unpoweredCaptured, &guide_, &MainWindow::moveOnFrom);
+    connect(flow_, &CaptureFlow::unpoweredCaptured, &guide_, &Guide::moveOnFrom);
     connect(this, &CaptureControls::captureEnded, this, &CaptureControls::playTone);
 
     captureButton_ = new QPushButton(QStringLiteral("Capture (F2)"), &window);
@@ -98,7 +98,7 @@ void CaptureControls::chooseCaptureKey(const QKeySequence& typed) {
         return;
     const QKeySequence key(typed[0]);
     const QString problem =
-        meter::captureKeyProblem(key, shortcutsTaken({&guide_, &window_}, captureAction_));
+        meter::captureKeyProblem(key, shortcutsTaken(guide_.actions() + window_.actions(), captureAction_));
     captureKeyProblem_->setFullText(problem);
     if (problem.isEmpty()) {
         captureAction_->setShortcut(key);

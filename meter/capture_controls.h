@@ -14,7 +14,7 @@ class QWidget;
 
 namespace harnvik {
 class Board;
-class MainWindow;
+class Guide;
 } // namespace harnvik
 
 namespace harnvik::meter {
@@ -29,7 +29,7 @@ class MeterSession;
 class CaptureControls : public QObject {
     Q_OBJECT
 public:
-    CaptureControls(MainWindow& guide, Board& board, MeterSession& session, QWidget& window);
+    CaptureControls(Guide& guide, Board& board, MeterSession& session, QWidget& window);
 
     CaptureFlow& flow() { return *flow_; }
     QPushButton* captureButton() const { return captureButton_; }
@@ -65,7 +65,7 @@ private:
     void unloadTones();
     void playTone(CaptureTone tone);
 
-    MainWindow& guide_;
+    Guide& guide_;
     QWidget& window_;
     CaptureFlow* flow_;
     QPointer<QAction> captureAction_;

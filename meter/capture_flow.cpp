@@ -1,10 +1,10 @@
 #include "meter/capture_flow.h"
 
+#include "core/board.h"
+#include "core/text.h"
 #include "guide/board_model.h"
 #include "meter/latest_value_meters.h"
 #include "meter/meter_session.h"
-#include "window/board.h"
-#include "window/text.h"
 
 #include <QScopedValueRollback>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "meter/capture_key.h"
 
-#include "window/settings.h"
+#include "core/settings.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -86,15 +86,11 @@ void rememberCaptureKey(const QKeySequence& key) {
     Settings::setCaptureKey(key.toString(QKeySequence::PortableText));
 }
 
-QList<QKeySequence> shortcutsTaken(const QList<const QWidget*>& windows, const QAction* except) {
+QList<QKeySequence> shortcutsTaken(const QList<QAction*>& actions, const QAction* except) {
     QList<QKeySequence> taken;
-    for (const QWidget* window : windows) {
-        if (window == nullptr)
-            continue;
-        for (const QAction* action : window->actions()) {
-            if (action != except)
-                taken += action->shortcuts();
-        }
+    for (const QAction* action : actions) {
+        if (action != except)
+            taken += action->shortcuts();
     }
     for (const QKeySequence::StandardKey standard : fieldShortcuts)
         taken += QKeySequence::keyBindings(standard);

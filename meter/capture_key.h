@@ -25,7 +25,7 @@ void rememberCaptureKey(const QKeySequence& key);
 
 // The shortcuts of the windows' actions (Ctrl+S, Ctrl+P, Ctrl+N, Ctrl+M…), but for the one given:
 // what a capture key must not take from them.
-QList<QKeySequence> shortcutsTaken(const QList<const QWidget*>& windows, const QAction* except);
+QList<QKeySequence> shortcutsTaken(const QList<QAction*>& actions, const QAction* except);
 
 // Why a key combination cannot be the capture key, in plain words; empty when it can. A key that
 // edits text in a field, Tab, Esc and every shortcut already taken are refused.

@@ -1,8 +1,8 @@
 #include "meter/capture_tones.h"
 
+#include "core/text.h"
 #include "meter/tone_player.h"
 #include "meter/tone_shapes.h"
-#include "window/text.h"
 
 #include <QFile>
 #include <QtEndian>

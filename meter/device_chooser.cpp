@@ -1,11 +1,11 @@
 #include "meter/device_chooser.h"
 
+#include "core/keys.h"
+#include "core/settings.h"
+#include "core/text.h"
 #include "meter/meter_session.h"
 #include "meter/sigrok_listings.h"
 #include "meter/sigrok_processes.h"
-#include "window/main_window.h"
-#include "window/settings.h"
-#include "window/text.h"
 
 #include <QCheckBox>
 #include <QComboBox>

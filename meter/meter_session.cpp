@@ -1,10 +1,10 @@
 #include "meter/meter_session.h"
 
+#include "core/text.h"
 #include "meter/capture.h"
 #include "meter/in_program_meter.h"
 #include "meter/sigrok_listings.h"
 #include "meter/sigrok_processes.h"
-#include "window/text.h"
 
 #include <QFileInfo>
 #include <QProcess>

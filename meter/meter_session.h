@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/text.h"
 #include "meter/sigrok_listings.h"
 #include "meter/sigrok_output.h"
 #include "meter/sigrok_processes.h"
 #include "meter/steady_reading.h"
-#include "window/text.h"
 
 #include <QElapsedTimer>
 #include <QObject>

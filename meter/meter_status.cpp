@@ -1,14 +1,14 @@
 #include "meter/meter_status.h"
 
+#include "core/board.h"
+#include "core/colours.h"
+#include "core/text.h"
 #include "guide/board_model.h"
 #include "guide/known_good.h"
 #include "guide/reading_check.h"
 #include "meter/capture.h"
 #include "meter/fitted_label.h"
 #include "meter/meter_session.h"
-#include "window/board.h"
-#include "window/main_window.h"
-#include "window/text.h"
 
 #include <optional>
 #include <string>
@@ -58,10 +58,8 @@ FittedLabel* namedLabel(int lines, const char* name, QWidget& window) {
 
 } // namespace
 
-MeterStatus::MeterStatus(MainWindow& guide, Board& board, MeterSession& session,
-                         const QString& practiceDevice, QWidget& window)
+MeterStatus::MeterStatus(Board& board, MeterSession& session, const QString& practiceDevice, QWidget& window)
     : QObject(&window)
-    , guide_(guide)
     , board_(board)
     , session_(session)
     , practiceDevice_(practiceDevice)
@@ -143,7 +141,7 @@ void MeterStatus::refresh() {
     }
     target_->setFullText(target);
     QPalette palette = target_->palette();
-    palette.setColor(QPalette::Window, guide_.colourOf(colourOf(verdict)));
+    palette.setColor(QPalette::Window, displayedColour(colourOf(verdict)));
     target_->setPalette(palette);
 }
 

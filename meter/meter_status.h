@@ -5,7 +5,6 @@
 
 namespace harnvik {
 class Board;
-class MainWindow;
 } // namespace harnvik
 
 namespace harnvik::meter {
@@ -20,8 +19,7 @@ class MeterSession;
 class MeterStatus : public QObject {
     Q_OBJECT
 public:
-    MeterStatus(MainWindow& guide, Board& board, MeterSession& session, const QString& practiceDevice,
-                QWidget& window);
+    MeterStatus(Board& board, MeterSession& session, const QString& practiceDevice, QWidget& window);
 
     FittedLabel* model() const { return model_; }
     FittedLabel* status() const { return status_; }
@@ -40,7 +38,6 @@ public:
 private:
     void showReading();
 
-    MainWindow& guide_;
     Board& board_;
     MeterSession& session_;
     QString practiceDevice_;

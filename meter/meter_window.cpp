@@ -1,5 +1,8 @@
 #include "meter/meter_window.h"
 
+#include "core/board.h"
+#include "core/guide.h"
+#include "core/settings.h"
 #include "meter/capture_controls.h"
 #include "meter/capture_key.h"
 #include "meter/device_chooser.h"
@@ -7,9 +10,6 @@
 #include "meter/meter_session.h"
 #include "meter/meter_status.h"
 #include "meter/practice_meter.h"
-#include "window/board.h"
-#include "window/main_window.h"
-#include "window/settings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,7 +18,6 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,8 +33,8 @@ constexpr int gapToGuide = 8;
 
 } // namespace
 
-MeterWindow::MeterWindow(MainWindow& guide, Board& board)
-    : QWidget(&guide, Qt::Tool)
+MeterWindow::MeterWindow(Guide& guide, Board& board)
+    : QWidget(guide.dialogParent(), Qt::Tool)
     , guide_(guide)
     , board_(board)
     , session_(new MeterSession(this))
@@ -45,7 +44,7 @@ MeterWindow::MeterWindow(MainWindow& guide, Board& board)
     setWindowTitle(QStringLiteral("Harnvik - Meter"));
     session_->setInProgramMeter(practice_);
     chooser_ = new DeviceChooser(*session_, practice_->device(), this);
-    status_ = new MeterStatus(guide_, board_, *session_, practice_->device(), *this);
+    status_ = new MeterStatus(board_, *session_, practice_->device(), *this);
     controls_ = new CaptureControls(guide_, board_, *session_, *this);
     placeControls();
 
@@ -154,7 +153,7 @@ void MeterWindow::refresh() {
 void MeterWindow::placeBesideGuide() {
     adjustSize();
     const QRect guide = guide_.frameGeometry();
-    const QRect screen = guide_.screen()->availableGeometry();
+    const QRect screen = guide_.availableScreenArea();
     const QSize size = frameGeometry().size().expandedTo(sizeHint());
     const QPoint left(guide.left() - gapToGuide - size.width(), guide.top());
     const QPoint above(guide.left(), guide.top() - gapToGuide - size.height());
@@ -170,21 +169,21 @@ void MeterWindow::placeBesideGuide() {
          std::clamp(guide.top(), screen.top(), std::max(screen.top(), screen.bottom() - size.height())));
 }
 
-MeterController::MeterController(MainWindow& guide, Board& board)
+MeterController::MeterController(Guide& guide, Board& board)
     : QObject(&guide)
     , guide_(guide)
     , board_(board) {
-    auto* meter = new QAction(QStringLiteral("Meter…"), &guide);
+    auto* meter = new QAction(QStringLiteral("Meter…"), this);
     meter->setObjectName(QStringLiteral("meterAction"));
     meter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     connect(meter, &QAction::triggered, this, [this] { open(true); });
     openWindow_ = meter;
-    auto* capture = new QAction(QStringLiteral("Capture the meter's reading"), &guide);
+    auto* capture = new QAction(QStringLiteral("Capture the meter's reading"), this);
     capture->setObjectName(QStringLiteral("captureAction"));
     connect(capture, &QAction::triggered, this, [this] { open(false).capture(); });
     capture_ = capture;
     // Enabled only while a capture waits, so that Esc keeps its meaning everywhere else.
-    cancelCapture_ = new QAction(QStringLiteral("Cancel the waiting capture"), &guide);
+    cancelCapture_ = new QAction(QStringLiteral("Cancel the waiting capture"), this);
     cancelCapture_->setObjectName(QStringLiteral("cancelCaptureAction"));
     cancelCapture_->setShortcut(QKeySequence(Qt::Key_Escape));
     cancelCapture_->setEnabled(false);
@@ -197,12 +196,12 @@ MeterController::MeterController(MainWindow& guide, Board& board)
         action->setShortcutVisibleInContextMenu(true);
         guide.addAction(action);
     }
-    connect(&guide, &MainWindow::closing, this, [this] {
+    connect(&guide, &Guide::closing, this, [this] {
         if (window_ != nullptr)
             window_->close();
     });
     // Checked against every shortcut the guide has by now, the meter's own included.
-    RememberedCaptureKey remembered = rememberedCaptureKey(shortcutsTaken({&guide}, capture));
+    RememberedCaptureKey remembered = rememberedCaptureKey(shortcutsTaken(guide.actions(), capture));
     capture->setShortcut(remembered.key);
     // A settings file not used leaves no key to refuse: one notice at most.
     startNotice_ = remembered.refusal.isEmpty() ? Settings::problem() : std::move(remembered.refusal);

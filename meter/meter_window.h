@@ -10,7 +10,7 @@ class QTimer;
 
 namespace harnvik {
 class Board;
-class MainWindow;
+class Guide;
 } // namespace harnvik
 
 namespace harnvik::meter {
@@ -28,7 +28,7 @@ class PracticeMeter;
 class MeterWindow : public QWidget {
     Q_OBJECT
 public:
-    MeterWindow(MainWindow& guide, Board& board);
+    MeterWindow(Guide& guide, Board& board);
     ~MeterWindow() override;
     MeterWindow(const MeterWindow&) = delete;
     MeterWindow& operator=(const MeterWindow&) = delete;
@@ -67,7 +67,7 @@ private:
     void refresh();
     void showStatus();
 
-    MainWindow& guide_;
+    Guide& guide_;
     Board& board_;
     MeterSession* session_;
     QTimer* refreshTimer_;
@@ -83,7 +83,7 @@ private:
 class MeterController : public QObject {
     Q_OBJECT
 public:
-    MeterController(MainWindow& guide, Board& board);
+    MeterController(Guide& guide, Board& board);
 
     // Opens the meter window and connects, leaving the keyboard with the guide.
     void connectAtStart(const QString& device);
@@ -98,7 +98,7 @@ public:
 private:
     MeterWindow& open(bool activate);
 
-    MainWindow& guide_;
+    Guide& guide_;
     Board& board_;
     QAction* openWindow_ = nullptr; // Ctrl+M
     QAction* capture_ = nullptr;    // the capture key, F2 unless chosen, in the guide and in the meter window

@@ -1,8 +1,8 @@
 #include "meter/practice_meter.h"
 
+#include "core/board.h"
+#include "core/text.h"
 #include "guide/board_model.h"
-#include "window/board.h"
-#include "window/text.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 #include "report/known_good_reports.h"
 
-#include "window/isolated.h"
-#include "window/regular_file.h"
-#include "window/text.h"
+#include "core/isolated.h"
+#include "core/regular_file.h"
+#include "core/text.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,7 +1,5 @@
 #include "report/report.h"
 
-#include "window/layout.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -112,43 +110,40 @@ Report makeReport(const BoardModel& board, std::string dateTime, const UtcOffset
     report.knownGoodBoards = static_cast<int>(board.knownGood().names().size());
     if (!board.knownGood().empty())
         report.knownGoodInWords = knownGoodSetInWords(board.knownGood());
-    for (const layout::FrameLayout& frame : layout::frames) {
-        for (const PointGroup& group : pointGroups) {
-            if (group.frame != frame.frame)
-                continue;
-            ComponentTable table{&group, {}};
-            for (const MeasurementPoint& point : pointsOf(group)) {
-                const PinEntry& pin = board.entry(point);
-                const Verdict verdict = board.verdictOf(point);
-                const ReadingStatus status = statusOf(verdict);
-                ++(status == ReadingStatus::Blank     ? report.notMeasured
-                   : status == ReadingStatus::InRange ? report.inRange
-                                                      : report.outOfRange);
-                std::string source(sourceInWords(pin));
-                if (status != ReadingStatus::Blank && source == practiceMeterSource)
-                    ++report.fromPracticeMeter;
-                std::string takenAt;
-                if (!pin.reading.empty() && pin.takenAtMs != 0)
-                    takenAt = isoTimeText(pin.takenAtMs, utcOffsetAt(pin.takenAtMs));
-                ReportRow row{.point = &point,
-                              .reading = pin.reading,
-                              .verdict = verdict,
-                              .source = std::move(source),
-                              .note = pin.note,
-                              .takenAt = std::move(takenAt),
-                              .diode = pin.diode.text,
-                              .diodeSource = unpoweredSource(pin.diode),
-                              .resistance = pin.resistance.text,
-                              .resistanceSource = unpoweredSource(pin.resistance),
-                              .knownGood = {},
-                              .comparisons = {},
-                              .differs = {}};
-                for (const ReadingKindRow& kind : readingKinds)
-                    compareWithKnownGood(board, point, kind.kind, row);
-                table.rows.push_back(std::move(row));
-            }
-            report.components.push_back(std::move(table));
+    // In the order of the window's frames, which hold the groups in this order.
+    for (const PointGroup& group : pointGroups) {
+        ComponentTable table{&group, {}};
+        for (const MeasurementPoint& point : pointsOf(group)) {
+            const PinEntry& pin = board.entry(point);
+            const Verdict verdict = board.verdictOf(point);
+            const ReadingStatus status = statusOf(verdict);
+            ++(status == ReadingStatus::Blank     ? report.notMeasured
+               : status == ReadingStatus::InRange ? report.inRange
+                                                  : report.outOfRange);
+            std::string source(sourceInWords(pin));
+            if (status != ReadingStatus::Blank && source == practiceMeterSource)
+                ++report.fromPracticeMeter;
+            std::string takenAt;
+            if (!pin.reading.empty() && pin.takenAtMs != 0)
+                takenAt = isoTimeText(pin.takenAtMs, utcOffsetAt(pin.takenAtMs));
+            ReportRow row{.point = &point,
+                          .reading = pin.reading,
+                          .verdict = verdict,
+                          .source = std::move(source),
+                          .note = pin.note,
+                          .takenAt = std::move(takenAt),
+                          .diode = pin.diode.text,
+                          .diodeSource = unpoweredSource(pin.diode),
+                          .resistance = pin.resistance.text,
+                          .resistanceSource = unpoweredSource(pin.resistance),
+                          .knownGood = {},
+                          .comparisons = {},
+                          .differs = {}};
+            for (const ReadingKindRow& kind : readingKinds)
+                compareWithKnownGood(board, point, kind.kind, row);
+            table.rows.push_back(std::move(row));
         }
+        report.components.push_back(std::move(table));
     }
     return report;
 }

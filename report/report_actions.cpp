@@ -1,12 +1,12 @@
 #include "report/report_actions.h"
 
-#include "window/application.h"
-#include "window/board.h"
-#include "window/dialogs.h"
-#include "window/isolated.h"
-#include "window/main_window.h"
-#include "window/regular_file.h"
-#include "window/text.h"
+#include "core/board.h"
+#include "core/dialogs.h"
+#include "core/guide.h"
+#include "core/isolated.h"
+#include "core/regular_file.h"
+#include "core/text.h"
+#include "core/version.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -57,11 +57,11 @@ QString fileNameOf(const QString& path) {
 
 } // namespace
 
-ReportActions::ReportActions(MainWindow& guide, Board& board)
+ReportActions::ReportActions(Guide& guide, Board& board)
     : QObject(&guide)
     , guide_(guide)
     , board_(board)
-    , aboutAction_(new QAction(QStringLiteral("About Harnvik"), &guide)) {
+    , aboutAction_(new QAction(QStringLiteral("About Harnvik"), this)) {
     struct Entry {
         const char* name;
         const char* text;
@@ -75,7 +75,7 @@ ReportActions::ReportActions(MainWindow& guide, Board& board)
         {"clearAction", "Clear readings…", QKeySequence(Qt::CTRL | Qt::Key_N), &ReportActions::clearReadings},
     };
     for (const Entry& entry : entries) {
-        auto* action = new QAction(fromUtf8(entry.text), &guide);
+        auto* action = new QAction(fromUtf8(entry.text), this);
         action->setObjectName(latin1(entry.name));
         action->setShortcut(entry.keys);
         action->setShortcutContext(Qt::WindowShortcut);
@@ -98,7 +98,7 @@ QString ReportActions::reference() const {
 }
 
 void ReportActions::saveReport() {
-    QInputDialog askReference(&guide_);
+    QInputDialog askReference(guide_.dialogParent());
     askReference.setWindowTitle(QStringLiteral("Save report"));
     askReference.setLabelText(QStringLiteral("Board or job reference (optional):"));
     askReference.setTextValue(reference());
@@ -109,7 +109,7 @@ void ReportActions::saveReport() {
     board_.setReference(askReference.textValue().trimmed().toStdU16String());
 
     QFileDialog dialog(
-        &guide_, QStringLiteral("Save report"),
+        guide_.dialogParent(), QStringLiteral("Save report"),
         QDir(reportFolder()).filePath(defaultReportName(this->reference(), QDateTime::currentDateTime())),
         pdfFilter + QStringLiteral(";;") + csvFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -125,13 +125,13 @@ void ReportActions::saveReport() {
                      dialog.selectedNameFilter() == csvFilter ? ReportFormat::Csv : ReportFormat::Pdf);
     // The dialog asked about the name it returned; a suffix added here makes another name.
     if (target.path != dialog.selectedFiles().constFirst() && QFileInfo::exists(target.path) &&
-        showMessage(&guide_, QMessageBox::Question, QStringLiteral("Save report"),
+        showMessage(guide_.dialogParent(), QMessageBox::Question, QStringLiteral("Save report"),
                     QStringLiteral("%1 already exists. Replace it?").arg(isolated(target.path)),
                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const QString problem = save(target);
     if (!problem.isEmpty()) {
-        showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Save report"), problem);
+        showMessage(guide_.dialogParent(), QMessageBox::Critical, QStringLiteral("Save report"), problem);
         return;
     }
     emit confirmed(QStringLiteral("Saved %1 at %2.").arg(fileNameOf(target.path), timeOfDay()));
@@ -151,7 +151,7 @@ void ReportActions::printReport() {
     // instead, so that the default printer stays selected.
     const QString name = defaultReportName(reference(), QDateTime::currentDateTime());
     printer.setDocName(name);
-    QPrintDialog dialog(&printer, &guide_);
+    QPrintDialog dialog(&printer, guide_.dialogParent());
     if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
         file->setText(QDir(reportFolder()).filePath(name));
     if (execDialog(dialog) != QDialog::Accepted)
@@ -165,7 +165,7 @@ void ReportActions::printReport() {
         problem =
             QStringLiteral("The report could not be printed on %1.").arg(isolated(printer.printerName()));
     if (!problem.isEmpty()) {
-        showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Print"), problem);
+        showMessage(guide_.dialogParent(), QMessageBox::Critical, QStringLiteral("Print"), problem);
         return;
     }
     emit confirmed(
@@ -183,7 +183,7 @@ bool ReportActions::mayReplaceReadings(const QString& title, const QString& verb
     if (unsaved > 0)
         text += unsaved == 1 ? QStringLiteral(" 1 of them is not in a saved report.")
                              : QStringLiteral(" %1 of them are not in a saved report.").arg(unsaved);
-    QMessageBox question(QMessageBox::Question, title, text, QMessageBox::NoButton, &guide_);
+    QMessageBox question(QMessageBox::Question, title, text, QMessageBox::NoButton, guide_.dialogParent());
     question.setObjectName(QStringLiteral("clearQuestion"));
     QPushButton* proceed = question.addButton(verb, QMessageBox::AcceptRole);
     QPushButton* cancel = question.addButton(QMessageBox::Cancel);
@@ -199,7 +199,7 @@ void ReportActions::clearReadings() {
 }
 
 void ReportActions::openReport() {
-    QFileDialog dialog(&guide_, QStringLiteral("Open report"), reportFolder(),
+    QFileDialog dialog(guide_.dialogParent(), QStringLiteral("Open report"), reportFolder(),
                        csvFilter + QStringLiteral(";;All files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -210,7 +210,8 @@ void ReportActions::openReport() {
     // The question comes once there is a report to put in the fields' place, never for a file refused.
     const ReadReport read = readReportFile(path);
     if (!read.board) {
-        showMessage(&guide_, QMessageBox::Critical, QStringLiteral("Open report"), read.problem);
+        showMessage(guide_.dialogParent(), QMessageBox::Critical, QStringLiteral("Open report"),
+                    read.problem);
         return;
     }
     if (!mayReplaceReadings(QStringLiteral("Open report"), QStringLiteral("Open"), QStringLiteral("Replace")))
@@ -267,12 +268,12 @@ void ReportActions::putBack(const SavedBoard& board) {
 
 void ReportActions::about() {
     showMessage(
-        &guide_, QMessageBox::Information, QStringLiteral("About Harnvik"),
+        guide_.dialogParent(), QMessageBox::Information, QStringLiteral("About Harnvik"),
         QStringLiteral("<p><b>Harnvik %1</b></p>"
                        "<p>Fault-finding guide for the audio section of a game console's main board.</p>"
                        "<p>Released under the MIT licence.</p>"
                        "<p>Built with Qt %2, running on Qt %3.</p>")
-            .arg(latin1(applicationVersion), latin1(QT_VERSION_STR), latin1(qVersion())));
+            .arg(latin1(version), latin1(QT_VERSION_STR), latin1(qVersion())));
 }
 
 } // namespace harnvik::report

@@ -13,7 +13,7 @@ class QAction;
 
 namespace harnvik {
 class Board;
-class MainWindow;
+class Guide;
 } // namespace harnvik
 
 namespace harnvik::report {
@@ -25,7 +25,7 @@ class ReportActions : public QObject {
     Q_OBJECT
 public:
     // The guide's window holds the actions and parents the dialogs; the readings are the board's.
-    ReportActions(MainWindow& guide, Board& board);
+    ReportActions(Guide& guide, Board& board);
     // Save report, Open report, Print and Clear readings, in that order.
     const QList<QAction*>& recordActions() const { return recordActions_; }
     QAction* aboutAction() const { return aboutAction_; }
@@ -66,7 +66,7 @@ private:
     // have changed since the last saved report.
     bool mayReplaceReadings(const QString& title, const QString& verb, const QString& action);
 
-    MainWindow& guide_;
+    Guide& guide_;
     Board& board_;
     QList<QAction*> recordActions_;
     QAction* aboutAction_;

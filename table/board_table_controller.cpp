@@ -1,11 +1,11 @@
 #include "table/board_table_controller.h"
 
+#include "core/board.h"
+#include "core/dialogs.h"
+#include "core/guide.h"
+#include "core/settings.h"
+#include "core/text.h"
 #include "table/board_table_window.h"
-#include "window/board.h"
-#include "window/dialogs.h"
-#include "window/main_window.h"
-#include "window/settings.h"
-#include "window/text.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -62,12 +62,12 @@ KnownGoodRead readEach(const KnownGoodReader& reader, const QStringList& paths) 
 
 } // namespace
 
-BoardTableController::BoardTableController(MainWindow& guide, Board& board)
+BoardTableController::BoardTableController(Guide& guide, Board& board)
     : QObject(&guide)
     , guide_(guide)
     , board_(board) {
     for (const ActionRow& row : actionRows) {
-        auto* action = new QAction(fromUtf8(row.text), &guide);
+        auto* action = new QAction(fromUtf8(row.text), this);
         action->setObjectName(latin1(row.objectName));
         if (row.key != QKeyCombination())
             action->setShortcut(QKeySequence(row.key));
@@ -77,7 +77,7 @@ BoardTableController::BoardTableController(MainWindow& guide, Board& board)
         guide.addAction(action);
         actions_ += action;
     }
-    connect(&guide, &MainWindow::closing, this, [this] {
+    connect(&guide, &Guide::closing, this, [this] {
         if (window_ != nullptr)
             window_->close();
     });
@@ -129,8 +129,8 @@ void BoardTableController::selectNextNotMeasured() {
 }
 
 void BoardTableController::chooseKnownGood() {
-    QWidget* parent =
-        window_ != nullptr && window_->isActiveWindow() ? static_cast<QWidget*>(window_) : &guide_;
+    QWidget* parent = window_ != nullptr && window_->isActiveWindow() ? static_cast<QWidget*>(window_)
+                                                                      : guide_.dialogParent();
     QStringList remembered = Settings::knownGoodFiles();
     QFileDialog dialog(parent, QStringLiteral("Compare with known-good boards"),
                        remembered.isEmpty() ? QString() : QFileInfo(remembered.constLast()).path(),

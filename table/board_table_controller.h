@@ -15,7 +15,7 @@ class QAction;
 
 namespace harnvik {
 class Board;
-class MainWindow;
+class Guide;
 } // namespace harnvik
 
 namespace harnvik::table {
@@ -33,7 +33,7 @@ using KnownGoodReader = std::function<std::optional<KnownGoodBoard>(const QStrin
 class BoardTableController : public QObject {
     Q_OBJECT
 public:
-    BoardTableController(MainWindow& guide, Board& board);
+    BoardTableController(Guide& guide, Board& board);
 
     // Board table…, Next pin out of range, Next pin not measured, Compare with known-good boards…,
     // for the guide's context menu.
@@ -62,7 +62,7 @@ signals:
     void said(const QString& words);
 
 private:
-    MainWindow& guide_;
+    Guide& guide_;
     Board& board_;
     QList<QAction*> actions_;
     QString lastWords_;

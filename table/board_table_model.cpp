@@ -1,10 +1,10 @@
 #include "table/board_table_model.h"
 
+#include "core/board.h"
+#include "core/text.h"
 #include "guide/kind_reading.h"
 #include "guide/known_good.h"
 #include "guide/reading_check.h"
-#include "window/board.h"
-#include "window/text.h"
 
 #include <QBrush>
 #include <QColor>

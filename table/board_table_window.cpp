@@ -1,12 +1,13 @@
 #include "table/board_table_window.h"
 
+#include "core/board.h"
+#include "core/guide.h"
+#include "core/keys.h"
+#include "core/text.h"
 #include "guide/known_good.h"
 #include "guide/limits.h"
 #include "table/board_table_model.h"
 #include "table/placement.h"
-#include "window/board.h"
-#include "window/main_window.h"
-#include "window/text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -56,8 +56,8 @@ constexpr int smallestWidthInCharacters = 60;
 
 } // namespace
 
-BoardTableWindow::BoardTableWindow(MainWindow& guide, Board& board)
-    : QWidget(&guide, Qt::Window)
+BoardTableWindow::BoardTableWindow(Guide& guide, Board& board)
+    : QWidget(guide.dialogParent(), Qt::Window)
     , guide_(guide)
     , board_(board)
     , pins_(new BoardTableModel(board, this))
@@ -191,9 +191,7 @@ void BoardTableWindow::say(const QString& words) {
 void BoardTableWindow::placeBesideGuide() {
     // Before it is first shown the window has no frame yet: the guide's tells how large it will be.
     const QRect guideFrame = guide_.frameGeometry();
-    const QMargins frame(
-        guide_.geometry().left() - guideFrame.left(), guide_.geometry().top() - guideFrame.top(),
-        guideFrame.right() - guide_.geometry().right(), guideFrame.bottom() - guide_.geometry().bottom());
+    const QMargins frame = guide_.frameMargins();
     const int character = fontMetrics().averageCharWidth();
     int tableWidth = 0;
     for (const ColumnRow& column : columns)
@@ -207,8 +205,8 @@ void BoardTableWindow::placeBesideGuide() {
         decoration;
     const QSize smallest =
         minimumSizeHint().expandedTo(QSize(smallestWidthInCharacters * character, 0)) + decoration;
-    const QRect place = placeBeside(guideFrame, guide_.screen()->availableGeometry(),
-                                    preferred.expandedTo(smallest), smallest);
+    const QRect place =
+        placeBeside(guideFrame, guide_.availableScreenArea(), preferred.expandedTo(smallest), smallest);
     resize(place.size().shrunkBy(frame));
     move(place.topLeft());
 }

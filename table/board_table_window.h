@@ -15,7 +15,7 @@ class QTableView;
 
 namespace harnvik {
 class Board;
-class MainWindow;
+class Guide;
 } // namespace harnvik
 
 namespace harnvik::table {
@@ -32,7 +32,7 @@ class BoardTableRows;
 class BoardTableWindow : public QWidget {
     Q_OBJECT
 public:
-    BoardTableWindow(MainWindow& guide, Board& board);
+    BoardTableWindow(Guide& guide, Board& board);
 
     // Shows words in the status line, which a screen reader can reach.
     void say(const QString& words);
@@ -59,7 +59,7 @@ private:
     void boardNoteEdited(const QString& text);
     void showBoardNote();
 
-    MainWindow& guide_;
+    Guide& guide_;
     Board& board_;
     BoardTableModel* pins_;
     BoardTableRows* rows_;

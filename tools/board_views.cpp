@@ -5,7 +5,7 @@
 #include "packages.h"
 #include "window/layout.h"
 
-#include "window/text.h"
+#include "core/text.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -24,7 +24,7 @@
 #include "painting.h"
 #include "pin_pictures.h"
 
-#include "window/text.h"
+#include "core/text.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "packages.h"
 #include "painting.h"
 
-#include "window/text.h"
+#include "core/text.h"
 
 #include <QPainter>
 

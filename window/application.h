@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/version.h"
+#include "core/version.h"
 
 #include <QFont>
 #include <QPoint>

@@ -98,6 +98,19 @@ inline constexpr std::array<FrameLayout, 7> frames{{
      {855, 855, 855, 855}},
 }};
 
+// The frames stand in the order of the groups they hold, which is the order of the report's tables.
+constexpr bool framesFollowTheGroups() {
+    std::size_t frame = 0;
+    for (const PointGroup& group : pointGroups) {
+        if (group.frame == frames[frame].frame)
+            continue;
+        if (++frame == frames.size() || group.frame != frames[frame].frame)
+            return false;
+    }
+    return frame + 1 == frames.size();
+}
+static_assert(framesFollowTheGroups());
+
 // The window's object names, which its tests and accessibility rely on.
 inline constexpr std::string_view windowName = "Form1";
 inline constexpr std::string_view refreshTimerName = "Timer1";

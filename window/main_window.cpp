@@ -1,5 +1,8 @@
 #include "window/main_window.h"
 
+#include "core/colours.h"
+#include "core/keys.h"
+#include "core/text.h"
 #include "guide/known_good.h"
 #include "guide/limits.h"
 #include "guide/pin_prompt.h"
@@ -9,10 +12,9 @@
 #include "window/layout.h"
 #include "window/picture_area.h"
 #include "window/picture_sizes.h"
-#include "window/text.h"
+#include "window/window_guide.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -73,11 +75,6 @@ QLabel* makeLabel(QWidget* parent, int number, const QString& caption, QRect geo
 
 } // namespace
 
-bool isPlainEnter(const QKeyEvent& event) {
-    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
-           (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
 void ReadingField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     // The window coming back to the front, or a menu closing, returns the focus to the same field:
@@ -103,6 +100,7 @@ MainWindow::MainWindow(QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(latin1(layout::windowName));
     board_ = new Board(this);
+    asGuide_ = new WindowGuide(*this);
     setWindowTitle(titleText());
     iconImages_ = std::async(std::launch::async, decodeIconImages);
     resize(pixels(layout::clientArea).size());
@@ -253,14 +251,6 @@ void MainWindow::setFocusOrder() {
         append(area);
 }
 
-QColor MainWindow::colourOf(StoredColour colour) const {
-    constexpr StoredColour systemColourFlag = 0x80000000;
-    if ((colour & systemColourFlag) != 0)
-        return QApplication::palette("QLineEdit").color(QPalette::Base); // the only system colour in use
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
-}
-
 // The verdict in words beside the colour, for whoever cannot tell red from green and for screen
 // readers: "3.9 V: in range (expected between 2.8 V and 4.3 V)". It changes with the text only.
 void MainWindow::describeReading(const MeasurementPoint& point) {
@@ -346,7 +336,7 @@ std::u16string MainWindow::fieldText(const MeasurementPoint& point) const {
 
 void MainWindow::setFieldColour(const MeasurementPoint& point, StoredColour colour) {
     ReadingField* field = fields_[point.index()];
-    const QColor background = colourOf(colour);
+    const QColor background = displayedColour(colour);
     QPalette palette = field->palette();
     if (palette.color(QPalette::Base) == background)
         return; // unchanged: no repaint

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/board.h"
 #include "guide/panel_access.h"
-#include "window/board.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -17,11 +17,9 @@ class QTimer;
 
 namespace harnvik {
 
+class Guide;
 class PictureArea;
 class HighlightBox;
-
-// Return or the keypad's Enter, with no modifier: what moves on from a field or connects a meter.
-bool isPlainEnter(const QKeyEvent& event);
 
 // A field for one reading. Gaining the focus within the window (Tab, a click, a programmatic focus)
 // or the pointer moving over it selects its pin. Enter moves on to the next field, as Tab does.
@@ -58,8 +56,6 @@ public:
     void setPinPictureVisible(const MeasurementPoint& point, bool visible) override;
     void setBoxVisible(const PointGroup& group, bool visible) override;
 
-    QColor colourOf(StoredColour colour) const;
-
     // The board the fields show. The window keeps it in step both ways: a field edited or the prompt
     // written for another pin goes into it; a capture, a restore or a clear comes out of it into the
     // fields. A capture enters its reading as typing over the field's text would, so that Ctrl+Z
@@ -69,6 +65,9 @@ public:
 
     // How many fields hold text.
     int filledFieldCount() const;
+
+    // The window as the meter, the table, the reports and the recovery see it.
+    Guide& asGuide() { return *asGuide_; }
 
     // Selects the pin as a click on its field would, without bringing the window to the front: the
     // field takes the window's focus and the prompt names the pin.
@@ -106,6 +105,7 @@ private:
     // The icon's images, decoded on another thread while the window is built; set when first shown.
     std::future<std::vector<QImage>> iconImages_;
     Board* board_;
+    Guide* asGuide_;
     bool showingBoard_ = false; // the fields are being set from the board: nothing to take back
 };
 

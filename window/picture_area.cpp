@@ -1,8 +1,8 @@
 #include "window/picture_area.h"
 
+#include "core/text.h"
 #include "window/layout.h"
 #include "window/picture_sizes.h"
-#include "window/text.h"
 
 #include <QPainter>
 

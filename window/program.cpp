@@ -1,13 +1,13 @@
 #include "window/program.h"
 
 #include "meter/meter_window.h"
+#include "recovery/recovery_keeper.h"
 #include "report/known_good_reports.h"
 #include "report/report_actions.h"
 #include "table/board_table_controller.h"
 #include "table/board_table_window.h"
 #include "window/main_window.h"
 #include "window/passing_note.h"
-#include "window/recovery_keeper.h"
 
 #include <QAction>
 #include <QMenu>
@@ -42,10 +42,10 @@ void giveContextMenu(MainWindow& guide, std::span<const QList<QAction*>> section
 
 Program::Program()
     : guide_(std::make_unique<MainWindow>())
-    , report_(new report::ReportActions(*guide_, guide_->board()))
-    , table_(new table::BoardTableController(*guide_, guide_->board()))
-    , meter_(new meter::MeterController(*guide_, guide_->board()))
-    , recovery_(new RecoveryKeeper(*guide_, guide_->board()))
+    , report_(new report::ReportActions(guide_->asGuide(), guide_->board()))
+    , table_(new table::BoardTableController(guide_->asGuide(), guide_->board()))
+    , meter_(new meter::MeterController(guide_->asGuide(), guide_->board()))
+    , recovery_(new RecoveryKeeper(guide_->asGuide(), guide_->board()))
     , passingNote_(new PassingNote(*guide_)) {
     // The guide's context menu, top to bottom: About comes last.
     const std::array<QList<QAction*>, 4> contextMenu{

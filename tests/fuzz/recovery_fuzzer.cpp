@@ -3,10 +3,10 @@
 // years written, a close's count within the readings, known-good boards and files within what the
 // writer writes, each value a reading of its kind, that the writer writes and the reader reads back
 // the same.
+#include "core/recovery_file.h"
 #include "guide/kind_reading.h"
 #include "guide/limits.h"
 #include "guide/measurement_table.h"
-#include "window/recovery_file.h"
 
 #include <cstdint>
 #include <cstdlib>

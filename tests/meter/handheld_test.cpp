@@ -1,3 +1,4 @@
+#include "core/board.h"
 #include "guide/board_model.h"
 #include "guide/known_good.h"
 #include "guide/measurement_table.h"
@@ -11,7 +12,6 @@
 #include "tests/support/program_fixture.h"
 #include "ut61e_lines.h"
 #include "window/application.h"
-#include "window/board.h"
 #include "window/main_window.h"
 #include "window/program.h"
 

@@ -125,7 +125,7 @@ class SoundServerTest : public QObject {
     void openGuide() {
         fakeMeter = std::make_unique<FakeMeter>();
         guide = std::make_unique<MainWindow>();
-        controller = new meter::MeterController(*guide, guide->board());
+        controller = new meter::MeterController(guide->asGuide(), guide->board());
         guide->showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
         controller->connectAtStart(fakeMeter->device());

@@ -1,10 +1,10 @@
 // Save, Print and Open through their dialogs as a technician goes through them: what is confirmed
 // in the passing note, when Open asks, where the work carries on, which folder is offered.
+#include "core/dialogs.h"
 #include "report/report_actions.h"
 #include "report/report_document.h"
 #include "tests/support/program_fixture.h"
 #include "window/application.h"
-#include "window/dialogs.h"
 #include "window/main_window.h"
 #include "window/passing_note.h"
 #include "window/program.h"

@@ -1,10 +1,10 @@
 // A CSV report read back into the fields, files that are refused, and saves that fail part-way.
+#include "core/dialogs.h"
+#include "core/isolated.h"
 #include "report/report.h"
 #include "report/report_actions.h"
 #include "report/report_document.h"
 #include "window/application.h"
-#include "window/dialogs.h"
-#include "window/isolated.h"
 #include "window/main_window.h"
 
 #include <QBuffer>
@@ -109,7 +109,7 @@ private slots:
         prepareApplication();
         QVERIFY(folder.isValid());
         guide = std::make_unique<MainWindow>();
-        actions = new ReportActions(*guide, guide->board());
+        actions = new ReportActions(guide->asGuide(), guide->board());
         guide->showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
     }

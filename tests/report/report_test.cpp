@@ -1,10 +1,10 @@
+#include "core/dialogs.h"
+#include "core/isolated.h"
 #include "report/report.h"
 #include "report/report_actions.h"
 #include "report/report_document.h"
 #include "tests/support/program_fixture.h"
 #include "window/application.h"
-#include "window/dialogs.h"
-#include "window/isolated.h"
 #include "window/main_window.h"
 #include "window/program.h"
 

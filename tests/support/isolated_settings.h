@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/settings.h"
+#include "core/settings.h"
 
 #include <QTemporaryDir>
 

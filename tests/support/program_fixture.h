@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/text.h"
 #include "meter/fitted_label.h"
 #include "meter/meter_window.h"
 #include "tests/support/find_control.h"
 #include "window/main_window.h"
 #include "window/program.h"
-#include "window/text.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,3 +1,5 @@
+#include "core/dialogs.h"
+#include "core/settings.h"
 #include "report/report.h"
 #include "table/board_table_controller.h"
 #include "table/board_table_model.h"
@@ -7,8 +9,6 @@
 #include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
 #include "window/application.h"
-#include "window/dialogs.h"
-#include "window/settings.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>

@@ -1,13 +1,13 @@
 // The window on a screen of more than one device pixel to the pixel, as QT_SCALE_FACTOR makes the
 // offscreen platform pretend (ctest runs this binary with 2, and the caption test with 1.25 and 1.5
 // too). Geometry stays in logical pixels; the pictures come from their 2x files.
+#include "core/text.h"
 #include "tests/support/beside_test_binary.h"
 #include "tests/support/find_control.h"
 #include "window/application.h"
 #include "window/layout.h"
 #include "window/main_window.h"
 #include "window/picture_sizes.h"
-#include "window/text.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -1,3 +1,4 @@
+#include "core/text.h"
 #include "guide/measurement_table.h"
 #include "tests/support/beside_test_binary.h"
 #include "tests/support/find_control.h"
@@ -5,7 +6,6 @@
 #include "window/layout.h"
 #include "window/main_window.h"
 #include "window/picture_sizes.h"
-#include "window/text.h"
 
 #include <QApplication>
 #include <QDirIterator>

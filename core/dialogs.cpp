@@ -1,4 +1,4 @@
-#include "window/dialogs.h"
+#include "core/dialogs.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,13 +1,13 @@
 // The recovery file's reader and writer over tables of texts and broken files, and the keeper in
 // the real window: when it writes, when it deletes, what a start offers back.
+#include "core/dialogs.h"
+#include "core/recovery_file.h"
+#include "core/regular_file.h"
 #include "guide/limits.h"
 #include "guide/measurement_table.h"
+#include "recovery/recovery_keeper.h"
 #include "window/application.h"
-#include "window/dialogs.h"
 #include "window/main_window.h"
-#include "window/recovery_file.h"
-#include "window/recovery_keeper.h"
-#include "window/regular_file.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -182,7 +182,7 @@ class RecoveryTest : public QObject {
     QStringList files() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
     void newGuide() {
         guide = std::make_unique<MainWindow>();
-        keeper = new RecoveryKeeper(*guide, guide->board(), folder.path());
+        keeper = new RecoveryKeeper(guide->asGuide(), guide->board(), folder.path());
     }
 
 private slots:
@@ -866,7 +866,7 @@ private slots:
 
         // This keeper's lock, held for its run, counts while nothing is kept and after a Clear.
         MainWindow other;
-        auto* otherKeeper = new RecoveryKeeper(other, other.board(), folder.path());
+        auto* otherKeeper = new RecoveryKeeper(other.asGuide(), other.board(), folder.path());
         QCOMPARE(otherKeeper->othersRunning(), 3);
         guide->board().type(measurementPoints[0], QStringLiteral("1"));
         keeper->writeNow();
@@ -910,8 +910,8 @@ private slots:
     void aFileThatCannotBeWrittenIsSaidOnce() {
         writeBytes(folder.filePath(QStringLiteral("plain")), "a file, not a folder");
         guide = std::make_unique<MainWindow>();
-        keeper =
-            new RecoveryKeeper(*guide, guide->board(), folder.filePath(QStringLiteral("plain/recovery")));
+        keeper = new RecoveryKeeper(guide->asGuide(), guide->board(),
+                                    folder.filePath(QStringLiteral("plain/recovery")));
         field("IC503_1")->setText(QStringLiteral("1"));
         keeper->writeNow();
         keeper->finishWriting();

@@ -1,9 +1,9 @@
-#include "window/recovery_file.h"
+#include "core/recovery_file.h"
 
+#include "core/isolated.h"
+#include "core/regular_file.h"
+#include "core/text.h"
 #include "guide/measurement_table.h"
-#include "window/isolated.h"
-#include "window/regular_file.h"
-#include "window/text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

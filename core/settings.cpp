@@ -1,6 +1,6 @@
-#include "window/settings.h"
+#include "core/settings.h"
 
-#include "window/regular_file.h"
+#include "core/regular_file.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "window/regular_file.h"
+#include "core/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>

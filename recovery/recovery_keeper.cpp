@@ -1,12 +1,12 @@
-#include "window/recovery_keeper.h"
+#include "recovery/recovery_keeper.h"
 
+#include "core/board.h"
+#include "core/dialogs.h"
+#include "core/guide.h"
+#include "core/isolated.h"
+#include "core/regular_file.h"
+#include "core/text.h"
 #include "guide/limits.h"
-#include "window/board.h"
-#include "window/dialogs.h"
-#include "window/isolated.h"
-#include "window/main_window.h"
-#include "window/regular_file.h"
-#include "window/text.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -141,7 +141,7 @@ bool holdsNothing(const Recovery& recovery) {
 
 } // namespace
 
-RecoveryKeeper::RecoveryKeeper(MainWindow& guide, Board& board, QString folder)
+RecoveryKeeper::RecoveryKeeper(Guide& guide, Board& board, QString folder)
     : QObject(&guide)
     , guide_(guide)
     , board_(board)
@@ -161,7 +161,7 @@ RecoveryKeeper::RecoveryKeeper(MainWindow& guide, Board& board, QString folder)
     connect(&board, &Board::knownGoodChanged, this, &RecoveryKeeper::changed);
     // A close by the title bar, Alt+F4 or the window manager is an end chosen, but may be a slip:
     // the close stays at once, and readings not in a saved report stay for the next start.
-    connect(&guide, &MainWindow::closing, this, &RecoveryKeeper::keepOrRemoveAtClose);
+    connect(&guide, &Guide::closing, this, &RecoveryKeeper::keepOrRemoveAtClose);
 }
 
 // The program ends by its own choice, past its window's close, which kept what was unsaved.
@@ -326,7 +326,7 @@ void RecoveryKeeper::sayProblem(const QString& problem) {
                                     QStringLiteral("The readings cannot be kept for after a crash in %1: %2. "
                                                    "The guide works on; a saved report keeps them.")
                                         .arg(isolated(QDir::toNativeSeparators(folder_)), problem),
-                                    QMessageBox::Ok, &guide_);
+                                    QMessageBox::Ok, guide_.dialogParent());
     message->setObjectName(QStringLiteral("recoveryProblem"));
     message->setTextFormat(Qt::PlainText);
     message->setAttribute(Qt::WA_DeleteOnClose);

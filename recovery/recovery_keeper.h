@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/recovery_file.h"
+#include "core/recovery_file.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -15,7 +15,7 @@ class QTimer;
 namespace harnvik {
 
 class Board;
-class MainWindow;
+class Guide;
 
 // Keeps the board's readings for after an end nobody chose, and after a close with readings not in a
 // saved report. While any pin holds a reading or a note, the texts, sources, times, notes and the
@@ -28,7 +28,7 @@ class RecoveryKeeper : public QObject {
 public:
     // folder: where the recovery files of every running Harnvik lie. The guide's window is the
     // parent of its messages, and its closing an end chosen; the readings are the board's.
-    RecoveryKeeper(MainWindow& guide, Board& board, QString folder = defaultFolder());
+    RecoveryKeeper(Guide& guide, Board& board, QString folder = defaultFolder());
     ~RecoveryKeeper() override;
     RecoveryKeeper(const RecoveryKeeper&) = delete;
     RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
@@ -63,7 +63,7 @@ private:
     void removeFile();
     void sayProblem(const QString& problem);
 
-    MainWindow& guide_;
+    Guide& guide_;
     Board& board_;
     QString folder_;
     QString path_;
