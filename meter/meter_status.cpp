@@ -12,7 +12,6 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace harnvik::meter {
 
@@ -37,17 +36,6 @@ QString ageText(qint64 ageMs, bool live, qint64 liveForMs) {
     if (ageMs < liveForMs)
         return QStringLiteral("no longer live");
     return QStringLiteral("no reading for %1 s").arg(ageMs / 1000);
-}
-
-// What the meter reads now, as a text of its kind that a capture would take: nothing for a reading
-// that is not live, or that a capture would refuse.
-std::optional<std::pair<ReadingKind, std::string>> kindTextOf(const std::optional<MeterLine>& latest,
-                                                              const CaptureResult& result, bool fresh) {
-    if (!latest || !latest->kind || !fresh)
-        return std::nullopt;
-    if (*latest->kind == ReadingKind::DcVolts)
-        return result.refusal ? std::nullopt : std::optional(std::pair(ReadingKind::DcVolts, result.text));
-    return std::pair(*latest->kind, latest->overload ? std::string("OL") : latest->valueText);
 }
 
 FittedLabel* namedLabel(int lines, const char* name, QWidget& window) {
@@ -129,17 +117,17 @@ void MeterStatus::refresh() {
     const ReadingKind kind = latest && latest->kind ? *latest->kind : ReadingKind::DcVolts;
     QString target = point != nullptr ? describeTarget(*point, kind) : QStringLiteral("No pin selected");
     ReadingStatus verdict = ReadingStatus::Blank;
-    if (point != nullptr) {
-        const CaptureResult result = captureFrom(latest, session_.hasFreshReading());
-        if (!result.refusal)
-            verdict = statusOf(verdictOf(*point, fromUtf8(result.text).toStdU16String()));
+    // What a capture would take now, and nothing that it would refuse: a held, recorded or relative
+    // value is no measurement of the pin, to be judged or compared.
+    const ModeCapture capture = captureByMode(latest, session_.hasFreshReading());
+    if (point != nullptr && !capture.refusal) {
+        const std::u16string text = fromUtf8(capture.text).toStdU16String();
+        if (capture.kind == ReadingKind::DcVolts)
+            verdict = statusOf(verdictOf(*point, text));
         // How the reading compares with the known-good boards, where they give the pin a value.
-        if (const auto kindText = kindTextOf(latest, result, session_.hasFreshReading())) {
-            const std::string words = comparisonInWords(board_.model().knownGood(), *point, kindText->first,
-                                                        fromUtf8(kindText->second).toStdU16String());
-            if (!words.empty())
-                target += QStringLiteral("; ") + fromUtf8(words);
-        }
+        const std::string words = comparisonInWords(board_.model().knownGood(), *point, capture.kind, text);
+        if (!words.empty())
+            target += QStringLiteral("; ") + fromUtf8(words);
     }
     target_->setFullText(target);
     QPalette palette = target_->palette();
