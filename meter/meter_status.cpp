@@ -21,7 +21,7 @@ namespace {
 // field's DC voltage, "IC503 pin 7, expected between 2.8 V and 4.3 V", or beside it "diode → IC503
 // pin 7", "resistance → IC503 pin 7", which have no expected range.
 QString describeTarget(const MeasurementPoint& point, ReadingKind kind) {
-    const QString pin = QStringLiteral("%1 pin %2").arg(latin1(point.group().designator)).arg(point.pin);
+    const QString pin = latin1(point.pinName());
     if (kind != ReadingKind::DcVolts)
         return QStringLiteral("%1 \u2192 %2").arg(fromUtf8(rowOf(kind).name), pin);
     return QStringLiteral("%1, expected %2").arg(pin, fromUtf8(rangeInWords(point.rule)));

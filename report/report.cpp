@@ -56,12 +56,6 @@ std::string csvField(std::string_view text) {
     return quoted + '"';
 }
 
-std::string unpoweredSource(const UnpoweredReading& reading) {
-    if (reading.text.empty())
-        return {};
-    return reading.meter.empty() ? std::string(typedSource) : reading.meter;
-}
-
 void compareWithKnownGood(const BoardModel& board, const MeasurementPoint& point, ReadingKind kind,
                           ReportRow& row) {
     const std::optional<KnownGoodValue>& known = board.knownGood().value(point, kind);
@@ -138,9 +132,9 @@ Report makeReport(const BoardModel& board, std::string dateTime, const UtcOffset
                               .note = pin.note,
                               .takenAt = std::move(takenAt),
                               .diode = pin.diode.text,
-                              .diodeSource = unpoweredSource(pin.diode),
+                              .diodeSource = std::string(sourceInWords(pin.diode)),
                               .resistance = pin.resistance.text,
-                              .resistanceSource = unpoweredSource(pin.resistance),
+                              .resistanceSource = std::string(sourceInWords(pin.resistance)),
                               .knownGood = {},
                               .comparisons = {},
                               .differs = {}};
@@ -378,6 +372,11 @@ constexpr std::array<CsvVersion, 4> csvVersions{{
 }};
 static_assert(csvVersions.size() == 4);
 
+// The meter's model of a source as sourceInWords says it; none for a typed reading.
+std::string meterOfSource(std::u16string_view source) {
+    return equalsAscii(source, typedSource) ? std::string() : utf8Of(source);
+}
+
 // A text over its limit, in words: "the note of pin 7 of IC503 is longer than 500 characters".
 std::string tooLong(std::string_view what, std::size_t limit) {
     return "the " + std::string(what) + " is longer than " + std::to_string(limit) + " characters";
@@ -463,8 +462,8 @@ CsvReadBack readReportCsv(std::string_view bytes) {
         board.readings[point->index()] = reading;
         if (number < 2)
             continue;
-        if (!reading.empty() && texts[1].value != u"typed")
-            board.meters[point->index()] = utf8Of(texts[1].value);
+        if (!reading.empty())
+            board.meters[point->index()] = meterOfSource(texts[1].value);
         std::u16string boardNote;
         if (number >= 3) {
             board.notes[point->index()] = noteAsKept(texts[3].value);
@@ -485,11 +484,11 @@ CsvReadBack readReportCsv(std::string_view bytes) {
         if (number >= 4) {
             const std::size_t pin = point->index();
             board.diodes[pin] = std::move(texts[5].value);
-            if (!board.diodes[pin].empty() && texts[6].value != u"typed")
-                board.diodeMeters[pin] = utf8Of(texts[6].value);
+            if (!board.diodes[pin].empty())
+                board.diodeMeters[pin] = meterOfSource(texts[6].value);
             board.resistances[pin] = std::move(texts[7].value);
-            if (!board.resistances[pin].empty() && texts[8].value != u"typed")
-                board.resistanceMeters[pin] = utf8Of(texts[8].value);
+            if (!board.resistances[pin].empty())
+                board.resistanceMeters[pin] = meterOfSource(texts[8].value);
         }
         if (r == 1) {
             board.reference = texts[2].value;
