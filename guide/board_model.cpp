@@ -34,6 +34,12 @@ bool isLineBreak(char16_t unit) {
            unit == 0x2028 || unit == 0x2029;
 }
 
+std::string_view sourceOf(std::u16string_view text, std::string_view meter) {
+    if (text.empty())
+        return {};
+    return meter.empty() ? typedSource : meter;
+}
+
 template <typename Matches> const MeasurementPoint* nextAfter(const MeasurementPoint* from, Matches matches) {
     const std::size_t count = measurementPoints.size();
     const std::size_t start = from == nullptr ? count - 1 : from->index();
@@ -281,9 +287,11 @@ std::optional<Comparison> BoardModel::comparisonOf(const MeasurementPoint& point
 }
 
 std::string_view sourceInWords(const PinEntry& entry) {
-    if (entry.reading.empty())
-        return {};
-    return entry.meter.empty() ? typedSource : entry.meter;
+    return sourceOf(entry.reading, entry.meter);
+}
+
+std::string_view sourceInWords(const UnpoweredReading& reading) {
+    return sourceOf(reading.text, reading.meter);
 }
 
 } // namespace harnvik

@@ -136,7 +136,10 @@ inline constexpr std::string_view typedSource = "typed";
 // The source of a reading captured from the practice meter, which measured nothing.
 inline constexpr std::string_view practiceMeterSource = "practice meter";
 
-// "typed" for a typed reading, the meter's model for a captured one, nothing for a blank field.
+// The one way a reading's source is said: "typed" for a typed reading, the meter's model for a
+// captured one (practiceMeterSource for the practice meter's), nothing for a blank text. Of a pin's
+// entry, the field's reading.
 std::string_view sourceInWords(const PinEntry& entry);
+std::string_view sourceInWords(const UnpoweredReading& reading);
 
 } // namespace harnvik

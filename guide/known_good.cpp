@@ -1,6 +1,7 @@
 #include "guide/known_good.h"
 
 #include "guide/reading_check.h"
+#include "guide/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,41 +66,6 @@ std::string knownInWords(ReadingKind kind, const KindValue& value) {
 }
 
 } // namespace
-
-std::string utf8Of(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    const auto put = [&bytes](char32_t c) {
-        if (c < 0x80) {
-            bytes += static_cast<char>(c);
-        } else if (c < 0x800) {
-            bytes += static_cast<char>(0xC0 | (c >> 6));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes += static_cast<char>(0xE0 | (c >> 12));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | (c >> 18));
-            bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            put(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            put(0xFFFD);
-        } else {
-            put(unit);
-        }
-    }
-    return bytes;
-}
 
 bool withinKnownGoodLimit(ReadingKind kind, std::int64_t knownHalfMicros, std::int64_t deviationHalfMicros) {
     const Tolerance& limit = rowOf(kind).knownGood;

@@ -110,7 +110,4 @@ std::string spreadInWords(ReadingKind kind, const Spread& spread);
 // "known good: 3 boards: SN 12, SN 40, SN 77"; "known good: none".
 std::string knownGoodSetInWords(const KnownGoodSet& set);
 
-// UTF-8 of a text kept in UTF-16; a lone surrogate becomes U+FFFD.
-std::string utf8Of(std::u16string_view text);
-
 } // namespace harnvik

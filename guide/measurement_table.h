@@ -180,6 +180,7 @@ struct MeasurementPoint {
         , rule(row.rule)
         , field_{groupOf(row.component).designator, "_", pinDigits(row.pin)}
         , pinLabel_{"Pin ", pinDigits(row.pin)}
+        , pinName_{groupOf(row.component).designator, " pin ", pinDigits(row.pin)}
         , prompt_{"Measure Pin ", pinDigits(row.pin), " on ", groupOf(row.component).designator}
         , pinPicture_{groupOf(row.component).designator, "_", pinDigits(row.pin), "PIC"} {}
 
@@ -190,8 +191,10 @@ struct MeasurementPoint {
     RangeRule rule;
 
     constexpr const PointGroup& group() const { return groupOf(component); }
-    constexpr std::string_view field() const { return field_.view(); }           // "IC503_7"
-    constexpr std::string_view pinLabel() const { return pinLabel_.view(); }     // "Pin 7"
+    constexpr std::string_view field() const { return field_.view(); }       // "IC503_7"
+    constexpr std::string_view pinLabel() const { return pinLabel_.view(); } // "Pin 7"
+    // The pin in words wherever it is named to the technician: a screen reader, a message, a report.
+    constexpr std::string_view pinName() const { return pinName_.view(); }       // "IC503 pin 7"
     constexpr std::string_view prompt() const { return prompt_.view(); }         // "Measure Pin 7 on IC503"
     constexpr std::string_view pinPicture() const { return pinPicture_.view(); } // "IC503_7PIC"
     constexpr std::size_t index() const { return static_cast<std::size_t>(tabPosition - 1); }
@@ -199,6 +202,7 @@ struct MeasurementPoint {
 private:
     FixedText field_;
     FixedText pinLabel_;
+    FixedText pinName_;
     FixedText prompt_;
     FixedText pinPicture_;
 };

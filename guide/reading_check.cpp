@@ -32,18 +32,6 @@ std::string rangeInWords(const RangeRule& rule) {
     return "between " + volts(rule.lowMillivolts) + " and " + volts(rule.highMillivolts);
 }
 
-std::string_view verdictInWords(ReadingStatus status) {
-    switch (status) {
-    case ReadingStatus::InRange:
-        return "in range";
-    case ReadingStatus::OutOfRange:
-        return "out of range";
-    case ReadingStatus::Blank:
-        break;
-    }
-    return {};
-}
-
 std::optional<Reading> parseReading(std::u16string_view text) {
     std::size_t i = 0;
     const std::size_t end = text.size();

@@ -49,11 +49,9 @@ std::optional<Reading> parseReading(std::u16string_view text);
 // Exact comparison of a reading with a bound in thousandths of a volt.
 std::strong_ordering compareWithBound(const Reading& reading, std::int64_t boundMillivolts);
 
-// The words for a rule and a verdict, wherever they are shown: the window's descriptions, the meter
-// window and the report. "between 2.8 V and 4.3 V", "below 0.3 V".
+// The words for a rule, wherever they are shown: the window's descriptions, the meter window and
+// the report. "between 2.8 V and 4.3 V", "below 0.3 V".
 std::string rangeInWords(const RangeRule& rule);
-// "in range", "out of range", or empty for a blank field.
-std::string_view verdictInWords(ReadingStatus status);
 
 // The empty text is Blank; a text that is not a reading is OutOfRange; otherwise the rule decides.
 ReadingStatus checkReading(const RangeRule& rule, std::u16string_view text);

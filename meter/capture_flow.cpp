@@ -158,7 +158,7 @@ void CaptureFlow::write(const MeasurementPoint& point, const SteadyRun& run) {
         }
         noteSelection();
     }
-    const QString pin = QStringLiteral("%1 pin %2").arg(latin1(point.group().designator)).arg(point.pin);
+    const QString pin = latin1(point.pinName());
     if (field) {
         emit said(QStringLiteral("%1 V entered for %2.").arg(text, pin));
         const Verdict verdict = board_.model().verdictOf(point);

@@ -12,7 +12,6 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace harnvik::meter {
 
@@ -22,7 +21,7 @@ namespace {
 // field's DC voltage, "IC503 pin 7, expected between 2.8 V and 4.3 V", or beside it "diode → IC503
 // pin 7", "resistance → IC503 pin 7", which have no expected range.
 QString describeTarget(const MeasurementPoint& point, ReadingKind kind) {
-    const QString pin = QStringLiteral("%1 pin %2").arg(latin1(point.group().designator)).arg(point.pin);
+    const QString pin = latin1(point.pinName());
     if (kind != ReadingKind::DcVolts)
         return QStringLiteral("%1 \u2192 %2").arg(fromUtf8(rowOf(kind).name), pin);
     return QStringLiteral("%1, expected %2").arg(pin, fromUtf8(rangeInWords(point.rule)));
@@ -37,17 +36,6 @@ QString ageText(qint64 ageMs, bool live, qint64 liveForMs) {
     if (ageMs < liveForMs)
         return QStringLiteral("no longer live");
     return QStringLiteral("no reading for %1 s").arg(ageMs / 1000);
-}
-
-// What the meter reads now, as a text of its kind that a capture would take: nothing for a reading
-// that is not live, or that a capture would refuse.
-std::optional<std::pair<ReadingKind, std::string>> kindTextOf(const std::optional<MeterLine>& latest,
-                                                              const CaptureResult& result, bool fresh) {
-    if (!latest || !latest->kind || !fresh)
-        return std::nullopt;
-    if (*latest->kind == ReadingKind::DcVolts)
-        return result.refusal ? std::nullopt : std::optional(std::pair(ReadingKind::DcVolts, result.text));
-    return std::pair(*latest->kind, latest->overload ? std::string("OL") : latest->valueText);
 }
 
 FittedLabel* namedLabel(int lines, const char* name, QWidget& window) {
@@ -127,17 +115,17 @@ void MeterStatus::refresh() {
     const ReadingKind kind = latest && latest->kind ? *latest->kind : ReadingKind::DcVolts;
     QString target = point != nullptr ? describeTarget(*point, kind) : QStringLiteral("No pin selected");
     ReadingStatus verdict = ReadingStatus::Blank;
-    if (point != nullptr) {
-        const CaptureResult result = captureFrom(latest, session_.hasFreshReading());
-        if (!result.refusal)
-            verdict = statusOf(verdictOf(*point, fromUtf8(result.text).toStdU16String()));
+    // What a capture would take now, and nothing that it would refuse: a held, recorded or relative
+    // value is no measurement of the pin, to be judged or compared.
+    const ModeCapture capture = captureByMode(latest, session_.hasFreshReading());
+    if (point != nullptr && !capture.refusal) {
+        const std::u16string text = fromUtf8(capture.text).toStdU16String();
+        if (capture.kind == ReadingKind::DcVolts)
+            verdict = statusOf(verdictOf(*point, text));
         // How the reading compares with the known-good boards, where they give the pin a value.
-        if (const auto kindText = kindTextOf(latest, result, session_.hasFreshReading())) {
-            const std::string words = comparisonInWords(board_.model().knownGood(), *point, kindText->first,
-                                                        fromUtf8(kindText->second).toStdU16String());
-            if (!words.empty())
-                target += QStringLiteral("; ") + fromUtf8(words);
-        }
+        const std::string words = comparisonInWords(board_.model().knownGood(), *point, capture.kind, text);
+        if (!words.empty())
+            target += QStringLiteral("; ") + fromUtf8(words);
     }
     target_->setFullText(target);
     QPalette palette = target_->palette();

@@ -1,5 +1,7 @@
 #include "report/report.h"
 
+#include "guide/utf8.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -17,7 +19,7 @@ bool startsLikeAFormula(std::u16string_view text) {
 // A text for the CSV: an apostrophe before what a spreadsheet would take for a formula, and before
 // an apostrophe of its own, so that reading back takes exactly one off.
 std::string protectedText(std::u16string_view text, bool isReading) {
-    std::string utf8 = toUtf8(text);
+    std::string utf8 = utf8Of(text);
     if ((!isReading && startsLikeAFormula(text)) || text.starts_with(u'\''))
         utf8.insert(0, 1, '\'');
     return utf8;
@@ -51,12 +53,6 @@ std::string csvField(std::string_view text) {
         quoted += c;
     }
     return quoted + '"';
-}
-
-std::string unpoweredSource(const UnpoweredReading& reading) {
-    if (reading.text.empty())
-        return {};
-    return reading.meter.empty() ? std::string(typedSource) : reading.meter;
 }
 
 void compareWithKnownGood(const BoardModel& board, const MeasurementPoint& point, ReadingKind kind,
@@ -133,9 +129,9 @@ Report makeReport(const BoardModel& board, std::string dateTime, const UtcOffset
                           .note = pin.note,
                           .takenAt = std::move(takenAt),
                           .diode = pin.diode.text,
-                          .diodeSource = unpoweredSource(pin.diode),
+                          .diodeSource = std::string(sourceInWords(pin.diode)),
                           .resistance = pin.resistance.text,
-                          .resistanceSource = unpoweredSource(pin.resistance),
+                          .resistanceSource = std::string(sourceInWords(pin.resistance)),
                           .knownGood = {},
                           .comparisons = {},
                           .differs = {}};
@@ -156,73 +152,6 @@ std::string summaryLine(const Report& report) {
     return std::to_string(report.inRange + report.outOfRange) + " measured" + practice + ": " +
            std::to_string(report.inRange) + " in range, " + std::to_string(report.outOfRange) +
            " out of range; " + std::to_string(report.notMeasured) + " not measured";
-}
-
-std::string toUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::optional<std::u16string> decodeUtf8(std::string_view bytes) {
-    std::u16string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80             ? 1
-                                   : (lead & 0xE0) == 0xC0 ? 2
-                                   : (lead & 0xF0) == 0xE0 ? 3
-                                   : (lead & 0xF8) == 0xF0 ? 4
-                                                           : 0;
-        if (length == 0 || i + length > bytes.size())
-            return std::nullopt;
-        char32_t c = length == 1   ? lead
-                     : length == 2 ? (lead & 0x1F)
-                     : length == 3 ? (lead & 0x0F)
-                                   : (lead & 0x07);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
-            c = (c << 6) | (next & 0x3F);
-        }
-        constexpr std::array<char32_t, 5> smallestOfLength{0, 0, 0x80, 0x800, 0x10000};
-        if (c < smallestOfLength[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return std::nullopt;
-        if (c >= 0x10000) {
-            text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            text += static_cast<char16_t>(c);
-        }
-        i += length;
-    }
-    return text;
 }
 
 namespace {
@@ -439,6 +368,11 @@ constexpr std::array<CsvVersion, 4> csvVersions{{
 }};
 static_assert(csvVersions.size() == 4);
 
+// The meter's model of a source as sourceInWords says it; none for a typed reading.
+std::string meterOfSource(std::u16string_view source) {
+    return equalsAscii(source, typedSource) ? std::string() : utf8Of(source);
+}
+
 // A text over its limit, in words: "the note of pin 7 of IC503 is longer than 500 characters".
 std::string tooLong(std::string_view what, std::size_t limit) {
     return "the " + std::string(what) + " is longer than " + std::to_string(limit) + " characters";
@@ -524,8 +458,8 @@ CsvReadBack readReportCsv(std::string_view bytes) {
         board.readings[point->index()] = reading;
         if (number < 2)
             continue;
-        if (!reading.empty() && texts[1].value != u"typed")
-            board.meters[point->index()] = toUtf8(texts[1].value);
+        if (!reading.empty())
+            board.meters[point->index()] = meterOfSource(texts[1].value);
         std::u16string boardNote;
         if (number >= 3) {
             board.notes[point->index()] = noteAsKept(texts[3].value);
@@ -546,11 +480,11 @@ CsvReadBack readReportCsv(std::string_view bytes) {
         if (number >= 4) {
             const std::size_t pin = point->index();
             board.diodes[pin] = std::move(texts[5].value);
-            if (!board.diodes[pin].empty() && texts[6].value != u"typed")
-                board.diodeMeters[pin] = toUtf8(texts[6].value);
+            if (!board.diodes[pin].empty())
+                board.diodeMeters[pin] = meterOfSource(texts[6].value);
             board.resistances[pin] = std::move(texts[7].value);
-            if (!board.resistances[pin].empty() && texts[8].value != u"typed")
-                board.resistanceMeters[pin] = toUtf8(texts[8].value);
+            if (!board.resistances[pin].empty())
+                board.resistanceMeters[pin] = meterOfSource(texts[8].value);
         }
         if (r == 1) {
             board.reference = texts[2].value;

@@ -84,11 +84,6 @@ std::string comparisonsInOneLine(const ReportRow& row);
 // "44 measured, 12 from the practice meter: 40 in range, …", which no one may take for measurements.
 std::string summaryLine(const Report& report);
 
-// UTF-8 of a field's text; a lone surrogate becomes U+FFFD, so the output is always valid.
-std::string toUtf8(std::u16string_view text);
-// The text of valid UTF-8; nothing for anything else (overlong forms, surrogates, cut sequences).
-std::optional<std::u16string> decodeUtf8(std::string_view bytes);
-
 // The report as CSV: UTF-8, a header line, RFC 4180 quoting, CRLF line ends, one row per pin. After
 // the seven columns of the first version come the reading's source, the board's reference and the
 // time of saving (the second version's ten columns), then the pin's note, the board's note and the

@@ -60,11 +60,6 @@ QString printable(const std::u16string& text, qsizetype longest = longestCellTex
     return shown;
 }
 
-// "IC503 pin 7", as the window's fields are named to a screen reader.
-QString pinName(const MeasurementPoint& point) {
-    return QStringLiteral("%1 pin %2").arg(latin1(point.group().designator)).arg(point.pin);
-}
-
 QFont pointFont(qreal points, bool bold = false) {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSizeF(points);
@@ -149,7 +144,7 @@ private:
                 if (readings.isEmpty() && comparisons.empty())
                     continue;
                 QString text =
-                    pinName(*row.point) + QStringLiteral(": ") + readings.join(QStringLiteral(", "));
+                    latin1(row.point->pinName()) + QStringLiteral(": ") + readings.join(QStringLiteral(", "));
                 if (!comparisons.empty())
                     text += (readings.isEmpty() ? QString() : QStringLiteral(". ")) + fromUtf8(comparisons);
                 pins.push_back(text);
@@ -175,7 +170,7 @@ private:
         for (const ComponentTable& table : report_.components)
             for (const ReportRow& row : table.rows)
                 if (!row.note.empty())
-                    notes.emplace_back(pinName(*row.point), &row.note);
+                    notes.emplace_back(latin1(row.point->pinName()), &row.note);
         if (notes.empty())
             return;
         ensureRoom(rowHeight_ * 4);

@@ -33,12 +33,6 @@ QString timeInWords(std::int64_t takenAtMs) {
                                  QStringLiteral("d MMM yyyy HH:mm:ss"));
 }
 
-QString unpoweredSource(const UnpoweredReading& reading) {
-    if (reading.text.empty())
-        return {};
-    return fromUtf8(reading.meter.empty() ? typedSource : std::string_view(reading.meter));
-}
-
 // "-0.42 V (-11.7 %)": the reading less the known-good value, and that in % of it.
 QString deviationInWords(ReadingKind kind, const Comparison& comparison) {
     if (!comparison.deviationHalfMicros)
@@ -160,7 +154,7 @@ QVariant BoardTableModel::displayed(const MeasurementPoint& point, Column column
         return exactly(model.textOf(point, kind));
     case Column::DiodeSource:
     case Column::ResistanceSource:
-        return unpoweredSource(*entry.unpowered(kind));
+        return fromUtf8(sourceInWords(*entry.unpowered(kind)));
     case Column::DiodeTime:
     case Column::ResistanceTime:
         return timeInWords(entry.unpowered(kind)->takenAtMs);

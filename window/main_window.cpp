@@ -212,8 +212,7 @@ void MainWindow::buildFrames() {
                 if (!showingBoard_)
                     board_->type(point, text);
             });
-            field->setAccessibleName(
-                QStringLiteral("%1 pin %2").arg(latin1(point.group().designator)).arg(point.pin));
+            field->setAccessibleName(latin1(point.pinName()));
             connect(field, &ReadingField::pinSelected, this, [this, &point] { promptForPin(*this, point); });
             fields_[point.index()] = field;
             describeReading(point);

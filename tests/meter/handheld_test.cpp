@@ -328,6 +328,67 @@ private slots:
         QCOMPARE(entryOf("IC503_8").resistance.meter, std::string("UNI-T UT61E (UT-D02 cable)"));
     }
 
+    // A reading that a capture refuses is no measurement of the pin now, though it names a kind: the
+    // meter window compares it with no known-good board. Each comes after the same reading without
+    // the switch, which the window does compare.
+    void aRefusedReadingIsNeverCompared() {
+        using es51922::Function;
+        using enum meter::Refusal;
+        struct RefusedCase {
+            const char* name;
+            double value;
+            Switches switches;
+            meter::Refusal refusal;
+            QString target;
+        };
+        const QString diodeTarget = QStringLiteral("diode \u2192 IC503 pin 7");
+        const QString resistanceTarget = QStringLiteral("resistance \u2192 IC503 pin 7");
+        const RefusedCase cases[] = {
+            {"a held diode reading", 0.512, {.function = Function::Diode, .hold = true}, Held, diodeTarget},
+            {"a resistance's maximum",
+             1200,
+             {.function = Function::Ohms, .max = true},
+             Maximum,
+             resistanceTarget},
+            {"a diode reading's minimum",
+             0.512,
+             {.function = Function::Diode, .min = true},
+             Minimum,
+             diodeTarget},
+            {"a relative resistance",
+             1200,
+             {.function = Function::Ohms, .rel = true},
+             Relative,
+             resistanceTarget},
+            {"a negative diode reading", -0.512, {.function = Function::Diode}, Negative, diodeTarget},
+            {"a negative resistance", -1200, {.function = Function::Ohms}, Negative, resistanceTarget},
+        };
+        KnownGoodBoard good;
+        good.reference = u"SN 12";
+        good.text(pointNamed("IC503_7"), ReadingKind::Diode) = u"0.6";
+        good.text(pointNamed("IC503_7"), ReadingKind::Resistance) = u"1.2k";
+        guide->board().setKnownGood(KnownGoodSet(std::span(&good, 1)), {u"SN 12.csv"});
+        QTest::mouseClick(field("IC503_7"), Qt::LeftButton);
+        handheldMeter->play({{0, 0.512, 0, 0, {.function = Function::Diode}}});
+        connectToHandheld();
+        // The reading shown is the latest one: the target's line was written for it too.
+        const auto shows = [this](const std::optional<meter::Refusal>& refusal) {
+            const std::optional<meter::MeterLine>& latest = session().latest();
+            return latest && meter::captureByMode(latest, true).refusal == refusal &&
+                   meterSays("reading") == QString::fromStdString(latest->display);
+        };
+        for (const RefusedCase& c : cases) {
+            handheldMeter->play({{0, std::abs(c.value), 0, 0, {.function = c.switches.function}}});
+            QTRY_VERIFY2_WITH_TIMEOUT(shows(std::nullopt) &&
+                                          meterSays("target").startsWith(c.target + QStringLiteral("; ")),
+                                      c.name, 3000);
+            handheldMeter->play({{0, c.value, 0, 0, c.switches}});
+            QTRY_VERIFY2_WITH_TIMEOUT(shows(c.refusal), c.name, 3000);
+            QVERIFY2(meterSays("target") == c.target,
+                     qPrintable(QLatin1StringView(c.name) + QStringLiteral(": ") + meterSays("target")));
+        }
+    }
+
     // In diode and resistance modes OL is a probe in the air: hands-free never captures it, however
     // long it lasts, and it lifts the probe from the last contact; the key captures it. A short on
     // a ground pin, or on any pin, is what these modes look for: hands-free takes it.
