@@ -2,6 +2,7 @@
 // the window offscreen, the real sigrok-cli's demo device at a chosen sample rate (one line a
 // sample), for a few seconds. Prints the tick's intervals and the readings received.
 #include "meter/meter_session.h"
+#include "tests/support/window_with_board.h"
 #include "window/application.h"
 #include "window/main_window.h"
 
@@ -19,7 +20,7 @@ int main(int argc, char* argv[]) {
     const QString rate = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("10000");
     constexpr int measureMs = 5000;
 
-    harnvik::MainWindow window;
+    harnvik::testing::WindowWithBoard window;
     window.show();
     harnvik::meter::MeterSession session;
     session.setAcquisitionOptions({QStringLiteral("--channels"), QStringLiteral("A0"),

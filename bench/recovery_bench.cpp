@@ -8,6 +8,7 @@
 #include "recovery/recovery_keeper.h"
 #include "report/report_actions.h"
 #include "report/report_document.h"
+#include "tests/support/window_with_board.h"
 #include "window/application.h"
 #include "window/main_window.h"
 
@@ -100,7 +101,7 @@ BENCHMARK(BM_RecoveryRead)->ArgName("largest")->Arg(0)->Arg(1)->Unit(benchmark::
 // fields and kept again in the program's own file. Then one key typed into a full field.
 void BM_RestoreLargestBoard(benchmark::State& state) {
     QTemporaryDir folder(benchFolder() + QStringLiteral("/recovery-bench-XXXXXX"));
-    MainWindow window;
+    testing::WindowWithBoard window;
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qFatal("the window was not shown");
@@ -128,7 +129,7 @@ BENCHMARK(BM_RestoreLargestBoard)->Iterations(3)->Unit(benchmark::kMillisecond);
 // Ctrl+O of a CSV report holding the largest board: read, checked and put into the fields.
 void BM_OpenLargestReport(benchmark::State& state) {
     QTemporaryDir folder(benchFolder() + QStringLiteral("/recovery-bench-XXXXXX"));
-    MainWindow window;
+    testing::WindowWithBoard window;
     report::ReportActions actions(window.asGuide(), window.board());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -155,7 +156,7 @@ BENCHMARK(BM_OpenLargestReport)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A key typed into a field of the largest board, with the repaint it causes.
 void BM_KeyInLargestBoard(benchmark::State& state) {
-    MainWindow window;
+    testing::WindowWithBoard window;
     for (const MeasurementPoint& point : measurementPoints)
         window.board().restore(point, longestText, {});
     window.show();
@@ -183,7 +184,7 @@ void BM_StartUpLooksForRecovery(benchmark::State& state) {
         writeRecoveryFile(folder.filePath(QStringLiteral("recovery-running.json")), fullBoard(false));
         lock.tryLock(0);
     }
-    MainWindow window;
+    testing::WindowWithBoard window;
     RecoveryKeeper keeper(window.asGuide(), window.board(),
                           held ? folder.path() : folder.filePath(QStringLiteral("none")));
     for (auto _ : state)
@@ -197,7 +198,7 @@ BENCHMARK(BM_StartUpLooksForRecovery)->ArgName("heldFile")->Arg(0)->Arg(1)->Unit
 void BM_TickIntervalWhileWriting(benchmark::State& state) {
     const bool keeping = state.range(0) != 0;
     QTemporaryDir folder;
-    MainWindow window;
+    testing::WindowWithBoard window;
     if (keeping)
         new RecoveryKeeper(window.asGuide(), window.board(), folder.path());
     for (const MeasurementPoint& point : measurementPoints)

@@ -7,6 +7,7 @@
 #include "meter/meter_window.h"
 #include "pulse_server.h"
 #include "tests/support/isolated_settings.h"
+#include "tests/support/window_with_board.h"
 #include "window/main_window.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ void BM_TickBesideASilentSoundServer(benchmark::State& state) {
     FakeMeter fakeMeter;
     std::vector<double> intervals;
     for (auto _ : state) {
-        MainWindow guide;
+        testing::WindowWithBoard guide;
         auto* controller = new meter::MeterController(guide.asGuide(), guide.board());
         guide.showCentred();
         if (!QTest::qWaitForWindowExposed(&guide))

@@ -4,6 +4,7 @@
 #include "table/board_table_controller.h"
 #include "table/board_table_model.h"
 #include "table/board_table_window.h"
+#include "tests/support/window_with_board.h"
 #include "window/main_window.h"
 
 #include <QAbstractItemModel>
@@ -59,7 +60,7 @@ public:
         }
     }
 
-    MainWindow guide;
+    testing::WindowWithBoard guide;
     table::BoardTableController tables{guide.asGuide(), guide.board()};
     QAbstractItemModel* rows = nullptr;
     int changes = 0;

@@ -7,6 +7,7 @@
 #include "meter/meter_window.h"
 #include "meter/tone_shapes.h"
 #include "tests/support/isolated_settings.h"
+#include "tests/support/window_with_board.h"
 #include "window/application.h"
 #include "window/main_window.h"
 
@@ -123,7 +124,7 @@ private:
 struct Bench {
     PulseServer server{idleSuspendSeconds};
     MonitorRecorder recorder;
-    MainWindow guide;
+    testing::WindowWithBoard guide;
     meter::MeterWindow meter{guide.asGuide(), guide.board()};
 };
 

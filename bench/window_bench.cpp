@@ -1,4 +1,5 @@
 #include "guide/refresh_tick.h"
+#include "tests/support/window_with_board.h"
 #include "window/application.h"
 #include "window/main_window.h"
 
@@ -31,7 +32,7 @@ public:
         refreshTick(window);
         QApplication::processEvents();
     }
-    MainWindow window;
+    testing::WindowWithBoard window;
 };
 
 void BM_WindowTick(benchmark::State& state) {

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     harnvik::prepareApplication();
-    harnvik::MainWindow window;
+    harnvik::Board board;
+    harnvik::MainWindow window(board);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;

@@ -95,11 +95,11 @@ void ReadingField::keyPressEvent(QKeyEvent* event) {
         focusNextChild();
 }
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(Board& board, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , board_(&board) {
     setObjectName(latin1(layout::windowName));
-    board_ = new Board(this);
     asGuide_ = new WindowGuide(*this);
     setWindowTitle(titleText());
     iconImages_ = std::async(std::launch::async, decodeIconImages);

@@ -42,7 +42,7 @@ protected:
 class MainWindow : public QWidget, public PanelAccess {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(Board& board, QWidget* parent = nullptr);
 
     // In the centre of the screen; while other guides are open, 32 px right of and below the
     // centre for each, so as not to lie exactly over one.
@@ -105,7 +105,7 @@ private:
     // The icon's images, decoded on another thread while the window is built; set when first shown.
     std::future<std::vector<QImage>> iconImages_;
     Board* board_;
-    Guide* asGuide_;
+    Guide* asGuide_ = nullptr;
     bool showingBoard_ = false; // the fields are being set from the board: nothing to take back
 };
 

@@ -41,11 +41,11 @@ void giveContextMenu(MainWindow& guide, std::span<const QList<QAction*>> section
 } // namespace
 
 Program::Program()
-    : guide_(std::make_unique<MainWindow>())
-    , report_(new report::ReportActions(guide_->asGuide(), guide_->board()))
-    , table_(new table::BoardTableController(guide_->asGuide(), guide_->board()))
-    , meter_(new meter::MeterController(guide_->asGuide(), guide_->board()))
-    , recovery_(new RecoveryKeeper(guide_->asGuide(), guide_->board()))
+    : guide_(std::make_unique<MainWindow>(board_))
+    , report_(new report::ReportActions(guide_->asGuide(), board_))
+    , table_(new table::BoardTableController(guide_->asGuide(), board_))
+    , meter_(new meter::MeterController(guide_->asGuide(), board_))
+    , recovery_(new RecoveryKeeper(guide_->asGuide(), board_))
     , passingNote_(new PassingNote(*guide_)) {
     // The guide's context menu, top to bottom: About comes last.
     const std::array<QList<QAction*>, 4> contextMenu{

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/board.h"
+
 #include <QString>
 
 #include <memory>
@@ -20,9 +22,10 @@ namespace table {
 class BoardTableController;
 }
 
-// The whole program, wired in this one place: the guide's window with the report's actions, the
-// board table and the meter. main, the start-up probe and the tests of the whole program build it,
-// so that a part added here is wired once for all of them.
+// The whole program, wired in this one place: the board, and the guide's window with the report's
+// actions, the board table, the meter and the recovery, each of which takes the board. main, the
+// start-up probe and the tests of the whole program build it, so that a part added here is wired
+// once for all of them.
 class Program {
 public:
     Program();
@@ -30,6 +33,7 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
+    Board& board() { return board_; }
     MainWindow& guide() { return *guide_; }
     report::ReportActions& report() { return *report_; }
     meter::MeterController& meter() { return *meter_; }
@@ -48,6 +52,7 @@ public:
     void start(const QString& meterDevice = {});
 
 private:
+    Board board_; // outlives the guide and everything that reads it
     std::unique_ptr<MainWindow> guide_;
     report::ReportActions* report_; // owned by the guide
     // Made before the meter, which refuses as its capture key every shortcut the guide has by then.

@@ -7,6 +7,7 @@
 #include "meter/meter_window.h"
 #include "pulse_server.h"
 #include "tests/support/beside_test_binary.h"
+#include "tests/support/window_with_board.h"
 #include "tone_recording.h"
 #include "window/application.h"
 #include "window/main_window.h"
@@ -124,7 +125,7 @@ class SoundServerTest : public QObject {
     // The guide with its meter connected, as --meter opens it: the meter window and its tones with it.
     void openGuide() {
         fakeMeter = std::make_unique<FakeMeter>();
-        guide = std::make_unique<MainWindow>();
+        guide = std::make_unique<testing::WindowWithBoard>();
         controller = new meter::MeterController(guide->asGuide(), guide->board());
         guide->showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(guide.get()));

@@ -5,6 +5,7 @@
 #include "meter/tone_shapes.h"
 #include "pulse_server.h"
 #include "tests/support/isolated_settings.h"
+#include "tests/support/window_with_board.h"
 #include "tone_recording.h"
 #include "window/application.h"
 #include "window/main_window.h"
@@ -60,7 +61,7 @@ class SoundTest : public QObject {
 
     void openGuide() {
         fakeMeter = std::make_unique<FakeMeter>();
-        guide = std::make_unique<MainWindow>();
+        guide = std::make_unique<testing::WindowWithBoard>();
         controller = new meter::MeterController(guide->asGuide(), guide->board());
         guide->showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(guide.get()));

@@ -6,6 +6,7 @@
 #include "guide/limits.h"
 #include "guide/measurement_table.h"
 #include "recovery/recovery_keeper.h"
+#include "tests/support/window_with_board.h"
 #include "window/application.h"
 #include "window/main_window.h"
 
@@ -181,7 +182,7 @@ class RecoveryTest : public QObject {
     QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
     QStringList files() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
     void newGuide() {
-        guide = std::make_unique<MainWindow>();
+        guide = std::make_unique<testing::WindowWithBoard>();
         keeper = new RecoveryKeeper(guide->asGuide(), guide->board(), folder.path());
     }
 
@@ -865,7 +866,7 @@ private slots:
         QVERIFY(QFileInfo::exists(at("recovery-d.json")));
 
         // This keeper's lock, held for its run, counts while nothing is kept and after a Clear.
-        MainWindow other;
+        testing::WindowWithBoard other;
         auto* otherKeeper = new RecoveryKeeper(other.asGuide(), other.board(), folder.path());
         QCOMPARE(otherKeeper->othersRunning(), 3);
         guide->board().type(measurementPoints[0], QStringLiteral("1"));
@@ -909,7 +910,7 @@ private slots:
 
     void aFileThatCannotBeWrittenIsSaidOnce() {
         writeBytes(folder.filePath(QStringLiteral("plain")), "a file, not a folder");
-        guide = std::make_unique<MainWindow>();
+        guide = std::make_unique<testing::WindowWithBoard>();
         keeper = new RecoveryKeeper(guide->asGuide(), guide->board(),
                                     folder.filePath(QStringLiteral("plain/recovery")));
         field("IC503_1")->setText(QStringLiteral("1"));

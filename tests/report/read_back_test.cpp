@@ -4,6 +4,7 @@
 #include "report/report.h"
 #include "report/report_actions.h"
 #include "report/report_document.h"
+#include "tests/support/window_with_board.h"
 #include "window/application.h"
 #include "window/main_window.h"
 
@@ -108,7 +109,7 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         prepareApplication();
         QVERIFY(folder.isValid());
-        guide = std::make_unique<MainWindow>();
+        guide = std::make_unique<testing::WindowWithBoard>();
         actions = new ReportActions(guide->asGuide(), guide->board());
         guide->showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(guide.get()));

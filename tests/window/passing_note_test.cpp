@@ -1,6 +1,7 @@
 // The passing note beside the guide: where it stands, that it keeps out of the guide's way and
 // goes after its time.
 #include "tests/support/find_control.h"
+#include "tests/support/window_with_board.h"
 #include "window/application.h"
 #include "window/main_window.h"
 #include "window/passing_note.h"
@@ -38,7 +39,7 @@ private slots:
     void initTestCase() { prepareApplication(); }
 
     void init() {
-        guide = std::make_unique<MainWindow>();
+        guide = std::make_unique<testing::WindowWithBoard>();
         note = new PassingNote(*guide);
         guide->showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(guide.get()));

@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "tests/support/beside_test_binary.h"
 #include "tests/support/find_control.h"
+#include "tests/support/window_with_board.h"
 #include "window/application.h"
 #include "window/layout.h"
 #include "window/main_window.h"
@@ -101,7 +102,7 @@ private slots:
     void initTestCase() { prepareApplication(); }
 
     void init() {
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<testing::WindowWithBoard>();
         window->showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

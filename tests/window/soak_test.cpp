@@ -5,6 +5,7 @@
 #include "guide/measurement_table.h"
 #include "guide/refresh_tick.h"
 #include "tests/support/resident_memory.h"
+#include "tests/support/window_with_board.h"
 #include "window/application.h"
 #include "window/main_window.h"
 
@@ -47,7 +48,7 @@ private slots:
     void initTestCase() { prepareApplication(); }
 
     void longSessionLosesNothing() {
-        MainWindow window;
+        testing::WindowWithBoard window;
         window.showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
