@@ -1,5 +1,6 @@
 #include "report/report_document.h"
 
+#include "report/report_csv.h"
 #include "window/isolated.h"
 #include "window/regular_file.h"
 #include "window/text.h"

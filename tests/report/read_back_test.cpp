@@ -1,7 +1,9 @@
 // A CSV report read back into the fields, files that are refused, and saves that fail part-way.
 #include "report/report.h"
 #include "report/report_actions.h"
+#include "report/report_csv.h"
 #include "report/report_document.h"
+#include "report/report_time.h"
 #include "window/application.h"
 #include "window/dialogs.h"
 #include "window/isolated.h"

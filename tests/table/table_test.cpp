@@ -1,4 +1,5 @@
 #include "report/report.h"
+#include "report/report_csv.h"
 #include "table/board_table_controller.h"
 #include "table/board_table_model.h"
 #include "table/board_table_window.h"
