@@ -1,7 +1,7 @@
 #pragma once
 
 #include "guide/known_good.h"
-#include "report/report.h"
+#include "report/report_csv.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/report.h"
+#include "report/report_csv.h"
 #include "report/report_document.h"
 
 #include <QList>

@@ -1,5 +1,6 @@
 #include "report/report_document.h"
 
+#include "report/report_csv.h"
 #include "core/isolated.h"
 #include "core/regular_file.h"
 #include "core/text.h"

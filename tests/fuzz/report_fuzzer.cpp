@@ -6,6 +6,7 @@
 #include "guide/limits.h"
 #include "guide/measurement_table.h"
 #include "report/report.h"
+#include "report/report_csv.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,6 +6,7 @@
 #include "meter/meter_window.h"
 #include "report/report.h"
 #include "report/report_actions.h"
+#include "report/report_csv.h"
 #include "tests/support/beside_test_binary.h"
 #include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"

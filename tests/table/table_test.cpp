@@ -1,6 +1,7 @@
 #include "core/dialogs.h"
 #include "core/settings.h"
 #include "report/report.h"
+#include "report/report_csv.h"
 #include "table/board_table_controller.h"
 #include "table/board_table_model.h"
 #include "table/board_table_window.h"
