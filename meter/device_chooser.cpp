@@ -146,22 +146,32 @@ void DeviceChooser::showSession() {
         showDriverOf(session_.device());
 }
 
-// Runs sigrok-cli for a listing and reads it as it comes, up to a bound: a sigrok-cli gone wrong
-// may print without end, and a window that read it whole would stop answering.
+// Runs sigrok-cli for a listing and reads it as it comes, up to a bound and for a while: a sigrok-cli
+// gone wrong may print without end, and a window that read it whole would stop answering; one that
+// hangs would leave the list at the practice meter for good.
 void DeviceChooser::runListing(const QStringList& arguments, const QString& what,
                                const std::function<void(const BoundedListing&)>& onListed) {
     QProcess* process = listings_->make(SigrokProcesses::Stop::End);
     auto listing = std::make_shared<BoundedListing>();
-    const auto end = [this, process, listing, what, onListed] {
+    auto* patience = new QTimer(process);
+    patience->setSingleShot(true);
+    const auto end = [this, process, patience, listing, what, onListed] {
         process->disconnect(this);
+        patience->disconnect(this);
+        const bool hung = process->state() != QProcess::NotRunning && !listing->cut();
         if (process->state() != QProcess::NotRunning)
-            SigrokProcesses::kill(*process); // a listing beyond the bound
+            SigrokProcesses::kill(*process); // a listing beyond the bound, or one that hangs
         process->deleteLater();
         if (listing->cut())
             emit said(QStringLiteral("sigrok-cli's %1 went beyond %2 lines or %3 MB: the rest is left out.")
                           .arg(what)
                           .arg(BoundedListing::maxLines)
                           .arg(BoundedListing::maxBytes >> 20));
+        else if (hung)
+            emit said(QStringLiteral("sigrok-cli's %1 did not end within %2 s: it was stopped, and only "
+                                     "what it listed by then is offered.")
+                          .arg(what)
+                          .arg(listingPatienceMs / 1000));
         onListed(*listing);
     };
     const auto read = [process, listing] {
@@ -176,6 +186,10 @@ void DeviceChooser::runListing(const QStringList& arguments, const QString& what
         read();
         end();
     });
+    connect(patience, &QTimer::timeout, this, [read, end] {
+        read();
+        end();
+    });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
             emit said(sigrokMissingMessage(session_.program()));
@@ -183,6 +197,7 @@ void DeviceChooser::runListing(const QStringList& arguments, const QString& what
         }
     });
     listings_->start(*process, session_.program(), arguments);
+    patience->start(listingPatienceMs);
 }
 
 // The drivers first, then the ports: sigrok-cli runs once at a time.

@@ -22,6 +22,10 @@ class SigrokProcesses;
 class DeviceChooser : public QWidget {
     Q_OBJECT
 public:
+    // How long a listing may take: sigrok-cli lists its drivers in about a second, in a few while the
+    // machine is busy. One that hangs is stopped then, in words, and what it listed by then offered.
+    static constexpr int listingPatienceMs = 10000;
+
     // `practiceDevice` is offered first: it needs no instrument.
     DeviceChooser(MeterSession& session, const QString& practiceDevice, QWidget* parent);
 

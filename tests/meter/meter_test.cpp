@@ -1,5 +1,6 @@
 #include "fake_meter.h"
 #include "meter/capture.h"
+#include "meter/device_chooser.h"
 #include "meter/fitted_label.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
@@ -695,6 +696,29 @@ private slots:
         const qint64 grown = peakResidentKib() - before;
         constexpr qint64 boundKib = qint64{64} * 1024; // the listing's megabyte, and room to spare
         QVERIFY2(grown < boundKib, qPrintable(QStringLiteral("%1 KiB more").arg(grown)));
+    }
+
+    // A sigrok-cli whose list of drivers never ends: given up in words, the drivers it listed by then
+    // offered, and nothing of it left running.
+    void aDriverListThatNeverEndsIsGivenUp() {
+        QTemporaryDir folder;
+        const QString script =
+            standInSigrokCli(folder, "#!/bin/sh\n"
+                                     "[ \"$1\" = -L ] || exit 0\n"
+                                     "echo 'Supported hardware drivers:'\n"
+                                     "echo '  uni-t-ut61e-ser  UNI-T UT61E (UT-D02 cable)'\n"
+                                     "exec sleep 600\n");
+        QVERIFY(!script.isEmpty());
+        controller->connectAtStart(QString()); // opens the window, which lists once it is shown
+        session().setProgram(script);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            meterSays("message"),
+            QStringLiteral("sigrok-cli's list of drivers did not end within 10 s: it was "
+                           "stopped, and only what it listed by then is offered."),
+            meter::DeviceChooser::listingPatienceMs + 5000);
+        QVERIFY(driverItem(QStringLiteral("uni-t-ut61e-ser")) != nullptr);
+        QCOMPARE(driverList()->count(), 2); // and the practice meter
+        QTRY_VERIFY(meterWindow()->findChildren<QProcess*>().isEmpty());
     }
 
     void aStoppedSigrokCliIsNoLongerRead_data() {
