@@ -3,6 +3,7 @@
 #include "meter/meter_session.h"
 #include "meter/sigrok_listings.h"
 #include "meter/sigrok_processes.h"
+#include "window/command_line.h"
 #include "window/main_window.h"
 #include "window/settings.h"
 #include "window/text.h"
@@ -20,8 +21,26 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace harnvik::meter {
+
+QString deviceRefusal(const QString& device, const QString& whose) {
+    if (device.size() <= maxMeterDeviceLength)
+        return {};
+    return QStringLiteral("%1 has %2 characters; a device has at most %3: it is not connected to.")
+        .arg(whose)
+        .arg(device.size())
+        .arg(maxMeterDeviceLength);
+}
+
+RememberedDevice rememberedDevice() {
+    QString device = Settings::lastDevice();
+    QString refusal = deviceRefusal(device, QStringLiteral("The remembered device"));
+    if (!refusal.isEmpty())
+        return {{}, refusal + QStringLiteral(" Choose the meter again, then Connect.")};
+    return {std::move(device), {}};
+}
 
 DeviceChooser::DeviceChooser(MeterSession& session, const QString& practiceDevice, QWidget* parent)
     : QWidget(parent)
@@ -30,7 +49,9 @@ DeviceChooser::DeviceChooser(MeterSession& session, const QString& practiceDevic
     , listings_(new SigrokProcesses(this)) {
     buildControls();
     addPracticeDriver();
-    device_->setText(Settings::lastDevice());
+    RememberedDevice remembered = rememberedDevice();
+    device_->setText(remembered.device);
+    rememberedRefusal_ = std::move(remembered.refusal);
     makeConnectTheDefault();
     connect(&session_, &MeterSession::stateChanged, this, &DeviceChooser::showSession);
     showSession();

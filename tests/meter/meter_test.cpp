@@ -10,6 +10,7 @@
 #include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
 #include "window/application.h"
+#include "window/command_line.h"
 #include "window/main_window.h"
 #include "window/program.h"
 #include "window/text.h"
@@ -473,6 +474,46 @@ private slots:
         QCOMPARE(meterControl<QCheckBox>("handsFree")->isChecked(), taken == 1);
         QCOMPARE(meterControl<QCheckBox>("connectAtStart")->isChecked(), taken == 1);
         QCOMPARE(meterControl<QCheckBox>("sound")->isChecked(), taken != 0);
+    }
+
+    void aRememberedDeviceLongerThanTheDeviceLineIsRefused_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("connectAtStart");
+        QTest::newRow("connecting at start") << 40000 << true;
+        QTest::newRow("the window opened by hand") << 40000 << false;
+        QTest::newRow("as long as a device may be") << int{maxMeterDeviceLength} << false;
+    }
+
+    // A remembered device that the device line would cut, to another device or none, is neither
+    // shown nor connected to; the meter window says why, as --meter does.
+    void aRememberedDeviceLongerThanTheDeviceLineIsRefused() {
+        QFETCH(int, length);
+        QFETCH(bool, connectAtStart);
+        QByteArray device = fakeMeter->device().toUtf8();
+        device.append(length - device.size(), 'x');
+        restartWithSettings("lastDevice=" + device +
+                            "\nconnectAtStart=" + (connectAtStart ? "true" : "false"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(meterWindow() != nullptr, connectAtStart);
+        if (!connectAtStart) {
+            guide->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(guide));
+            QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
+            QVERIFY(meterWindow() != nullptr);
+        }
+        QVERIFY(meterWindow()->isVisible());
+        QCOMPARE(session().state(), MeterSession::State::Disconnected);
+        if (length <= maxMeterDeviceLength) {
+            QCOMPARE(meterControl<QLineEdit>("device")->text().toUtf8(), device);
+            QCOMPARE(meterSays("message"), QString());
+            return;
+        }
+        QCOMPARE(meterControl<QLineEdit>("device")->text(), QString());
+        QCOMPARE(meterSays("message"),
+                 QStringLiteral("The remembered device has 40000 characters; a device has at most 32767: it "
+                                "is not connected to. Choose the meter again, then Connect."));
+        QCOMPARE(rememberedDevice().toUtf8(), device); // until another is chosen
     }
 
 #if defined(Q_OS_LINUX)
