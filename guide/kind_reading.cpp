@@ -155,6 +155,10 @@ std::optional<KindValue> parseKindReading(ReadingKind kind, std::u16string_view 
         }
     }
     std::int64_t micros = whole * powersOfTen[kept] + fraction * powersOfTen[kept - fractionDigits];
+    constexpr std::int64_t largestMicros = largestReadingUnits * 1'000'000;
+    if (kind != ReadingKind::DcVolts &&
+        (saturated || micros > largestMicros || (micros == largestMicros && beyond)))
+        return std::nullopt;
     if (saturated || micros > saturatedUnits * 1'000'000) {
         micros = saturatedUnits * 1'000'000;
         beyond = true;

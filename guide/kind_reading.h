@@ -12,7 +12,7 @@ namespace harnvik {
 // A reading of any kind as an exact value, or open (the meter's OL). The value is kept in halves of a
 // millionth of the kind's unit (µV, µΩ): even when exact to the millionth, odd when a non-zero digit
 // lies beyond it (the value then lies strictly between its two neighbours), so that order, medians
-// and limits are exact. Magnitudes saturate far beyond any meter (10^12 units).
+// and limits are exact. DC volts saturate far beyond any meter (10^12 V), as the guide's fields do.
 struct KindValue {
     bool open = false;
     std::int64_t halfMicros = 0;
@@ -28,7 +28,9 @@ inline constexpr std::int64_t halfMicrosPerUnit = 2'000'000;
 // - diode: an optional "V", "v", "mV" or "mv";
 // - resistance: an optional prefix "m", "k" or "M", then an optional "Ω" (U+2126 or U+03A9) or
 //   "ohm" / "ohms" in any case: "1.2k", "1,2 kΩ", "1200", "0.2";
-// - diode and resistance: "OL" (open) in either case. Anything else is not a reading.
+// - diode and resistance: "OL" (open) in either case; a value beyond the largest reading
+//   (largestReadingUnits) is none.
+// Anything else is not a reading.
 std::optional<KindValue> parseKindReading(ReadingKind kind, std::u16string_view text);
 
 // The value in its kind's unit as a plain decimal, trailing zeros dropped: "3.58 V", "0.512 V";

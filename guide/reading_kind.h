@@ -36,6 +36,13 @@ inline constexpr std::array<ReadingKindRow, 3> readingKinds{{
 }};
 static_assert(readingKinds.size() == 3);
 
+// The largest magnitude of a reading of any kind, in its unit: 10 GV or 10 GΩ. No multimeter shows
+// as much: the largest ranges, 1000 V and 1 GΩ, read up to about 1.2 kV and 1.2 GΩ, and an order of
+// magnitude more leaves room for any of them. A meter's line beyond it is a damaged line, a diode or
+// resistance reading typed beyond it a slip of the hand: each is refused rather than taken as a
+// value. (A DC voltage typed into the guide's field keeps the field's own check.)
+inline constexpr std::int64_t largestReadingUnits = 10'000'000'000;
+
 constexpr const ReadingKindRow& rowOf(ReadingKind kind) {
     for (const ReadingKindRow& row : readingKinds)
         if (row.kind == kind)

@@ -44,6 +44,10 @@ std::string_view explain(Refusal refusal) {
     case Refusal::Negative:
         return "The meter shows a negative value, which no diode or resistance reading is: "
                "switch REL off, or check the probes, and measure again.";
+    case Refusal::BeyondAnyMeter:
+        return "The meter's line gives a value beyond 10 GV or 10 G\xE2\x84\xA6, which no meter shows: "
+               "nothing "
+               "was entered. Check the meter and its cable.";
     case Refusal::NotSettled:
         return "The reading did not settle: nothing was entered. Hold the probe still on the pin "
                "and capture again.";
@@ -81,6 +85,8 @@ CaptureResult captureFrom(const std::optional<MeterLine>& latest, bool fresh) {
         return refuse(Refusal::NotDirectCurrent);
     if (latest->unstable)
         return refuse(Refusal::Unstable);
+    if (latest->beyondAnyMeter)
+        return refuse(Refusal::BeyondAnyMeter);
     return {latest->voltsText, std::nullopt};
 }
 
@@ -109,6 +115,7 @@ ModeCapture captureByMode(const MeterLine& line) {
         {line.rms, Refusal::Rms},
         {line.reference, Refusal::Reference},
         {line.unstable, Refusal::Unstable},
+        {line.beyondAnyMeter, Refusal::BeyondAnyMeter},
     };
     for (const auto& [flagged, refusal] : refusals)
         if (flagged)

@@ -29,6 +29,7 @@ enum class Refusal : std::uint8_t {
     Reference,
     Unstable,
     Negative,
+    BeyondAnyMeter,
     NotSettled,
 };
 
@@ -42,7 +43,7 @@ std::string_view explain(Refusal refusal);
 // What capturing the latest reading would write into a pin's field: a plain decimal in volts, or
 // the reason why nothing. Only a finite DC voltage the meter measures now qualifies: AC, diode test,
 // REL, and a held (HOLD), recorded (MIN, MAX) or derived (AVG, RMS, REF) value do not, nor one the
-// meter calls UNSTABLE. AUTO (autoranging) changes nothing.
+// meter calls UNSTABLE, nor one beyond any meter's. AUTO (autoranging) changes nothing.
 struct CaptureResult {
     std::string text;
     std::optional<Refusal> refusal;
@@ -53,8 +54,8 @@ CaptureResult captureFrom(const std::optional<MeterLine>& latest, bool fresh);
 // the field, as captureFrom; a diode or a resistance reading the pin's reading of that kind, as a
 // plain decimal in its unit ("0.512" V, "1200" Ω), or "OL" for open leads, which in those modes is
 // a reading. Those are refused for what refuses a DC voltage measured now (AC, REL, HOLD, MIN, MAX,
-// AVG, RMS, REF, UNSTABLE), and when negative, which no such reading is. A line of none of the kinds
-// is refused as captureFrom refuses it.
+// AVG, RMS, REF, UNSTABLE, beyond any meter), and when negative, which no such reading is. A line of
+// none of the kinds is refused as captureFrom refuses it.
 struct ModeCapture {
     harnvik::ReadingKind kind = harnvik::ReadingKind::DcVolts;
     bool open = false;

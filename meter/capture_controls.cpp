@@ -115,7 +115,7 @@ void CaptureControls::showState() {
                                 : QStringLiteral("F2");
     captureButton_->setText(QStringLiteral("Capture (%1)").arg(keyName));
     handsFreeHint_->setFullText(flow_->handsFreeHint(keyName));
-    emit steadinessChanged(flow_->steadiness());
+    emit steadinessChanged(flow_->steadiness(), flow_->steadyOnSelectedPin());
 }
 
 void CaptureControls::windowShown() {

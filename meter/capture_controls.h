@@ -56,7 +56,8 @@ signals:
     void captureEnded(harnvik::meter::CaptureTone tone);
     void waitingChanged(bool waiting);
     void said(const QString& message);
-    void steadinessChanged(const QString& steadiness);
+    // "steady", "settling" or nothing; and whether the reading is steady on the selected pin.
+    void steadinessChanged(const QString& steadiness, bool steadyOnSelectedPin);
 
 private:
     QWidget* buildSoundRow();

@@ -99,6 +99,8 @@ void CaptureFlow::noteSelection() {
     if (point == selected_)
         return;
     selected_ = point;
+    const TimedReading* newest = session_.history().newest();
+    selectedThrough_ = newest != nullptr ? newest->sequence : 0;
     if (!entering_)
         session_.history().pinChosenByHand();
 }
@@ -185,13 +187,23 @@ QString CaptureFlow::steadiness() const {
     const TimedReading* newest = session_.history().newest();
     if (newest == nullptr || newest->refusal)
         return {};
-    // The newest reading may still wait for its confirmation: then it must agree with the run's end.
-    const std::optional<SteadyRun> run = session_.history().steadyRun(session_.nowMs());
+    return steadyAfter(0) ? QStringLiteral("steady") : QStringLiteral("settling");
+}
+
+bool CaptureFlow::steadyOnSelectedPin() const {
+    const TimedReading* newest = session_.history().newest();
+    return session_.hasFreshReading() && newest != nullptr && !newest->refusal &&
+           steadyAfter(selectedThrough_);
+}
+
+// The newest reading may still wait for its confirmation: then it must agree with the run's end.
+bool CaptureFlow::steadyAfter(std::uint64_t sequence) const {
+    const TimedReading* newest = session_.history().newest();
+    const std::optional<SteadyRun> run = session_.history().steadyRun(session_.nowMs(), sequence);
     const std::deque<TimedReading>& readings = session_.history().readings();
-    const bool steady = run && (run->lastSequence == newest->sequence ||
-                                (run->lastSequence + 1 == newest->sequence && readings.size() >= 2 &&
-                                 agree(*newest, readings[readings.size() - 2])));
-    return steady ? QStringLiteral("steady") : QStringLiteral("settling");
+    return run && (run->lastSequence == newest->sequence ||
+                   (run->lastSequence + 1 == newest->sequence && readings.size() >= 2 &&
+                    agree(*newest, readings[readings.size() - 2])));
 }
 
 QString CaptureFlow::handsFreeHint(const QString& keyName) const {

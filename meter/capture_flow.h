@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 class QTimer;
@@ -43,6 +44,9 @@ public:
 
     // "steady", "settling" or nothing, for the newest reading.
     QString steadiness() const;
+    // Whether the newest reading ends a steady run of readings made while the selected pin was
+    // selected: until then what the meter reads is the last pin's, a lifted probe's or a settling one's.
+    bool steadyOnSelectedPin() const;
     // What hands-free capture needs from the technician now, if anything.
     QString handsFreeHint(const QString& keyName) const;
 
@@ -61,6 +65,7 @@ private:
     void stopWaiting();
     void pinSelected();
     void noteSelection();
+    bool steadyAfter(std::uint64_t sequence) const;
 
     Board& board_;
     MeterSession& session_;
@@ -69,6 +74,7 @@ private:
     const MeasurementPoint* waitingPin_ = nullptr;
     bool handsFree_ = false;
     const MeasurementPoint* selected_ = nullptr; // as last seen: another one is a pin chosen by hand
+    std::uint64_t selectedThrough_ = 0;          // the newest reading when it was selected
     bool datingKey_ = false;                     // readings read for the key wait for it
     bool entering_ = false;                      // a capture moves the selection on
 };

@@ -3,6 +3,7 @@
 #include "core/keys.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "meter/device_length.h"
 #include "meter/meter_session.h"
 #include "meter/sigrok_listings.h"
 #include "meter/sigrok_processes.h"
@@ -20,8 +21,26 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace harnvik::meter {
+
+QString deviceRefusal(const QString& device, const QString& whose) {
+    if (device.size() <= maxMeterDeviceLength)
+        return {};
+    return QStringLiteral("%1 has %2 characters; a device has at most %3: it is not connected to.")
+        .arg(whose)
+        .arg(device.size())
+        .arg(maxMeterDeviceLength);
+}
+
+RememberedDevice rememberedDevice() {
+    QString device = Settings::lastDevice();
+    QString refusal = deviceRefusal(device, QStringLiteral("The remembered device"));
+    if (!refusal.isEmpty())
+        return {{}, refusal + QStringLiteral(" Choose the meter again, then Connect.")};
+    return {std::move(device), {}};
+}
 
 DeviceChooser::DeviceChooser(MeterSession& session, const QString& practiceDevice, QWidget* parent)
     : QWidget(parent)
@@ -30,7 +49,9 @@ DeviceChooser::DeviceChooser(MeterSession& session, const QString& practiceDevic
     , listings_(new SigrokProcesses(this)) {
     buildControls();
     addPracticeDriver();
-    device_->setText(Settings::lastDevice());
+    RememberedDevice remembered = rememberedDevice();
+    device_->setText(remembered.device);
+    rememberedRefusal_ = std::move(remembered.refusal);
     makeConnectTheDefault();
     connect(&session_, &MeterSession::stateChanged, this, &DeviceChooser::showSession);
     showSession();
@@ -146,22 +167,32 @@ void DeviceChooser::showSession() {
         showDriverOf(session_.device());
 }
 
-// Runs sigrok-cli for a listing and reads it as it comes, up to a bound: a sigrok-cli gone wrong
-// may print without end, and a window that read it whole would stop answering.
+// Runs sigrok-cli for a listing and reads it as it comes, up to a bound and for a while: a sigrok-cli
+// gone wrong may print without end, and a window that read it whole would stop answering; one that
+// hangs would leave the list at the practice meter for good.
 void DeviceChooser::runListing(const QStringList& arguments, const QString& what,
                                const std::function<void(const BoundedListing&)>& onListed) {
     QProcess* process = listings_->make(SigrokProcesses::Stop::End);
     auto listing = std::make_shared<BoundedListing>();
-    const auto end = [this, process, listing, what, onListed] {
+    auto* patience = new QTimer(process);
+    patience->setSingleShot(true);
+    const auto end = [this, process, patience, listing, what, onListed] {
         process->disconnect(this);
+        patience->disconnect(this);
+        const bool hung = process->state() != QProcess::NotRunning && !listing->cut();
         if (process->state() != QProcess::NotRunning)
-            SigrokProcesses::kill(*process); // a listing beyond the bound
+            SigrokProcesses::kill(*process); // a listing beyond the bound, or one that hangs
         process->deleteLater();
         if (listing->cut())
             emit said(QStringLiteral("sigrok-cli's %1 went beyond %2 lines or %3 MB: the rest is left out.")
                           .arg(what)
                           .arg(BoundedListing::maxLines)
                           .arg(BoundedListing::maxBytes >> 20));
+        else if (hung)
+            emit said(QStringLiteral("sigrok-cli's %1 did not end within %2 s: it was stopped, and only "
+                                     "what it listed by then is offered.")
+                          .arg(what)
+                          .arg(listingPatienceMs / 1000));
         onListed(*listing);
     };
     const auto read = [process, listing] {
@@ -176,6 +207,10 @@ void DeviceChooser::runListing(const QStringList& arguments, const QString& what
         read();
         end();
     });
+    connect(patience, &QTimer::timeout, this, [read, end] {
+        read();
+        end();
+    });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
             emit said(sigrokMissingMessage(session_.program()));
@@ -183,6 +218,7 @@ void DeviceChooser::runListing(const QStringList& arguments, const QString& what
         }
     });
     listings_->start(*process, session_.program(), arguments);
+    patience->start(listingPatienceMs);
 }
 
 // The drivers first, then the ports: sigrok-cli runs once at a time.

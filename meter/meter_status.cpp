@@ -128,13 +128,21 @@ void MeterStatus::refresh() {
             target += QStringLiteral("; ") + fromUtf8(words);
     }
     target_->setFullText(target);
+    verdict_ = verdict;
+    paintVerdict();
+}
+
+void MeterStatus::paintVerdict() {
     QPalette palette = target_->palette();
-    palette.setColor(QPalette::Window, displayedColour(colourOf(verdict)));
+    palette.setColor(QPalette::Window,
+                     displayedColour(colourOf(steadyOnSelectedPin_ ? verdict_ : ReadingStatus::Blank)));
     target_->setPalette(palette);
 }
 
-void MeterStatus::showSteadiness(const QString& steadiness) {
+void MeterStatus::showSteadiness(const QString& steadiness, bool steadyOnSelectedPin) {
     steadiness_->setFullText(steadiness);
+    if (std::exchange(steadyOnSelectedPin_, steadyOnSelectedPin) != steadyOnSelectedPin)
+        paintVerdict();
 }
 
 void MeterStatus::say(const QString& message) {

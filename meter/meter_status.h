@@ -1,5 +1,7 @@
 #pragma once
 
+#include "guide/reading_check.h"
+
 #include <QObject>
 #include <QString>
 
@@ -32,11 +34,14 @@ public:
     void showSession();
     // The reading, its age and the selected pin's verdict.
     void refresh();
-    void showSteadiness(const QString& steadiness);
+    // The target's line takes the verdict's colour only once the reading is steady on the selected
+    // pin: a lifted or settling probe, or one still on the last pin, would flash it red.
+    void showSteadiness(const QString& steadiness, bool steadyOnSelectedPin);
     void say(const QString& message);
 
 private:
     void showReading();
+    void paintVerdict();
 
     Board& board_;
     MeterSession& session_;
@@ -48,6 +53,8 @@ private:
     FittedLabel* steadiness_;
     FittedLabel* target_;
     FittedLabel* message_;
+    ReadingStatus verdict_ = ReadingStatus::Blank; // of the reading on the selected pin
+    bool steadyOnSelectedPin_ = false;
 };
 
 } // namespace harnvik::meter

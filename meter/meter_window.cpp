@@ -50,6 +50,7 @@ MeterWindow::MeterWindow(Guide& guide, Board& board)
 
     connect(chooser_, &DeviceChooser::connectRequested, this, &MeterWindow::connectTo);
     connect(chooser_, &DeviceChooser::said, status_, &MeterStatus::say);
+    status_->say(chooser_->rememberedRefusal());
     connect(controls_, &CaptureControls::said, status_, &MeterStatus::say);
     connect(controls_, &CaptureControls::steadinessChanged, status_, &MeterStatus::showSteadiness);
     connect(controls_, &CaptureControls::captureEnded, this, &MeterWindow::captureEnded);
@@ -102,6 +103,11 @@ bool MeterWindow::connectsAtStart() {
 void MeterWindow::connectTo(const QString& device) {
     if (device.trimmed().isEmpty()) {
         status_->say(QStringLiteral("Choose a driver and a port, or type a device, then Connect."));
+        return;
+    }
+    // The device line would cut it.
+    if (const QString refusal = deviceRefusal(device, QStringLiteral("The device")); !refusal.isEmpty()) {
+        status_->say(refusal);
         return;
     }
     chooser_->setDevice(device.trimmed());
@@ -214,9 +220,11 @@ void MeterController::connectAtStart(const QString& device) {
 void MeterController::connectAtStartIfChosen() {
     if (!MeterWindow::connectsAtStart())
         return;
-    const QString device = Settings::lastDevice();
-    if (!device.trimmed().isEmpty())
-        connectAtStart(device);
+    const RememberedDevice remembered = rememberedDevice();
+    if (!remembered.refusal.isEmpty())
+        open(false); // which says why it does not connect
+    else if (!remembered.device.trimmed().isEmpty())
+        connectAtStart(remembered.device);
 }
 
 void MeterController::addCaptureActionsTo(QWidget& window) const {

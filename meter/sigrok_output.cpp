@@ -105,6 +105,18 @@ std::string overloadDisplay(std::string_view value, const std::vector<std::strin
     return text;
 }
 
+// Whether a plain decimal's magnitude lies beyond the largest reading of any meter. Its whole part
+// has no leading zeros, and its fraction, when there is one, is not zero.
+bool beyondLargestReading(std::string_view decimal) {
+    if (!decimal.empty() && decimal.front() == '-')
+        decimal.remove_prefix(1);
+    const std::string_view whole = decimal.substr(0, decimal.find('.'));
+    const std::string largest = std::to_string(harnvik::largestReadingUnits);
+    if (whole.size() != largest.size())
+        return whole.size() > largest.size();
+    return whole > largest || (whole == largest && whole.size() < decimal.size());
+}
+
 } // namespace
 
 std::optional<std::string> scaledDecimal(std::string_view value, int powerOfTen) {
@@ -245,6 +257,7 @@ std::optional<MeterLine> parseMeterLine(std::string_view line) {
         std::optional<std::string> inUnit = scaledDecimal(value, *unitPower);
         if (!inUnit)
             return std::nullopt;
+        reading.beyondAnyMeter = beyondLargestReading(*inUnit);
         if (reading.volts)
             reading.voltsText = *inUnit;
         if (reading.kind)

@@ -29,6 +29,9 @@ struct MeterLine {
     bool rms = false;
     bool reference = false;
     bool unstable = false; // the meter itself says the value is still moving
+    // The value's magnitude, in volts or ohms, is beyond any meter's (largestReadingUnits): a
+    // damaged line, not a reading.
+    bool beyondAnyMeter = false;
     std::string voltsText; // in volts, plain decimal ("3.6012"); empty unless volts and finite
     // What the meter measures, when it is one of the guide's kinds: a DC voltage, a diode test (in
     // volts, with or without DC: "512.0 mV DC DIODE", "0.512 V DIODE") or a resistance in Ω (U+2126,

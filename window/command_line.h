@@ -1,5 +1,7 @@
 #pragma once
 
+#include "meter/device_length.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +22,7 @@ struct CommandLine {
     QString display;            // -display NAME: the X display Qt opens instead of DISPLAY's
 };
 
-// The longest --meter DEVICE: what the meter window's device line holds.
-inline constexpr qsizetype maxMeterDeviceLength = 32767;
+using meter::maxMeterDeviceLength;
 
 // `arguments` as main received them, the program's name first. Qt's own options (-platform NAME,
 // -style NAME, -reverse…) are passed over with their values: QApplication takes them itself.

@@ -93,6 +93,8 @@ std::optional<KindValue> referenceParse(ReadingKind kind, std::u16string text) {
         halfMicros = 2'000'000'000'000'000'001;
     else
         halfMicros = 2 * (micros.empty() ? 0 : std::stoll(micros)) + (beyond ? 1 : 0);
+    if (kind != ReadingKind::DcVolts && halfMicros > harnvik::largestReadingUnits * 2'000'000)
+        return std::nullopt; // beyond any meter
     return KindValue{.open = false, .halfMicros = negative ? -halfMicros : halfMicros};
 }
 

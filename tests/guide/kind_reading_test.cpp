@@ -57,8 +57,15 @@ const TypedCase typedCases[] = {
     {"DC with a sign", DcVolts, u"-0.1 V", value(-unit / 10)},
     {"DC in millivolts", DcVolts, u"3600mV", value(3600 * milli)},
     {"DC between millionths, negative", DcVolts, u"-0.0000005", value(-1)},
-    {"saturates far beyond any meter", Resistance, u"99999999999999999999M",
+    {"DC saturates far beyond any meter, as the field does", DcVolts, u"99999999999999999999",
      value(2 * 1'000'000'000'000'000'000 + 1)},
+    {"resistance at the largest reading", Resistance, u"10000M", value(10'000'000'000 * unit)},
+    {"diode at the largest reading", Diode, u"10000000000.000000", value(10'000'000'000 * unit)},
+    {"resistance beyond any meter", Resistance, u"10000.000001M", std::nullopt},
+    {"resistance beyond by a digit past the millionth", Resistance, u"10000000000.0000001", std::nullopt},
+    {"resistance far beyond any meter", Resistance, u"99999999999999999999M", std::nullopt},
+    {"diode beyond any meter", Diode, u"10000000001 V", std::nullopt},
+    {"diode beyond any meter in millivolts", Diode, u"10000000000001mV", std::nullopt},
     {"DC is never open", DcVolts, u"OL", std::nullopt},
     {"no sign on a resistance", Resistance, u"-1k", std::nullopt},
     {"no sign on a diode", Diode, u"+0.5", std::nullopt},
@@ -120,14 +127,18 @@ INSTANTIATE_TEST_SUITE_P(Words, KindValueWords, ::testing::ValuesIn(wordsCases),
                          harnvik::testing::CaseName());
 
 } // namespace
-// exactText gives back the very value, also beyond the millionth, negative, at zero and saturated,
-// so that a value can be kept as text and read again.
+// exactText gives back the very value, also beyond the millionth, negative, at zero, at the largest
+// reading and, for DC, saturated, so that a value can be kept as text and read again.
 TEST(KindReading, ExactTextReadsBackAsTheSameValue) {
     constexpr std::int64_t saturated = 2'000'000'000'000'000'000;
-    const std::vector<std::int64_t> halves{0,         1,         2,       1'024'000, 1'024'001,    7'160'000,
-                                           2'000'000, 2'000'001, 123'456, saturated, saturated + 1};
+    constexpr std::int64_t largest = largestReadingUnits * halfMicrosPerUnit;
+    const std::vector<std::int64_t> halves{0,         1,         2,       1'024'000,   1'024'001, 7'160'000,
+                                           2'000'000, 2'000'001, 123'456, largest - 1, largest};
     for (const ReadingKindRow& row : readingKinds) {
-        for (const std::int64_t half : halves) {
+        std::vector<std::int64_t> ofKind = halves;
+        if (row.kind == DcVolts) // the others end at the largest reading
+            ofKind.insert(ofKind.end(), {saturated, saturated + 1});
+        for (const std::int64_t half : ofKind) {
             const KindValue value{.open = false, .halfMicros = half};
             EXPECT_EQ(parseKindReading(row.kind, exactText(value)), value) << row.name << " " << half;
             if (row.kind == DcVolts) {
@@ -137,6 +148,10 @@ TEST(KindReading, ExactTextReadsBackAsTheSameValue) {
                 EXPECT_EQ(parseKindReading(row.kind, exactText(KindValue{.open = true})),
                           KindValue{.open = true});
             }
+        }
+        if (row.kind != DcVolts) { // just beyond the largest reading is none
+            const KindValue beyond{.open = false, .halfMicros = largest + 1};
+            EXPECT_EQ(parseKindReading(row.kind, exactText(beyond)), std::nullopt) << row.name;
         }
     }
     EXPECT_EQ(exactText(KindValue{.open = false, .halfMicros = 7'160'000}), u"3.58");

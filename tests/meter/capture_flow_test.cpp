@@ -1,6 +1,7 @@
 #include "fake_meter.h"
 #include "meter/capture.h"
 #include "meter/capture_flow.h"
+#include "meter/fitted_label.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
 #include "tests/support/isolated_settings.h"
@@ -8,6 +9,7 @@
 #include "window/application.h"
 #include "window/main_window.h"
 #include "window/program.h"
+#include "window/text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -281,6 +283,59 @@ private slots:
         QTest::qWait(800);
         QCOMPARE(captures.size(), 1U);
         QCOMPARE(field("IC506_2")->text(), QString());
+    }
+
+    // The line of the selected pin takes the verdict's colour only once the reading is steady on that
+    // pin: neutral while the probe floats in the air, settles, or still rests on the last pin after
+    // another was chosen; then green in range, red out of it.
+    void theTargetIsNeutralUntilTheReadingIsSteadyOnThePin() {
+        struct Seen {
+            qint64 atMs; // on the script's clock, as the reading arrived
+            QString target;
+            QColor colour;
+        };
+        std::vector<Seen> seen;
+        QTest::mouseClick(field("IC503_7"), Qt::LeftButton); // between 2.8 V and 4.3 V
+        connectToFakeMeter();
+        auto* target = meterControl<meter::FittedLabel>("target");
+        const auto colour = [target] { return target->grab().toImage().pixelColor(1, 1); };
+        // After the window's own handling of each reading, which paints the line.
+        connect(&meterWindow()->session(), &meter::MeterSession::readingReceived, this, [&] {
+            seen.push_back({fakeMeter->scriptElapsedMs(), target->fullText(), colour()});
+        });
+        const auto neutralWhile = [&](const char* pin, qint64 fromMs, qint64 toMs) {
+            int judged = 0;
+            for (const Seen& sample : seen) {
+                if (sample.atMs < fromMs || sample.atMs > toMs || !sample.target.startsWith(latin1(pin)))
+                    continue;
+                ++judged;
+                QVERIFY2(!isRed(sample.colour) && !isGreen(sample.colour),
+                         qPrintable(QStringLiteral("%1 at %2 ms: %3")
+                                        .arg(sample.target)
+                                        .arg(sample.atMs)
+                                        .arg(sample.colour.name())));
+            }
+            QVERIFY2(judged >= 3, pin); // the meter reads every 50 to 100 ms
+        };
+
+        // In the air, then settling onto the pin over 0.8 s, then steady at 3.6 V.
+        fakeMeter->play({{0, floatingVolts, 0, floatingNoise}, {1000, 3.6, 800, handheldNoise}});
+        QTRY_VERIFY_WITH_TIMEOUT(isGreen(colour()) && fakeMeter->scriptElapsedMs() > 1800, 5000);
+        neutralWhile("IC503 pin 7", 100, 1800);
+        if (QTest::currentTestFailed())
+            return;
+
+        // IC503 pin 8 (between 6.8 V and 8.6 V) pointed at with the probe still on pin 7; lifted into the
+        // air 0.3 s later, then settling at 9.5 V.
+        seen.clear();
+        fakeMeter->play({{0, 3.6, 0, handheldNoise},
+                         {300, floatingVolts, 0, floatingNoise},
+                         {1100, 9.5, 500, handheldNoise}});
+        QTest::mouseMove(field("IC503_8"));
+        QTRY_VERIFY_WITH_TIMEOUT(isRed(colour()) && fakeMeter->scriptElapsedMs() > 1600, 5000);
+        QVERIFY2(meterSays("target").startsWith(QStringLiteral("IC503 pin 8")),
+                 qPrintable(meterSays("target")));
+        neutralWhile("IC503 pin 8", 0, 1600);
     }
 
     // The key again starts the wait over; after 3 s of a floating probe it gives up.

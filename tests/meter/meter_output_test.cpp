@@ -201,6 +201,12 @@ const CaptureCase captureCases[] = {
     {"relative", "P1: 0.1 V DC REL", Refusal::Relative, ""},
     {"no coupling", "P1: 3.6 V", Refusal::NotDirectCurrent, ""},
     {"the dying line is an ordinary reading to the parser", "P1: 0 \xC2\xB5V DC", std::nullopt, "0"},
+    {"the largest reading of any meter", "P1: 10 GV DC", std::nullopt, "10000000000"},
+    {"beyond any meter", "P1: 10.001 GV DC", Refusal::BeyondAnyMeter, ""},
+    {"beyond any meter by a fraction", "P1: 10000000000.000001 V DC", Refusal::BeyondAnyMeter, ""},
+    {"negative beyond any meter", "P1: -12000000000 V DC", Refusal::BeyondAnyMeter, ""},
+    {"where a field would saturate", "P1: 5 TV DC", Refusal::BeyondAnyMeter, ""},
+    {"a mode's refusal before the value's", "P1: 5 TV DC HOLD", Refusal::Held, ""},
 };
 INSTANTIATE_TEST_SUITE_P(Flags, CaptureTable, ::testing::ValuesIn(captureCases),
                          harnvik::testing::CaseName());
@@ -271,6 +277,15 @@ const ModeCaptureCase modeCaptures[] = {
     {"a negative zero is zero", "P1: -0.000 V DIODE", ReadingKind::Diode, std::nullopt, "0"},
     {"diode with AC is AC", "P1: 0.5 V AC DIODE", ReadingKind::DcVolts, Refusal::AlternatingCurrent, ""},
     {"amperes are none of the kinds", "P1: 3.6 A DC", ReadingKind::DcVolts, Refusal::NotVolts, ""},
+    {"a 1 G\xE2\x84\xA6 range's full scale", "P1: 1.200000 G\xE2\x84\xA6", ReadingKind::Resistance,
+     std::nullopt, "1200000000"},
+    {"a resistance beyond any meter", "P1: 10.5 G\xE2\x84\xA6", ReadingKind::Resistance,
+     Refusal::BeyondAnyMeter, ""},
+    {"a resistance where the table would saturate", "P1: 3 T\xE2\x84\xA6", ReadingKind::Resistance,
+     Refusal::BeyondAnyMeter, ""},
+    {"a diode beyond any meter", "P1: 20 GV DIODE", ReadingKind::Diode, Refusal::BeyondAnyMeter, ""},
+    {"a negative diode beyond any meter", "P1: -20 GV DIODE", ReadingKind::Diode, Refusal::BeyondAnyMeter,
+     ""},
 };
 INSTANTIATE_TEST_SUITE_P(Kinds, ModeCaptureTable, ::testing::ValuesIn(modeCaptures),
                          harnvik::testing::CaseName());

@@ -1,6 +1,7 @@
 #include "core/text.h"
 #include "fake_meter.h"
 #include "meter/capture.h"
+#include "meter/device_chooser.h"
 #include "meter/fitted_label.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
@@ -11,12 +12,14 @@
 #include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
 #include "window/application.h"
+#include "window/command_line.h"
 #include "window/main_window.h"
 #include "window/program.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequenceEdit>
@@ -32,6 +35,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -123,6 +127,39 @@ QList<qint64> groupsOfMarked(const QByteArray& marker) {
             groups << fields[2].toLongLong();
     }
     return groups;
+}
+
+// Runs the event loop until the condition holds, as the program's own loop runs: without the pauses
+// of QTest::qWaitFor, in which Qt would read a flood more slowly than the program does.
+bool runEventLoopUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!condition())
+        loop.exec();
+    return condition();
+}
+
+// What a process has written so far, in bytes; -1 once it is gone.
+qint64 bytesWrittenBy(qint64 pid) {
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Sets the most memory this process has held back to what it holds now.
+bool resetPeakResident() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
 // The most memory this process has held, in KiB.
@@ -440,6 +477,46 @@ private slots:
         QCOMPARE(meterControl<QCheckBox>("sound")->isChecked(), taken != 0);
     }
 
+    void aRememberedDeviceLongerThanTheDeviceLineIsRefused_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("connectAtStart");
+        QTest::newRow("connecting at start") << 40000 << true;
+        QTest::newRow("the window opened by hand") << 40000 << false;
+        QTest::newRow("as long as a device may be") << int{maxMeterDeviceLength} << false;
+    }
+
+    // A remembered device that the device line would cut, to another device or none, is neither
+    // shown nor connected to; the meter window says why, as --meter does.
+    void aRememberedDeviceLongerThanTheDeviceLineIsRefused() {
+        QFETCH(int, length);
+        QFETCH(bool, connectAtStart);
+        QByteArray device = fakeMeter->device().toUtf8();
+        device.append(length - device.size(), 'x');
+        restartWithSettings("lastDevice=" + device +
+                            "\nconnectAtStart=" + (connectAtStart ? "true" : "false"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(meterWindow() != nullptr, connectAtStart);
+        if (!connectAtStart) {
+            guide->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(guide));
+            QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_M));
+            QVERIFY(meterWindow() != nullptr);
+        }
+        QVERIFY(meterWindow()->isVisible());
+        QCOMPARE(session().state(), MeterSession::State::Disconnected);
+        if (length <= maxMeterDeviceLength) {
+            QCOMPARE(meterControl<QLineEdit>("device")->text().toUtf8(), device);
+            QCOMPARE(meterSays("message"), QString());
+            return;
+        }
+        QCOMPARE(meterControl<QLineEdit>("device")->text(), QString());
+        QCOMPARE(meterSays("message"),
+                 QStringLiteral("The remembered device has 40000 characters; a device has at most 32767: it "
+                                "is not connected to. Choose the meter again, then Connect."));
+        QCOMPARE(rememberedDevice().toUtf8(), device); // until another is chosen
+    }
+
 #if defined(Q_OS_LINUX)
     void aSettingsFileThatIsNoFileIsLeftAlone_data() {
         QTest::addColumn<QString>("kind");
@@ -660,6 +737,70 @@ private slots:
         QCOMPARE(session().model(), QString());
         const qint64 grown = peakResidentKib() - before;
         constexpr qint64 boundKib = qint64{64} * 1024; // the listing's megabyte, and room to spare
+        QVERIFY2(grown < boundKib, qPrintable(QStringLiteral("%1 KiB more").arg(grown)));
+    }
+
+    // A sigrok-cli whose list of drivers never ends: given up in words, the drivers it listed by then
+    // offered, and nothing of it left running.
+    void aDriverListThatNeverEndsIsGivenUp() {
+        QTemporaryDir folder;
+        const QString script =
+            standInSigrokCli(folder, "#!/bin/sh\n"
+                                     "[ \"$1\" = -L ] || exit 0\n"
+                                     "echo 'Supported hardware drivers:'\n"
+                                     "echo '  uni-t-ut61e-ser  UNI-T UT61E (UT-D02 cable)'\n"
+                                     "exec sleep 600\n");
+        QVERIFY(!script.isEmpty());
+        controller->connectAtStart(QString()); // opens the window, which lists once it is shown
+        session().setProgram(script);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            meterSays("message"),
+            QStringLiteral("sigrok-cli's list of drivers did not end within 10 s: it was "
+                           "stopped, and only what it listed by then is offered."),
+            meter::DeviceChooser::listingPatienceMs + 5000);
+        QVERIFY(driverItem(QStringLiteral("uni-t-ut61e-ser")) != nullptr);
+        QCOMPARE(driverList()->count(), 2); // and the practice meter
+        QTRY_VERIFY(meterWindow()->findChildren<QProcess*>().isEmpty());
+    }
+
+    void aStoppedSigrokCliIsNoLongerRead_data() {
+        QTest::addColumn<QByteArray>("flood"); // the acquisition's command
+        QTest::newRow("lines") << QByteArray("exec yes 'P1: 3.601200 V DC'");
+        QTest::newRow("no line ends") << QByteArray("exec cat /dev/zero");
+        QTest::newRow("deaf to SIGTERM") << QByteArray("trap '' TERM; exec yes 'P1: 3.601200 V DC'");
+    }
+
+    // A sigrok-cli that prints as fast as it can: from the disconnect until it has ended, up to twice
+    // the stop's grace, nothing it prints is kept.
+    void aStoppedSigrokCliIsNoLongerRead() {
+        QFETCH(QByteArray, flood);
+        QTemporaryDir folder;
+        const QString script =
+            standInSigrokCli(folder, "#!/bin/sh\n"
+                                     "case \" $* \" in\n"
+                                     "*\" --scan \"*) printf 'The following devices were found:\\n"
+                                     "scpi-dmm - Stand-in 1.0 with 1 channel: P1\\n'; exit 0 ;;\n"
+                                     "*\" --continuous \"*) ;;\n"
+                                     "*) exit 0 ;;\n"
+                                     "esac\n" +
+                                         flood + '\n');
+        QVERIFY(!script.isEmpty());
+        controller->connectAtStart(QString()); // opens the window only
+        session().setProgram(script);
+        session().connectTo(fakeMeter->device());
+        QTRY_VERIFY_WITH_TIMEOUT(session().acquisitionProcessId() != 0, firstReadingMs);
+        // Read while it runs, as readings or as one line without end, dropped: the pipe holds far
+        // less than it wrote.
+        const qint64 pid = session().acquisitionProcessId();
+        QTRY_VERIFY_WITH_TIMEOUT(bytesWrittenBy(pid) > qint64{16} << 20, firstReadingMs);
+
+        QVERIFY(resetPeakResident());
+        const qint64 before = peakResidentKib();
+        session().disconnectMeter();
+        QVERIFY(runEventLoopUntil([&] { return session().findChildren<QProcess*>().isEmpty(); },
+                                  3 * MeterSession::stopGraceMs));
+        const qint64 grown = peakResidentKib() - before;
+        constexpr qint64 boundKib = qint64{16} * 1024; // a few pipe reads, and room to spare
         QVERIFY2(grown < boundKib, qPrintable(QStringLiteral("%1 KiB more").arg(grown)));
     }
 

@@ -120,8 +120,9 @@ Recovery largestBoard(const QString& unit) {
     good.savedAtMs = someTimeMs;
     for (const MeasurementPoint& point : measurementPoints) {
         good.text(point, ReadingKind::DcVolts) = u"-1000000000000.0000005";
-        good.text(point, ReadingKind::Diode) = u"1000000000000.0000005";
-        good.text(point, ReadingKind::Resistance) = u"1000000000000.0000005";
+        // Diode and resistance readings end at the largest reading of any meter.
+        good.text(point, ReadingKind::Diode) = u"9999999999.9999995";
+        good.text(point, ReadingKind::Resistance) = u"9999999999.9999995";
     }
     board.knownGood.boards.assign(mostKnownGoodBoards, good);
     board.knownGood.files.assign(mostKnownGoodBoards, repeated(unit, longestKnownGoodPath));

@@ -424,12 +424,14 @@ private slots:
             board.setUnpoweredCaptured(point, ReadingKind::Resistance, reading, meter, takenAtMs);
             board.setNote(point, note);
         }
-        // Known-good values of every kind on every pin, for their columns.
+        // Known-good values of every kind on every pin, for their columns; diode and resistance
+        // readings end at the largest reading of any meter.
         std::vector<KnownGoodBoard> good(2);
         for (KnownGoodBoard& goodBoard : good)
             for (const MeasurementPoint& point : measurementPoints)
                 for (const ReadingKindRow& kind : readingKinds)
-                    goodBoard.text(point, kind.kind) = u"999999999999.999999";
+                    goodBoard.text(point, kind.kind) =
+                        kind.kind == ReadingKind::DcVolts ? u"999999999999.999999" : u"9999999999.999999";
         good[0].reference = filled(longestReference);
         board.setKnownGood(KnownGoodSet(good), {});
         QVERIFY(board.boardNote() == note); // nothing of it was a line break

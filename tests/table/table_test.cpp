@@ -511,6 +511,12 @@ private slots:
         QTest::newRow("resistance open") << resistance << QStringLiteral("ol") << noBoards;
         QTest::newRow("resistance in volts")
             << resistance << QStringLiteral("1.2 V") << QStringLiteral("not a reading");
+        QTest::newRow("resistance at the largest reading")
+            << resistance << QStringLiteral("10000M") << noBoards;
+        QTest::newRow("resistance beyond any meter")
+            << resistance << QStringLiteral("10001M") << QStringLiteral("not a reading");
+        QTest::newRow("diode beyond any meter")
+            << diode << QStringLiteral("99999999999999") << QStringLiteral("not a reading");
     }
 
     void unpoweredReadingsAreTypedInTheirCells() {
