@@ -63,7 +63,7 @@ inline constexpr std::array<ColumnRow, 21> columns{{
     {Column::Time, "Time", "", ReadingKind::DcVolts, 19, false},
     {Column::KnownGood, "Known good", "DC V, powered", ReadingKind::DcVolts, 13, true},
     {Column::Deviation, "Deviation", "DC V, powered", ReadingKind::DcVolts, 17, true},
-    {Column::Comparison, "Comparison", "", ReadingKind::DcVolts, 36, true},
+    {Column::Comparison, "Comparison", "", ReadingKind::DcVolts, 46, true},
     {Column::KnownGoodBoards, "Boards", "known good, DC", ReadingKind::DcVolts, 14, false},
     {Column::Spread, "Spread", "known good, DC", ReadingKind::DcVolts, 14, false},
     {Column::Diode, "Diode", "diode V, unpowered:\nred probe on ground", ReadingKind::Diode, 20, true},

@@ -1,0 +1,180 @@
+#include "tests/support/isolated_settings.h"
+#include "tests/table/table_fixture.h"
+#include "window/application.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStandardPaths>
+
+#include <optional>
+
+using namespace harnvik;
+using harnvik::testing::goodBoard;
+using harnvik::testing::pin;
+using table::Column;
+using table::columnIndex;
+
+// How the board table shows its pins at a glance: its first size, the columns kept in view, the
+// count of the pins by verdict.
+class TableViewTest : public QObject, public testing::TableFixture {
+    Q_OBJECT
+
+    std::optional<IsolatedSettings> settings;
+
+    // The columns shown, left to right.
+    QList<int> shownColumns() const {
+        QList<int> shown;
+        for (const table::ColumnRow& row : table::columns)
+            if (!view()->isColumnHidden(columnIndex(row.column)))
+                shown << columnIndex(row.column);
+        return shown;
+    }
+    QString count() const { return line("pinCount")->text(); }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        prepareApplication();
+    }
+
+    void init() {
+        settings.emplace();
+        QVERIFY(startProgram());
+    }
+
+    void cleanup() {
+        program.reset();
+        settings.reset();
+    }
+
+    // On a real screen: every column shown is whole where the room beside the guide allows it, and
+    // the table takes all that room where it does not; every row is in view where the screen is
+    // high enough, each as tall as its text.
+    void theFirstSizeShowsTheColumnsAndRows() {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+            QSKIP("the room beside the guide is a real screen's");
+        openTable();
+        const QRect screen = guide->screen()->availableGeometry();
+        const QRect guideFrame = guide->frameGeometry();
+        const QRect tableFrame = table()->frameGeometry();
+        QVERIFY(!tableFrame.intersects(guideFrame));
+        QVERIFY(screen.contains(tableFrame));
+
+        const int line = view()->fontMetrics().height();
+        for (int row = 0; row < view()->model()->rowCount(); ++row)
+            QVERIFY2(view()->rowHeight(row) >= line && view()->rowHeight(row) <= line + 8,
+                     qPrintable(QStringLiteral("row %1 is %2 px for a line of %3 px")
+                                    .arg(row)
+                                    .arg(view()->rowHeight(row))
+                                    .arg(line)));
+        const int rowsHeight = view()->rowHeight(0) * view()->model()->rowCount();
+        const int chrome = tableFrame.height() - view()->viewport()->height();
+        if (screen.height() >= rowsHeight + chrome + view()->horizontalScrollBar()->sizeHint().height())
+            QVERIFY2(view()->visualRect(view()->model()->index(44, 0)).bottom() <
+                         view()->viewport()->height(),
+                     "the last row is out of view");
+
+        int columnsWidth = 0;
+        for (const int column : shownColumns())
+            columnsWidth += view()->columnWidth(column);
+        const int roomBeside =
+            std::max(screen.right() - guideFrame.right(), guideFrame.left() - screen.left());
+        if (roomBeside >= columnsWidth + (tableFrame.width() - view()->viewport()->width()) + 8) {
+            QCOMPARE(view()->horizontalScrollBar()->maximum(), 0);
+            for (const int column : shownColumns())
+                QVERIFY(view()->columnViewportPosition(column) + view()->columnWidth(column) <=
+                        view()->viewport()->width());
+        } else {
+            QVERIFY2(tableFrame.right() == screen.right() || tableFrame.left() == screen.left(),
+                     "the table leaves room beside the guide unused");
+        }
+        // The longest comparison fits its column, as the verdict's words fit theirs.
+        const auto fits = [this](const QString& words, Column column) {
+            return view()->fontMetrics().horizontalAdvance(words) + 8 <=
+                   view()->columnWidth(columnIndex(column));
+        };
+        QVERIFY(fits(QStringLiteral("differs from the known-good boards (DC volts)"), Column::Comparison));
+        QVERIFY(fits(QStringLiteral("not a reading"), Column::Verdict));
+    }
+
+    // Scrolled right and down, Component and Pin stay at the table's left, level with their rows;
+    // a click there makes the row current, and Enter selects its pin, the keyboard in the table;
+    // their headings sort.
+    void componentAndPinStayInViewWhileScrolling() {
+        openTable();
+        table()->resize(420, 360);
+        QTRY_VERIFY(view()->horizontalScrollBar()->maximum() > 0);
+        view()->horizontalScrollBar()->setValue(view()->horizontalScrollBar()->maximum());
+        view()->verticalScrollBar()->setValue(view()->verticalScrollBar()->maximum());
+        QVERIFY(view()->columnViewportPosition(columnIndex(Column::Pin)) < 0); // scrolled out of the table
+
+        auto* frozen = testing::findControl<QTableView>(*table(), QStringLiteral("frozenColumns"));
+        QVERIFY(frozen->isVisible());
+        const int y = view()->viewport()->height() - view()->rowHeight(0) / 2 - 2;
+        for (const Column column : {Column::Component, Column::Pin}) {
+            const int x = view()->viewport()->mapTo(table(), QPoint(0, 0)).x() +
+                          frozen->columnViewportPosition(columnIndex(column)) + 3;
+            const QPoint at(x, view()->viewport()->mapTo(table(), QPoint(0, y)).y());
+            QCOMPARE(table()->childAt(at), frozen->viewport());
+            const QModelIndex shown = frozen->indexAt(frozen->viewport()->mapFrom(table(), at));
+            QCOMPARE(shown.column(), columnIndex(column));
+            // Level with the row the table shows beside it.
+            QCOMPARE(shown.row(), view()->indexAt(QPoint(view()->viewport()->width() - 3, y)).row());
+        }
+        const QModelIndex last =
+            frozen->indexAt(QPoint(3, frozen->viewport()->height() - view()->rowHeight(0) / 2 - 2));
+        QCOMPARE(last.row(), 44);
+
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(last).center());
+        QCOMPARE(view()->currentIndex().row(), 44);
+        QCOMPARE(QApplication::focusWidget(), view());
+        QTest::keyClick(view(), Qt::Key_Return);
+        QCOMPARE(guide->board().model().selected(), &pin("IC302_3"));
+        // The current cell moved onto a frozen column scrolls the table no further left.
+        const int across = view()->horizontalScrollBar()->value();
+        QTest::keyClick(view(), Qt::Key_Home);
+        QCOMPARE(view()->currentIndex().column(), columnIndex(Column::Component));
+        QCOMPARE(view()->horizontalScrollBar()->value(), across);
+
+        QHeaderView* frozenHeader = frozen->horizontalHeader();
+        QTest::mouseClick(frozenHeader->viewport(), Qt::LeftButton, {},
+                          QPoint(frozenHeader->sectionViewportPosition(columnIndex(Column::Pin)) + 5, 5));
+        QCOMPARE(view()->horizontalHeader()->sortIndicatorSection(), columnIndex(Column::Pin));
+        QCOMPARE(testing::findControl<QComboBox>(*table(), QStringLiteral("sortColumn"))->currentText(),
+                 QStringLiteral("Pin"));
+    }
+
+    // Below the table, the pins by verdict, each counted once; it follows every change: a reading
+    // typed, a reading off the known-good boards, an unpowered one, boards chosen, the board cleared.
+    void thePinsAreCountedAtAGlance() {
+        fillAllBut({});
+        for (std::size_t at = 32; at < measurementPoints.size(); ++at)
+            guide->board().restore(measurementPoints[at], QString(), {});
+        for (const char* red : {"IC503_2", "IC503_3", "IC521_1", "IC521_2"})
+            guide->board().restore(pin(red), QStringLiteral("99"), {});
+        guide->board().restore(pin("IC503_5"), QStringLiteral("probe slipped"), {});
+        openTable();
+        QCOMPARE(count(), QStringLiteral("45 pins: 27 in range, 5 out of range, 13 not measured"));
+
+        guide->board().setKnownGood(
+            KnownGoodSet(std::vector{goodBoard(u"SN 12", {{"IC503_1", ReadingKind::DcVolts, u"4.2"},
+                                                          {"IC503_2", ReadingKind::DcVolts, u"3.6"},
+                                                          {"IC302_3", ReadingKind::Diode, u"0.5"}})}),
+            {});
+        QCOMPARE(count(), QStringLiteral("45 pins: 26 in range, 5 out of range, 1 differs, 13 not measured"));
+        guide->board().typeUnpowered(pin("IC302_3"), ReadingKind::Diode, QStringLiteral("0.9"));
+        QCOMPARE(count(), QStringLiteral("45 pins: 26 in range, 5 out of range, 2 differ, 12 not measured"));
+        QTest::keyClicks(field("IC302_3"), "99");
+        QCOMPARE(count(), QStringLiteral("45 pins: 26 in range, 6 out of range, 1 differs, 12 not measured"));
+        guide->board().setKnownGood(KnownGoodSet(), {});
+        QCOMPARE(count(), QStringLiteral("45 pins: 27 in range, 6 out of range, 12 not measured"));
+        guide->board().clear();
+        QCOMPARE(count(), QStringLiteral("45 pins: 0 in range, 0 out of range, 45 not measured"));
+    }
+};
+
+QTEST_MAIN(TableViewTest)
+#include "table_view_test.moc"
