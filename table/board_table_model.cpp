@@ -347,6 +347,11 @@ void BoardTableRows::setFilter(PinFilter filter) {
 bool BoardTableRows::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
     if (filter_ == PinFilter::All)
         return true;
+    if (filter_ == PinFilter::DiffersFromKnownGood)
+        return sourceModel()
+            ->index(sourceRow, columnIndex(Column::Comparison), sourceParent)
+            .data(differsRole)
+            .toBool();
     const auto verdict =
         static_cast<Verdict>(sourceModel()->index(sourceRow, 0, sourceParent).data(verdictRole).toInt());
     if (filter_ == PinFilter::NotMeasured)

@@ -164,15 +164,71 @@ private slots:
                                                           {"IC503_2", ReadingKind::DcVolts, u"3.6"},
                                                           {"IC302_3", ReadingKind::Diode, u"0.5"}})}),
             {});
-        QCOMPARE(count(), QStringLiteral("45 pins: 26 in range, 5 out of range, 1 differs, 13 not measured"));
+        QCOMPARE(
+            count(),
+            QStringLiteral("45 pins: 1 differs (IC503 pin 1), 26 in range, 5 out of range, 13 not measured"));
         guide->board().typeUnpowered(pin("IC302_3"), ReadingKind::Diode, QStringLiteral("0.9"));
-        QCOMPARE(count(), QStringLiteral("45 pins: 26 in range, 5 out of range, 2 differ, 12 not measured"));
+        QCOMPARE(count(), QStringLiteral("45 pins: 2 differ (IC503 pin 1, IC302 pin 3), 26 in range, 5 out "
+                                         "of range, 12 not measured"));
         QTest::keyClicks(field("IC302_3"), "99");
-        QCOMPARE(count(), QStringLiteral("45 pins: 26 in range, 6 out of range, 1 differs, 12 not measured"));
+        QCOMPARE(
+            count(),
+            QStringLiteral("45 pins: 1 differs (IC503 pin 1), 26 in range, 6 out of range, 12 not measured"));
         guide->board().setKnownGood(KnownGoodSet(), {});
         QCOMPARE(count(), QStringLiteral("45 pins: 27 in range, 6 out of range, 12 not measured"));
         guide->board().clear();
         QCOMPARE(count(), QStringLiteral("45 pins: 0 in range, 0 out of range, 45 not measured"));
+    }
+
+    // The pins that differ from the known-good boards, of any kind: shown alone by Show, reached by
+    // Shift+F3 in tab order and round, counted first with the first few named; a pin that comes to
+    // agree leaves them at once.
+    void thePinsThatDifferAreShownReachedAndCounted() {
+        fillAllBut({});
+        std::vector<KnownGoodBoard> good{goodBoard(u"SN 12", {})};
+        for (const MeasurementPoint& point : measurementPoints)
+            good[0].text(point, ReadingKind::DcVolts) = guide->board().model().reading(point);
+        for (const auto& [field, kind, text] : {std::tuple("IC503_8", ReadingKind::DcVolts, u"8.5"),
+                                                std::tuple("IC507_3", ReadingKind::DcVolts, u"4.2"),
+                                                std::tuple("IC521_4", ReadingKind::Resistance, u"10k"),
+                                                std::tuple("Q304_2", ReadingKind::DcVolts, u"7.5"),
+                                                std::tuple("IC302_1", ReadingKind::DcVolts, u"14")})
+            good[0].text(pin(field), kind) = text;
+        guide->board().setKnownGood(KnownGoodSet(good), {});
+        guide->board().typeUnpowered(pin("IC521_4"), ReadingKind::Resistance, QStringLiteral("12"));
+        openTable();
+        QCOMPARE(count(),
+                 QStringLiteral("45 pins: 5 differ (IC503 pin 8, IC521 pin 4, IC507 pin 3 and 2 more), "
+                                "40 in range, 0 out of range, 0 not measured"));
+
+        auto* filter = testing::findControl<QComboBox>(*table(), QStringLiteral("pinFilter"));
+        QTest::keyClick(view(), Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), filter);
+        QTest::keyClick(filter, Qt::Key_End);
+        QCOMPARE(filter->currentText(), QStringLiteral("differ from the known-good boards"));
+        QStringList shown;
+        for (int row = 0; row < view()->model()->rowCount(); ++row)
+            shown << cell(row, Column::Component) + QLatin1Char('_') + cell(row, Column::Pin);
+        QCOMPARE(shown, (QStringList{"IC503_8", "IC521_4", "IC507_3", "Q304_2", "IC302_1"}));
+        guide->board().restore(pin("Q304_2"), QStringLiteral("7.5"), {});
+        QCOMPARE(view()->model()->rowCount(), 4);
+        QCOMPARE(rowOf(pin("Q304_2")), -1);
+
+        QTest::keyClick(filter, Qt::Key_Home);
+        view()->setFocus();
+        guide->selectPin(pin("IC507_3"));
+        QTest::keyClick(view(), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(guide->board().model().selected(), &pin("IC302_1"));
+        QTest::keyClick(view(), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(guide->board().model().selected(), &pin("IC503_8")); // round past the end
+        QCOMPARE(QApplication::focusWidget(), view());
+        guide->board().setKnownGood(KnownGoodSet(std::vector{good[0]}), {});
+        for (const char* field : {"IC503_8", "IC507_3", "IC302_1"})
+            guide->board().restore(pin(field), exactly(good[0].text(pin(field), ReadingKind::DcVolts)), {});
+        guide->board().typeUnpowered(pin("IC521_4"), ReadingKind::Resistance, QStringLiteral("10k"));
+        QTest::keyClick(view(), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(line("status")->text(), QStringLiteral("No pin differs from the known-good boards."));
+        QCOMPARE(guide->board().model().selected(), &pin("IC503_8"));
     }
 };
 
