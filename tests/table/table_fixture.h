@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -73,6 +74,27 @@ protected:
     }
     QModelIndex indexOf(const MeasurementPoint& point, table::Column column) const {
         return view()->model()->index(rowOf(point), table::columnIndex(column));
+    }
+    // The colour behind a cell's text, as the table paints it.
+    QColor backgroundOf(const MeasurementPoint& point, table::Column column) const {
+        view()->scrollTo(indexOf(point, column));
+        const QRect cell = view()->visualRect(indexOf(point, column));
+        if (!view()->viewport()->rect().contains(cell.topLeft() + QPoint(2, 3)))
+            return {};
+        return view()->viewport()->grab().toImage().pixelColor(cell.left() + 2, cell.top() + 3);
+    }
+    // The editor of a cell, open with the keyboard in it; null when no cell is edited.
+    QLineEdit* cellEditor() const {
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return editor != nullptr && view()->isAncestorOf(editor) ? editor : nullptr;
+    }
+    // A double-click on a cell as the view receives it: QTest's double-click is only the second
+    // press, which the view takes for one only after the first.
+    void doubleClick(const QModelIndex& index) {
+        view()->scrollTo(index);
+        const QPoint at = view()->visualRect(index).center();
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, at);
     }
 
     // Ctrl+T in the guide: the table opens with the keyboard in its list of pins.

@@ -230,6 +230,87 @@ private slots:
         QCOMPARE(line("status")->text(), QStringLiteral("No pin differs from the known-good boards."));
         QCOMPARE(guide->board().model().selected(), &pin("IC503_8"));
     }
+
+    // Typed into a diode cell, a text that is no reading is marked so in its cell and red, as the
+    // guide's field of such a text is; its editor holds the text alone, and it sorts after the
+    // readings.
+    void aTextThatIsNoReadingIsMarkedInItsCell() {
+        openTable();
+        const QModelIndex diode = indexOf(pin("IC506_3"), Column::Diode);
+        doubleClick(diode);
+        QTRY_VERIFY(cellEditor() != nullptr);
+        QTest::keyClicks(cellEditor(), "abc");
+        QTest::keyClick(cellEditor(), Qt::Key_Return);
+        QTRY_COMPARE(guide->board().model().textOf(pin("IC506_3"), ReadingKind::Diode), u"abc");
+        guide->board().typeUnpowered(pin("IC506_4"), ReadingKind::Diode, QStringLiteral("0.512"));
+        guide->selectPin(pin("IC503_1")); // the current row's highlight would hide the tint
+        QCOMPARE(indexOf(pin("IC506_3"), Column::Diode).data().toString(),
+                 QStringLiteral("abc (not a reading)"));
+        QCOMPARE(indexOf(pin("IC506_4"), Column::Diode).data().toString(), QStringLiteral("0.512"));
+        const QColor noReading = backgroundOf(pin("IC506_3"), Column::Diode);
+        QVERIFY2(noReading.red() > 240 && noReading.green() < 210 && noReading.blue() < 210,
+                 qPrintable(noReading.name()));
+        const QColor reading = backgroundOf(pin("IC506_4"), Column::Diode);
+        QVERIFY2(reading.green() >= reading.red() - 10, qPrintable(reading.name()));
+
+        doubleClick(indexOf(pin("IC506_3"), Column::Diode));
+        QTRY_VERIFY(cellEditor() != nullptr);
+        QCOMPARE(cellEditor()->text(), QStringLiteral("abc"));
+        QTest::keyClick(cellEditor(), Qt::Key_Escape);
+
+        auto* sortColumn = testing::findControl<QComboBox>(*table(), QStringLiteral("sortColumn"));
+        sortColumn->setCurrentIndex(columnIndex(Column::Diode) + 1);
+        QCOMPARE(cell(0, Column::Diode), QStringLiteral("0.512"));
+        QCOMPARE(cell(1, Column::Diode), QStringLiteral("abc (not a reading)"));
+    }
+
+    // The deviation from the known-good value in % of it, but where the kind's absolute limit
+    // decides: near zero, or within that limit, in its unit alone.
+    void nearZeroTheDeviationIsInItsUnitAlone_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("knownGood");
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("deviation");
+        QTest::newRow("ground pin") << "IC521_4"
+                                    << "0.003"
+                                    << "0.002"
+                                    << "-0.001 V";
+        QTest::newRow("ground pin, far off") << "IC521_4"
+                                             << "0.003"
+                                             << "0.25"
+                                             << "+0.247 V";
+        QTest::newRow("off the value") << "IC503_7"
+                                       << "3.58"
+                                       << "3.16"
+                                       << "-0.42 V (-11.7 %)";
+        QTest::newRow("within 20 mV") << "IC503_7"
+                                      << "3.58"
+                                      << "3.57"
+                                      << "-0.01 V";
+        QTest::newRow("just beyond 20 mV") << "IC503_7"
+                                           << "3.58"
+                                           << "3.559"
+                                           << "-0.021 V (-0.6 %)";
+        QTest::newRow("the same") << "IC503_7"
+                                  << "3.58"
+                                  << "3.58"
+                                  << "0 V";
+    }
+
+    void nearZeroTheDeviationIsInItsUnitAlone() {
+        QFETCH(QString, field);
+        QFETCH(QString, knownGood);
+        QFETCH(QString, reading);
+        QFETCH(QString, deviation);
+        const std::string name = field.toStdString();
+        guide->board().setKnownGood(
+            KnownGoodSet(
+                std::vector{goodBoard(u"SN 12", {{name, ReadingKind::DcVolts, knownGood.toStdU16String()}})}),
+            {});
+        guide->board().restore(pin(name), reading, {});
+        openTable();
+        QCOMPARE(cell(rowOf(pin(name)), Column::Deviation), deviation);
+    }
 };
 
 QTEST_MAIN(TableViewTest)
