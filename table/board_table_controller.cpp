@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "table/board_table_window.h"
+#include "table/pin_count.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -25,19 +26,22 @@ struct ActionRow {
     std::string_view text; // UTF-8
     QKeyCombination key;
     void (BoardTableController::*triggered)();
+    bool inGuide; // else the table's alone
 };
 
-constexpr std::array<ActionRow, 4> actionRows{{
+constexpr std::array<ActionRow, 5> actionRows{{
     {"boardTableAction", "Board table\u2026", QKeyCombination(Qt::CTRL, Qt::Key_T),
-     &BoardTableController::open},
+     &BoardTableController::open, true},
     {"nextOutOfRangeAction", "Next pin out of range", QKeyCombination(Qt::Key_F3),
-     &BoardTableController::selectNextOutOfRange},
+     &BoardTableController::selectNextOutOfRange, true},
     {"nextNotMeasuredAction", "Next pin not measured", QKeyCombination(Qt::Key_F4),
-     &BoardTableController::selectNextNotMeasured},
+     &BoardTableController::selectNextNotMeasured, true},
     {"compareKnownGoodAction", "Compare with known-good boards\u2026", QKeyCombination(),
-     &BoardTableController::chooseKnownGood},
+     &BoardTableController::chooseKnownGood, true},
+    {"nextDifferingAction", "Next pin that differs from the known-good boards",
+     QKeyCombination(Qt::SHIFT, Qt::Key_F3), &BoardTableController::selectNextDiffering, false},
 }};
-static_assert(actionRows.size() == 4);
+static_assert(actionRows.size() == 5);
 
 struct KnownGoodRead {
     std::vector<KnownGoodBoard> boards;
@@ -74,8 +78,12 @@ BoardTableController::BoardTableController(Guide& guide, Board& board)
         action->setShortcutContext(Qt::WindowShortcut);
         action->setShortcutVisibleInContextMenu(true);
         connect(action, &QAction::triggered, this, row.triggered);
-        guide.addAction(action);
-        actions_ += action;
+        if (row.inGuide) {
+            guide.addAction(action);
+            actions_ += action;
+        } else {
+            tableActions_ += action;
+        }
     }
     connect(&guide, &Guide::closing, this, [this] {
         if (window_ != nullptr)
@@ -88,6 +96,7 @@ void BoardTableController::open() {
         window_ = new BoardTableWindow(guide_, board_);
         // The same actions as the guide's: two shortcuts on one key would be ambiguous.
         window_->addActions(actions_);
+        window_->addActions(tableActions_);
         window_->say(lastWords_);
         connect(window_, &BoardTableWindow::compareChosen, this, &BoardTableController::chooseKnownGood);
         emit windowMade(window_);
@@ -126,6 +135,16 @@ void BoardTableController::selectNextNotMeasured() {
     const QString words = QStringLiteral("Every pin is measured.");
     say(words);
     emit said(words);
+}
+
+void BoardTableController::selectNextDiffering() {
+    const MeasurementPoint* next = nextDiffering(board_.model(), board_.model().selected());
+    if (next != nullptr) {
+        guide_.selectPin(*next);
+        return;
+    }
+    say(board_.model().knownGood().empty() ? QStringLiteral("No known-good boards are compared with.")
+                                           : QStringLiteral("No pin differs from the known-good boards."));
 }
 
 void BoardTableController::chooseKnownGood() {

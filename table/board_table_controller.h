@@ -27,7 +27,8 @@ using KnownGoodReader = std::function<std::optional<KnownGoodBoard>(const QStrin
 
 // Gives the guide its board table and the keys to the next pin to look at: Ctrl+T ("Board table…")
 // opens the table, F3 selects the next pin out of range and F4 the next pin not measured, in tab
-// order from the selected pin and round, in the guide and in the table alike. The table is made
+// order from the selected pin and round, in the guide and in the table alike; in the table, Shift+F3
+// selects the next pin that differs from the known-good boards. The table is made
 // only when first opened. "Compare with known-good boards…" chooses the saved reports of good boards
 // to compare each reading with; they are remembered and read again at the next start.
 class BoardTableController : public QObject {
@@ -46,6 +47,7 @@ public:
     void say(const QString& words);
     void selectNextOutOfRange();
     void selectNextNotMeasured();
+    void selectNextDiffering();
     // Asks for the reports of known-good boards and compares with them; one that cannot be read is
     // refused in words, and nothing changes.
     void chooseKnownGood();
@@ -65,6 +67,7 @@ private:
     Guide& guide_;
     Board& board_;
     QList<QAction*> actions_;
+    QList<QAction*> tableActions_; // the table's keys alone
     QString lastWords_;
     KnownGoodReader reader_;
     QPointer<BoardTableWindow> window_;

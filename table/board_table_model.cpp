@@ -33,8 +33,10 @@ QString timeInWords(std::int64_t takenAtMs) {
                                  QStringLiteral("d MMM yyyy HH:mm:ss"));
 }
 
-// "-0.42 V (-11.7 %)": the reading less the known-good value, and that in % of it.
-QString deviationInWords(ReadingKind kind, const Comparison& comparison) {
+// "-0.42 V (-11.7 %)": the reading less the known-good value, and that in % of it. Within the kind's
+// absolute limit, the known-good value near zero or the deviation within it, a % says nothing
+// ("-0.001 V (-33.3 %)" on a ground pin): the deviation is given in its unit alone.
+QString deviationInWords(ReadingKind kind, const Comparison& comparison, const KindValue& known) {
     if (!comparison.deviationHalfMicros)
         return {};
     const std::int64_t deviation = *comparison.deviationHalfMicros;
@@ -42,9 +44,16 @@ QString deviationInWords(ReadingKind kind, const Comparison& comparison) {
                      : deviation > 0 ? QStringLiteral("+")
                                      : QString()) +
                     fromUtf8(differenceInWords(kind, deviation));
-    if (comparison.deviationPercent)
+    const std::int64_t absoluteLimit = 2 * rowOf(kind).knownGood.floorMicro;
+    if (comparison.deviationPercent && std::llabs(known.halfMicros) > absoluteLimit &&
+        std::llabs(deviation) > absoluteLimit)
         words += QStringLiteral(" (%1)").arg(fromUtf8(percentInWords(*comparison.deviationPercent)));
     return words;
+}
+
+// A text in an unpowered reading's cell that is no reading of its kind.
+bool isNoReading(ReadingKind kind, const std::u16string& text) {
+    return !text.empty() && !parseKindReading(kind, text);
 }
 
 bool isUnpowered(Column column) {
@@ -121,7 +130,7 @@ QVariant BoardTableModel::displayed(const MeasurementPoint& point, Column column
         return known ? fromUtf8(valueInWords(kind, known->median)) : QString();
     case Column::Deviation: {
         const std::optional<Comparison> comparison = model.comparisonOf(point, kind);
-        return comparison ? deviationInWords(kind, *comparison) : QString();
+        return comparison && known ? deviationInWords(kind, *comparison, known->median) : QString();
     }
     case Column::Comparison: {
         QStringList differing;
@@ -175,7 +184,7 @@ QVariant BoardTableModel::toolTip(const MeasurementPoint& point, Column column) 
         const std::u16string& text = model.textOf(point, kind);
         if (text.empty())
             return {};
-        if (!parseKindReading(kind, text))
+        if (isNoReading(kind, text))
             return exactly(text) + QStringLiteral("\n") + latin1(noReadingWords);
         const std::string words = comparisonInWords(model.knownGood(), point, kind, text);
         if (words.empty())
@@ -226,8 +235,17 @@ QVariant BoardTableModel::data(const QModelIndex& index, int role) const {
     const PinEntry& entry = board_.model().entry(point);
     const Verdict verdict = board_.model().verdictOf(point);
     const auto column = static_cast<Column>(index.column());
+    // An unpowered text that is no reading is marked so in its cell, and red, as the guide's field
+    // of such a text is; its editor holds the text alone.
+    const bool noReading =
+        isUnpowered(column) &&
+        isNoReading(columnRow(column).kind, board_.model().textOf(point, columnRow(column).kind));
     switch (role) {
     case Qt::DisplayRole:
+        if (noReading)
+            return displayed(point, column).toString() + QStringLiteral(" (") + latin1(noReadingWords) +
+                   QLatin1Char(')');
+        return displayed(point, column);
     case Qt::EditRole:
         return displayed(point, column);
     case Qt::ToolTipRole:
@@ -240,11 +258,14 @@ QVariant BoardTableModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         if (differs(point, column))
             return QBrush(differsTint);
+        if (noReading)
+            return QBrush(outOfRangeTint);
         if (column != Column::Verdict || verdict == Verdict::NotMeasured)
             return {};
         return QBrush(verdict == Verdict::InRange ? inRangeTint : outOfRangeTint);
     case Qt::ForegroundRole:
-        if ((column == Column::Verdict && verdict != Verdict::NotMeasured) || differs(point, column))
+        if ((column == Column::Verdict && verdict != Verdict::NotMeasured) || differs(point, column) ||
+            noReading)
             return QBrush(Qt::black); // on the tint, whatever the palette
         return {};
     case sortKeyRole:
@@ -341,6 +362,11 @@ void BoardTableRows::setFilter(PinFilter filter) {
 bool BoardTableRows::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
     if (filter_ == PinFilter::All)
         return true;
+    if (filter_ == PinFilter::DiffersFromKnownGood)
+        return sourceModel()
+            ->index(sourceRow, columnIndex(Column::Comparison), sourceParent)
+            .data(differsRole)
+            .toBool();
     const auto verdict =
         static_cast<Verdict>(sourceModel()->index(sourceRow, 0, sourceParent).data(verdictRole).toInt());
     if (filter_ == PinFilter::NotMeasured)
@@ -353,8 +379,8 @@ bool BoardTableRows::lessThan(const QModelIndex& left, const QModelIndex& right)
     if (column != Column::Reading && !isUnpowered(column))
         return QSortFilterProxyModel::lessThan(left, right);
     const ReadingKind kind = columnRow(column).kind;
-    return readingOrder(kind, left.data(Qt::DisplayRole).toString()) <
-           readingOrder(kind, right.data(Qt::DisplayRole).toString());
+    return readingOrder(kind, left.data(Qt::EditRole).toString()) <
+           readingOrder(kind, right.data(Qt::EditRole).toString());
 }
 
 } // namespace harnvik::table

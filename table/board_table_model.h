@@ -63,7 +63,7 @@ inline constexpr std::array<ColumnRow, 21> columns{{
     {Column::Time, "Time", "", ReadingKind::DcVolts, 19, false},
     {Column::KnownGood, "Known good", "DC V, powered", ReadingKind::DcVolts, 13, true},
     {Column::Deviation, "Deviation", "DC V, powered", ReadingKind::DcVolts, 17, true},
-    {Column::Comparison, "Comparison", "", ReadingKind::DcVolts, 36, true},
+    {Column::Comparison, "Comparison", "", ReadingKind::DcVolts, 46, true},
     {Column::KnownGoodBoards, "Boards", "known good, DC", ReadingKind::DcVolts, 14, false},
     {Column::Spread, "Spread", "known good, DC", ReadingKind::DcVolts, 14, false},
     {Column::Diode, "Diode", "diode V, unpowered:\nred probe on ground", ReadingKind::Diode, 20, true},
@@ -135,7 +135,7 @@ private:
 };
 
 // Which pins the table shows.
-enum class PinFilter : std::uint8_t { All, OutOfRange, NotMeasured };
+enum class PinFilter : std::uint8_t { All, OutOfRange, NotMeasured, DiffersFromKnownGood };
 
 struct PinFilterRow {
     PinFilter filter;
@@ -143,15 +143,17 @@ struct PinFilterRow {
 };
 
 // The filter's choices, in the order of the PinFilter enumeration.
-inline constexpr std::array<PinFilterRow, 3> pinFilters{{
+inline constexpr std::array<PinFilterRow, 4> pinFilters{{
     {PinFilter::All, "all pins"},
     {PinFilter::OutOfRange, "out of range"},
     {PinFilter::NotMeasured, "not measured"},
+    {PinFilter::DiffersFromKnownGood, "differ from the known-good boards"},
 }};
-static_assert(pinFilters.size() == 3);
+static_assert(pinFilters.size() == 4);
 
 // The table's rows sorted by any column and filtered: "out of range" is every red pin, a reading
-// outside its range or a text that is no reading.
+// outside its range or a text that is no reading; "differ" every pin with a reading of any kind
+// off the known-good boards.
 class BoardTableRows : public QSortFilterProxyModel {
     Q_OBJECT
 public:

@@ -7,6 +7,8 @@
 #include "guide/known_good.h"
 #include "guide/limits.h"
 #include "table/board_table_model.h"
+#include "table/frozen_columns_view.h"
+#include "table/pin_count.h"
 #include "table/placement.h"
 
 #include <QCheckBox>
@@ -20,8 +22,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QStyledItemDelegate>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,7 +50,6 @@ private:
     int longest_;
 };
 
-constexpr int preferredRows = 20;
 constexpr int smallestRows = 6;
 // The known-good boards' warnings shown above the table; the rest are counted, and in its tooltip.
 constexpr std::size_t warningsShown = 4;
@@ -71,7 +72,10 @@ BoardTableWindow::BoardTableWindow(Guide& guide, Board& board)
     connect(&board_, &Board::boardNoteChanged, this, &BoardTableWindow::showBoardNote);
     connect(&board_, &Board::cleared, this, &BoardTableWindow::showBoardNote);
     connect(&board_, &Board::knownGoodChanged, this, &BoardTableWindow::showKnownGood);
+    // Every change of a reading, a verdict or a comparison reaches the rows as a change of data.
+    connect(pins_, &QAbstractItemModel::dataChanged, this, &BoardTableWindow::showCount);
     showBoardNote();
+    showCount();
     showKnownGood();
     followSelection(board_.model().selected());
 }
@@ -117,7 +121,7 @@ void BoardTableWindow::buildControls() {
     descending_->setObjectName(QStringLiteral("sortDescending"));
     connect(descending_, &QCheckBox::toggled, this, &BoardTableWindow::sortChosen);
 
-    view_ = new QTableView(this);
+    view_ = new FrozenColumnsView(columnIndex(Column::Pin) + 1, this);
     view_->setObjectName(QStringLiteral("pins"));
     view_->setAccessibleName(QStringLiteral("Pins"));
     view_->setModel(rows_);
@@ -130,11 +134,14 @@ void BoardTableWindow::buildControls() {
     view_->setWordWrap(false);
     view_->setTabKeyNavigation(false); // Tab goes on to the status line; the arrows move between cells
     view_->verticalHeader()->hide();
+    view_->fitRowsToText();
     // However small the window, a few rows stay in view below the header.
     view_->setMinimumHeight(view_->verticalHeader()->defaultSectionSize() * smallestRows);
     QHeaderView* header = view_->horizontalHeader();
     header->setStretchLastSection(true);
-    const int character = fontMetrics().averageCharWidth();
+    // A character of the planned widths is a digit's width, wider than an average letter's: the
+    // planned words fit whatever the font.
+    const int character = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     for (const ColumnRow& column : columns) {
         const int index = columnIndex(column.column);
         // Words are cut by no column: each is as wide as its heading and its cells' words need,
@@ -155,6 +162,12 @@ void BoardTableWindow::buildControls() {
         if (!(index.flags() & Qt::ItemIsEditable))
             choose(index);
     });
+
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("pinCount"));
+    count_->setAccessibleDescription(QStringLiteral("Pins by verdict"));
+    count_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    count_->setFocusPolicy(Qt::TabFocus);
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
@@ -181,6 +194,7 @@ void BoardTableWindow::buildControls() {
     layout->addLayout(knownGoodRow);
     layout->addLayout(choiceRow);
     layout->addWidget(view_, 1);
+    layout->addWidget(count_);
     layout->addWidget(status_);
 }
 
@@ -192,17 +206,21 @@ void BoardTableWindow::placeBesideGuide() {
     // Before it is first shown the window has no frame yet: the guide's tells how large it will be.
     const QRect guideFrame = guide_.frameGeometry();
     const QMargins frame = guide_.frameMargins();
-    const int character = fontMetrics().averageCharWidth();
-    int tableWidth = 0;
+    // Every column shown and every row whole, with the view's frame and its scroll bars (the one
+    // across shows where the room beside the guide is narrower), and the lines above and below it.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+    int tableWidth = 2 * view_->frameWidth() + scrollBar;
     for (const ColumnRow& column : columns)
-        if (column.shownByDefault)
+        if (!view_->isColumnHidden(columnIndex(column.column)))
             tableWidth += view_->columnWidth(columnIndex(column.column));
+    const int tableHeight = 2 * view_->frameWidth() + view_->horizontalHeader()->sizeHint().height() +
+                            view_->verticalHeader()->defaultSectionSize() * pins_->rowCount() + scrollBar;
+    const QMargins margins = layout()->contentsMargins();
     const QSize decoration(frame.left() + frame.right(), frame.top() + frame.bottom());
-    // The rows and their heading, and the lines above and below them.
-    const int rowsHeight = view_->verticalHeader()->defaultSectionSize() * (preferredRows + 1);
-    const QSize preferred =
-        QSize(tableWidth + 4 * character, rowsHeight + sizeHint().height() - view_->sizeHint().height()) +
-        decoration;
+    const QSize preferred = QSize(tableWidth + margins.left() + margins.right(),
+                                  tableHeight + sizeHint().height() - view_->sizeHint().height()) +
+                            decoration;
+    const int character = fontMetrics().averageCharWidth();
     const QSize smallest =
         minimumSizeHint().expandedTo(QSize(smallestWidthInCharacters * character, 0)) + decoration;
     const QRect place =
@@ -302,6 +320,10 @@ void BoardTableWindow::showSort(int column, Qt::SortOrder order) {
     sortColumn_->setCurrentIndex(column + 1);
     descending_->setChecked(order == Qt::DescendingOrder);
     followSelection(board_.model().selected());
+}
+
+void BoardTableWindow::showCount() {
+    count_->setText(pinCountInWords(countPins(board_.model())));
 }
 
 void BoardTableWindow::boardNoteEdited(const QString& text) {

@@ -11,7 +11,6 @@ class QLineEdit;
 class QModelIndex;
 class QPoint;
 class QPushButton;
-class QTableView;
 
 namespace harnvik {
 class Board;
@@ -22,9 +21,11 @@ namespace harnvik::table {
 
 class BoardTableModel;
 class BoardTableRows;
+class FrozenColumnsView;
 
 // Every pin at a glance: the board's note above a table of the pins, sorted and filtered from the
-// keyboard as well as by the header, with a status line below. Enter or a double-click on a row
+// keyboard as well as by the header, Component and Pin kept in view while it scrolls right, with the
+// pins counted by verdict and a status line below. Enter or a double-click on a row
 // selects that pin in the guide as a click would, and the keyboard stays here; the current row
 // follows the guide's selection. A pin's note and its unpowered readings are edited by a double-click
 // on their cells, or F2 (the note, from any other column). Above the table, the known-good boards
@@ -58,6 +59,7 @@ private:
     void showSort(int column, Qt::SortOrder order);
     void boardNoteEdited(const QString& text);
     void showBoardNote();
+    void showCount();
 
     Guide& guide_;
     Board& board_;
@@ -67,7 +69,8 @@ private:
     QComboBox* filter_ = nullptr;
     QComboBox* sortColumn_ = nullptr;
     QCheckBox* descending_ = nullptr;
-    QTableView* view_ = nullptr;
+    FrozenColumnsView* view_ = nullptr;
+    QLabel* count_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* knownGood_ = nullptr;
     QPushButton* compare_ = nullptr;

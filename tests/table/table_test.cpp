@@ -535,7 +535,9 @@ private slots:
             QTest::keyClicks(cellEditor(), typed);
         QTest::keyClick(cellEditor(), Qt::Key_Return);
         QTRY_COMPARE(exactly(guide->board().model().textOf(pin("IC506_3"), kind)), typed);
-        QCOMPARE(typedCell.data().toString(), typed);
+        QCOMPARE(typedCell.data().toString(), said == QStringLiteral("not a reading")
+                                                  ? typed + QStringLiteral(" (not a reading)")
+                                                  : typed);
         QCOMPARE(typedCell.data(Qt::ToolTipRole).toString(), typed + QLatin1Char('\n') + said);
         const int row = rowOf(pin("IC506_3"));
         QCOMPARE(
