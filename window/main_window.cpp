@@ -79,7 +79,7 @@ bool isPlainEnter(const QKeyEvent& event) {
 }
 
 void ReadingField::focusInEvent(QFocusEvent* event) {
-    QLineEdit::focusInEvent(event);
+    StartShowingLineEdit::focusInEvent(event);
     // The window coming back to the front, or a menu closing, returns the focus to the same field:
     // that is no new choice of pin, and the hovered pin stays selected.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
@@ -87,13 +87,13 @@ void ReadingField::focusInEvent(QFocusEvent* event) {
 }
 
 void ReadingField::mouseMoveEvent(QMouseEvent* event) {
-    QLineEdit::mouseMoveEvent(event);
+    StartShowingLineEdit::mouseMoveEvent(event);
     emit pinSelected();
 }
 
 // The fields follow each other in the focus chain; after the last, Enter leaves the focus where it is.
 void ReadingField::keyPressEvent(QKeyEvent* event) {
-    QLineEdit::keyPressEvent(event);
+    StartShowingLineEdit::keyPressEvent(event);
     if (isPlainEnter(*event) && qobject_cast<ReadingField*>(nextInFocusChain()) != nullptr)
         focusNextChild();
 }
