@@ -278,8 +278,14 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
         description = QStringLiteral("%1: %2 %3").arg(shown, latin1(verdictInWords(verdict)), expectation);
         const std::string knownGood = comparisonInWords(board_->model().knownGood(), point,
                                                         ReadingKind::DcVolts, board_->model().reading(point));
-        if (!knownGood.empty())
+        if (!knownGood.empty()) {
             description += QStringLiteral("; ") + fromUtf8(knownGood);
+            // Beyond the limit: said in the words of the board table and the report.
+            const std::optional<Comparison> comparison =
+                board_->model().comparisonOf(point, ReadingKind::DcVolts);
+            if (comparison && !comparison->agrees)
+                description += QStringLiteral(", ") + latin1(differsMarker);
+        }
     }
     // A tooltip that looks like markup is shown as rich text: such a text is escaped, and shown as typed.
     field->setToolTip(Qt::mightBeRichText(description)

@@ -15,8 +15,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace harnvik;
 
@@ -205,6 +208,65 @@ private slots:
             previous = x;
         }
         QCOMPARE(dots, 3);
+    }
+
+    // A reading beyond the known-good boards' limit says in the field's tooltip, and to a screen
+    // reader, that it differs from them, as the board table and the report do; within the limit or
+    // without anything to compare, it does not. The words follow the set chosen after the typing too.
+    void aReadingThatDiffersFromTheKnownGoodBoardsSaysSo_data() {
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("chosenFirst"); // the known-good boards before the typing, else after
+        QTest::addColumn<QString>("description");
+        const QString range = QStringLiteral(" (expected between 2.8 V and 4.3 V)");
+        const QString known = QStringLiteral("; 3.58 V on the known-good boards (3); this reads ");
+        for (const bool chosenFirst : {true, false}) {
+            const char* when = chosenFirst ? "chosen first" : "chosen after";
+            QTest::addRow("lower beyond the limit, %s", when)
+                << "IC503_7"
+                << "3.16" << chosenFirst
+                << "3.16: in range" + range + known + "0.42 V lower, differs from the known-good boards";
+            QTest::addRow("higher beyond the limit, %s", when)
+                << "IC503_7"
+                << "4,2 V" << chosenFirst
+                << "4,2 V: in range" + range + known + "0.62 V higher, differs from the known-good boards";
+            QTest::addRow("within the limit, %s", when)
+                << "IC503_7"
+                << "3.59" << chosenFirst
+                << "3.59: in range" + range + known + "0.01 V higher, within the limit";
+            QTest::addRow("the same, %s", when)
+                << "IC503_7"
+                << "3580 mV" << chosenFirst << "3580 mV: in range" + range + known + "the same";
+            QTest::addRow("no reading, %s", when)
+                << "IC503_7"
+                << "probe slipped" << chosenFirst << "probe slipped: not a reading" + range;
+            QTest::addRow("no known-good value for the pin, %s", when)
+                << "IC503_6"
+                << "3.16" << chosenFirst << "3.16: in range" + range;
+        }
+    }
+
+    void aReadingThatDiffersFromTheKnownGoodBoardsSaysSo() {
+        QFETCH(QString, fieldName);
+        QFETCH(QString, typed);
+        QFETCH(bool, chosenFirst);
+        QFETCH(QString, description);
+        std::vector<KnownGoodBoard> boards(3);
+        const std::array<std::u16string, 3> values{u"3.58", u"3.6", u"3.5"};
+        for (std::size_t i = 0; i < boards.size(); ++i) {
+            boards[i].reference = u"SN " + values[i];
+            boards[i].text(*pointByField("IC503_7"), ReadingKind::DcVolts) = values[i];
+        }
+        const auto choose = [&] { guide->board().setKnownGood(KnownGoodSet(boards), {}); };
+        if (chosenFirst)
+            choose();
+        QLineEdit* edit = field(fieldName.toStdString());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClicks(edit, typed);
+        if (!chosenFirst)
+            choose();
+        QCOMPARE(edit->toolTip(), description);
+        QCOMPARE(edit->accessibleDescription(), description);
     }
 
     // Back in the window, the field is edited where it was left: typing carries on at the end.
