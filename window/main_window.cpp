@@ -76,7 +76,7 @@ QLabel* makeLabel(QWidget* parent, int number, const QString& caption, QRect geo
 } // namespace
 
 void ReadingField::focusInEvent(QFocusEvent* event) {
-    QLineEdit::focusInEvent(event);
+    StartShowingLineEdit::focusInEvent(event);
     // The window coming back to the front, or a menu closing, returns the focus to the same field:
     // that is no new choice of pin, and the hovered pin stays selected.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
@@ -84,13 +84,13 @@ void ReadingField::focusInEvent(QFocusEvent* event) {
 }
 
 void ReadingField::mouseMoveEvent(QMouseEvent* event) {
-    QLineEdit::mouseMoveEvent(event);
+    StartShowingLineEdit::mouseMoveEvent(event);
     emit pinSelected();
 }
 
 // The fields follow each other in the focus chain; after the last, Enter leaves the focus where it is.
 void ReadingField::keyPressEvent(QKeyEvent* event) {
-    QLineEdit::keyPressEvent(event);
+    StartShowingLineEdit::keyPressEvent(event);
     if (isPlainEnter(*event) && qobject_cast<ReadingField*>(nextInFocusChain()) != nullptr)
         focusNextChild();
 }
@@ -267,8 +267,14 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
         description = QStringLiteral("%1: %2 %3").arg(shown, latin1(verdictInWords(verdict)), expectation);
         const std::string knownGood = comparisonInWords(board_->model().knownGood(), point,
                                                         ReadingKind::DcVolts, board_->model().reading(point));
-        if (!knownGood.empty())
+        if (!knownGood.empty()) {
             description += QStringLiteral("; ") + fromUtf8(knownGood);
+            // Beyond the limit: said in the words of the board table and the report.
+            const std::optional<Comparison> comparison =
+                board_->model().comparisonOf(point, ReadingKind::DcVolts);
+            if (comparison && !comparison->agrees)
+                description += QStringLiteral(", ") + latin1(differsMarker);
+        }
     }
     // A tooltip that looks like markup is shown as rich text: such a text is escaped, and shown as typed.
     field->setToolTip(Qt::mightBeRichText(description)

@@ -2,6 +2,7 @@
 
 #include "core/board.h"
 #include "guide/panel_access.h"
+#include "window/start_showing_line_edit.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -22,11 +23,12 @@ class PictureArea;
 class HighlightBox;
 
 // A field for one reading. Gaining the focus within the window (Tab, a click, a programmatic focus)
-// or the pointer moving over it selects its pin. Enter moves on to the next field, as Tab does.
-class ReadingField : public QLineEdit {
+// or the pointer moving over it selects its pin. Enter moves on to the next field, as Tab does. Not
+// being edited, it shows its reading from the start.
+class ReadingField : public StartShowingLineEdit {
     Q_OBJECT
 public:
-    using QLineEdit::QLineEdit;
+    using StartShowingLineEdit::StartShowingLineEdit;
 
 signals:
     void pinSelected();
