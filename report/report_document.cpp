@@ -1,9 +1,9 @@
 #include "report/report_document.h"
 
-#include "report/report_csv.h"
 #include "core/isolated.h"
 #include "core/regular_file.h"
 #include "core/text.h"
+#include "report/report_csv.h"
 
 #include <QBuffer>
 #include <QFileInfo>

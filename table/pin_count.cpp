@@ -1,8 +1,8 @@
 #include "table/pin_count.h"
 
+#include "core/text.h"
 #include "guide/board_model.h"
 #include "guide/known_good.h"
-#include "core/text.h"
 
 #include <QStringList>
 

@@ -1,3 +1,4 @@
+#include "core/text.h"
 #include "fake_meter.h"
 #include "meter/capture.h"
 #include "meter/capture_flow.h"
@@ -9,7 +10,6 @@
 #include "window/application.h"
 #include "window/main_window.h"
 #include "window/program.h"
-#include "window/text.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/text.h"
 #include "report/report.h"
+#include "report/report_csv.h"
 #include "table/board_table_controller.h"
 #include "table/board_table_model.h"
 #include "table/board_table_window.h"
 #include "tests/support/find_control.h"
 #include "tests/support/program_fixture.h"
-#include "window/text.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

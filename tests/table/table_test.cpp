@@ -597,7 +597,7 @@ private slots:
         QTRY_VERIFY(isGreen(faceOf(field("IC503_7"))));
         QCOMPARE(field("IC503_7")->toolTip(),
                  QStringLiteral("3.16: in range (expected between 2.8 V and 4.3 V); 3.58 V on the known-good "
-                                "boards (3); this reads 0.42 V lower"));
+                                "boards (3); this reads 0.42 V lower, differs from the known-good boards"));
 
         // Within the limit: agrees, and no amber.
         field("IC503_7")->setText(QString());
