@@ -33,17 +33,6 @@ bool asksFirst(const QProcess& process) {
     return process.property(askFirstProperty).toBool();
 }
 
-// Nothing it prints from now on is kept: until it ends, up to twice the grace, a sigrok-cli gone
-// wrong may print hundreds of megabytes, which Qt would read and hold for no one. What was read
-// before goes too.
-void stopReading(QProcess& process) {
-    for (const QProcess::ProcessChannel channel : {QProcess::StandardOutput, QProcess::StandardError}) {
-        process.setReadChannel(channel);
-        process.readAll();
-        process.closeReadChannel(channel);
-    }
-}
-
 } // namespace
 
 SigrokProcesses::SigrokProcesses(QObject* parent)
@@ -103,7 +92,6 @@ void SigrokProcesses::retire(QProcess* process) {
     if (process == nullptr)
         return;
     process->disconnect(parent());
-    stopReading(*process);
     if (process->state() == QProcess::NotRunning) {
         process->deleteLater();
         return;
@@ -119,7 +107,6 @@ void SigrokProcesses::stopAll() {
     for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
         // Nothing of its owner's may run for it now, its owner may be half gone.
         process->disconnect();
-        stopReading(*process);
         if (process->state() == QProcess::NotRunning)
             continue;
         if (asksFirst(*process)) {

@@ -35,11 +35,9 @@ public:
     // Ends it and its group at once, as one that prints without end must be.
     static void kill(QProcess& process);
     // Stops it without waiting: asked, as its Stop says, then terminated after the grace and killed
-    // after twice it; deleted once it has ended. Its connections go with it, and its output is no
-    // longer read.
+    // after twice it; deleted once it has ended. Its connections go with it.
     void retire(QProcess* process);
-    // Stops every one still running now, and waits for each: asked, then killed with its group; their
-    // output is no longer read.
+    // Stops every one still running now, and waits for each: asked, then killed with its group.
     void stopAll();
 };
 

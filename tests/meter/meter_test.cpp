@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequenceEdit>
@@ -35,7 +34,6 @@
 #include <QTest>
 #include <QUuid>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -127,39 +125,6 @@ QList<qint64> groupsOfMarked(const QByteArray& marker) {
             groups << fields[2].toLongLong();
     }
     return groups;
-}
-
-// Runs the event loop until the condition holds, as the program's own loop runs: without the pauses
-// of QTest::qWaitFor, in which Qt would read a flood more slowly than the program does.
-bool runEventLoopUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!condition())
-        loop.exec();
-    return condition();
-}
-
-// What a process has written so far, in bytes; -1 once it is gone.
-qint64 bytesWrittenBy(qint64 pid) {
-    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
-
-// Sets the most memory this process has held back to what it holds now.
-bool resetPeakResident() {
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
 // The most memory this process has held, in KiB.
@@ -761,47 +726,6 @@ private slots:
         QVERIFY(driverItem(QStringLiteral("uni-t-ut61e-ser")) != nullptr);
         QCOMPARE(driverList()->count(), 2); // and the practice meter
         QTRY_VERIFY(meterWindow()->findChildren<QProcess*>().isEmpty());
-    }
-
-    void aStoppedSigrokCliIsNoLongerRead_data() {
-        QTest::addColumn<QByteArray>("flood"); // the acquisition's command
-        QTest::newRow("lines") << QByteArray("exec yes 'P1: 3.601200 V DC'");
-        QTest::newRow("no line ends") << QByteArray("exec cat /dev/zero");
-        QTest::newRow("deaf to SIGTERM") << QByteArray("trap '' TERM; exec yes 'P1: 3.601200 V DC'");
-    }
-
-    // A sigrok-cli that prints as fast as it can: from the disconnect until it has ended, up to twice
-    // the stop's grace, nothing it prints is kept.
-    void aStoppedSigrokCliIsNoLongerRead() {
-        QFETCH(QByteArray, flood);
-        QTemporaryDir folder;
-        const QString script =
-            standInSigrokCli(folder, "#!/bin/sh\n"
-                                     "case \" $* \" in\n"
-                                     "*\" --scan \"*) printf 'The following devices were found:\\n"
-                                     "scpi-dmm - Stand-in 1.0 with 1 channel: P1\\n'; exit 0 ;;\n"
-                                     "*\" --continuous \"*) ;;\n"
-                                     "*) exit 0 ;;\n"
-                                     "esac\n" +
-                                         flood + '\n');
-        QVERIFY(!script.isEmpty());
-        controller->connectAtStart(QString()); // opens the window only
-        session().setProgram(script);
-        session().connectTo(fakeMeter->device());
-        QTRY_VERIFY_WITH_TIMEOUT(session().acquisitionProcessId() != 0, firstReadingMs);
-        // Read while it runs, as readings or as one line without end, dropped: the pipe holds far
-        // less than it wrote.
-        const qint64 pid = session().acquisitionProcessId();
-        QTRY_VERIFY_WITH_TIMEOUT(bytesWrittenBy(pid) > qint64{16} << 20, firstReadingMs);
-
-        QVERIFY(resetPeakResident());
-        const qint64 before = peakResidentKib();
-        session().disconnectMeter();
-        QVERIFY(runEventLoopUntil([&] { return session().findChildren<QProcess*>().isEmpty(); },
-                                  3 * MeterSession::stopGraceMs));
-        const qint64 grown = peakResidentKib() - before;
-        constexpr qint64 boundKib = qint64{16} * 1024; // a few pipe reads, and room to spare
-        QVERIFY2(grown < boundKib, qPrintable(QStringLiteral("%1 KiB more").arg(grown)));
     }
 
     // A sigrok-cli that is a wrapper script, not exec'ing its sigrok-cli: each watchdog restart on
