@@ -12,12 +12,13 @@ namespace {
 
 // All 45 fields filled as during a full check of the board, with one pin selected.
 void BM_RefreshTick(benchmark::State& state) {
-    testing::FakePanel panel;
+    BoardModel model;
     for (const MeasurementPoint& point : measurementPoints)
-        panel.texts[point.index()] = point.rule.kind == RangeRule::Kind::Below ? u"0.02" : u"3.61";
-    panel.prompt = u"Measure Pin 3 on IC302";
+        model.setTyped(point, point.rule.kind == RangeRule::Kind::Below ? u"0.02" : u"3.61", 1);
+    model.select(pointByField("IC302_3"));
+    testing::FakePanel panel;
     for (auto _ : state) {
-        refreshTick(panel);
+        refreshTick(model, panel);
         benchmark::ClobberMemory();
     }
 }

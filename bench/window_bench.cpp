@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+
 namespace harnvik {
 namespace {
 
@@ -25,11 +26,11 @@ public:
         if (!hostileField.isEmpty())
             window.findChild<QLineEdit*>(hostileField)
                 ->setText(QString(1 << 20, '7') + QString::fromUtf16(u"\U0001F50B"));
-        window.setPromptCaption("Measure Pin 3 on IC302");
+        window.board().select(pointByField("IC302_3"));
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             qFatal("the window was not shown");
-        refreshTick(window);
+        refreshTick(window.board().model(), window);
         QApplication::processEvents();
     }
     testing::WindowWithBoard window;
@@ -38,7 +39,7 @@ public:
 void BM_WindowTick(benchmark::State& state) {
     FilledWindow filled;
     for (auto _ : state)
-        refreshTick(filled.window);
+        refreshTick(filled.window.board().model(), filled.window);
 }
 BENCHMARK(BM_WindowTick);
 
@@ -50,8 +51,8 @@ void BM_WindowTickWithChanges(benchmark::State& state) {
     for (auto _ : state) {
         flip = !flip;
         field->setText(flip ? "9" : "3.6");
-        filled.window.setPromptCaption(flip ? "Measure Pin 7 on IC503" : "Measure Pin 3 on IC302");
-        refreshTick(filled.window);
+        filled.window.board().select(pointByField(flip ? "IC503_7" : "IC302_3"));
+        refreshTick(filled.window.board().model(), filled.window);
     }
 }
 BENCHMARK(BM_WindowTickWithChanges);
@@ -60,7 +61,7 @@ BENCHMARK(BM_WindowTickWithChanges);
 void BM_WindowTickWithPastedMegabyte(benchmark::State& state) {
     FilledWindow filled("IC303_1");
     for (auto _ : state)
-        refreshTick(filled.window);
+        refreshTick(filled.window.board().model(), filled.window);
 }
 BENCHMARK(BM_WindowTickWithPastedMegabyte)->Unit(benchmark::kMicrosecond);
 

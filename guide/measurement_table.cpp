@@ -14,21 +14,9 @@ const MeasurementPoint* pointByField(std::string_view field) {
     return found == measurementPoints.end() ? nullptr : &*found;
 }
 
-const MeasurementPoint* pointByPrompt(std::u16string_view prompt) {
-    const auto found = std::ranges::find_if(measurementPoints, [prompt](const MeasurementPoint& point) {
-        return equalsAscii(prompt, point.prompt());
-    });
-    return found == measurementPoints.end() ? nullptr : &*found;
-}
-
 const PointGroup* groupByDesignator(std::string_view designator) {
     const auto found = std::ranges::find(pointGroups, designator, &PointGroup::designator);
     return found == pointGroups.end() ? nullptr : &*found;
-}
-
-const PointGroup* groupByPrompt(std::u16string_view prompt) {
-    const MeasurementPoint* point = pointByPrompt(prompt);
-    return point == nullptr ? nullptr : &point->group();
 }
 
 } // namespace harnvik

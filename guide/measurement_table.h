@@ -242,9 +242,7 @@ static_assert(
 
 // Exact look-ups: whole text, case-sensitive; nullptr when nothing matches.
 const MeasurementPoint* pointByField(std::string_view field);
-const MeasurementPoint* pointByPrompt(std::u16string_view prompt);
 const PointGroup* groupByDesignator(std::string_view designator);
-const PointGroup* groupByPrompt(std::u16string_view prompt);
 
 // Whether a text of 16-bit units equals an ASCII text unit by unit.
 bool equalsAscii(std::u16string_view text, std::string_view ascii);

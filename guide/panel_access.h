@@ -3,22 +3,17 @@
 #include "guide/measurement_table.h"
 #include "guide/reading_check.h"
 
-#include <string>
 #include <string_view>
 
 namespace harnvik {
 
-// What the guide's logic does to the window. The window's controls hold what the tick reads: the
-// fields' texts and the prompt line, whose text doubles as the selected pin; the board model follows
-// them.
+// What the guide's logic writes to the window. The window shows the board model and reads nothing
+// back through here: the colours, the prompt line and the pictures all come from the model.
 class PanelAccess {
 public:
     virtual ~PanelAccess() = default;
 
-    virtual std::u16string fieldText(const MeasurementPoint& point) const = 0;
     virtual void setFieldColour(const MeasurementPoint& point, StoredColour colour) = 0;
-
-    virtual std::u16string promptCaption() const = 0;
     virtual void setPromptCaption(std::string_view prompt) = 0;
 
     // Only the underside views are ever shown or hidden; the component side stays visible below them.

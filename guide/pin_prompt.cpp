@@ -2,8 +2,8 @@
 
 namespace harnvik {
 
-void promptForPin(PanelAccess& panel, const MeasurementPoint& point) {
-    panel.setPromptCaption(point.prompt());
+void showPrompt(PanelAccess& panel, const MeasurementPoint* selected) {
+    panel.setPromptCaption(selected == nullptr ? std::string_view() : selected->prompt());
 }
 
 } // namespace harnvik

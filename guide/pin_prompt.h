@@ -5,8 +5,8 @@
 
 namespace harnvik {
 
-// Focusing a field or moving the pointer over it names its pin on the prompt line, which also
-// selects the pin for the next refresh tick.
-void promptForPin(PanelAccess& panel, const MeasurementPoint& point);
+// The prompt line names the selected pin, "Measure Pin 7 on IC503"; with no pin selected it is empty.
+// The window writes it whenever the board model's selection changes.
+void showPrompt(PanelAccess& panel, const MeasurementPoint* selected);
 
 } // namespace harnvik

@@ -133,16 +133,21 @@ std::strong_ordering compareWithBound(const Reading& reading, std::int64_t bound
     return std::is_lt(magnitudeOrder) ? std::strong_ordering::greater : std::strong_ordering::less;
 }
 
+namespace {
+
+bool withinRule(const RangeRule& rule, const Reading& reading) {
+    const bool aboveLow =
+        rule.kind == RangeRule::Kind::Below || std::is_gt(compareWithBound(reading, rule.lowMillivolts));
+    return aboveLow && std::is_lt(compareWithBound(reading, rule.highMillivolts));
+}
+
+} // namespace
+
 ReadingStatus checkReading(const RangeRule& rule, std::u16string_view text) {
     if (text.empty())
         return ReadingStatus::Blank;
     const std::optional<Reading> reading = parseReading(text);
-    if (!reading)
-        return ReadingStatus::OutOfRange;
-    const bool aboveLow =
-        rule.kind == RangeRule::Kind::Below || std::is_gt(compareWithBound(*reading, rule.lowMillivolts));
-    const bool belowHigh = std::is_lt(compareWithBound(*reading, rule.highMillivolts));
-    return aboveLow && belowHigh ? ReadingStatus::InRange : ReadingStatus::OutOfRange;
+    return reading && withinRule(rule, *reading) ? ReadingStatus::InRange : ReadingStatus::OutOfRange;
 }
 
 std::string_view verdictInWords(Verdict verdict) {
@@ -162,9 +167,10 @@ std::string_view verdictInWords(Verdict verdict) {
 Verdict verdictOf(const MeasurementPoint& point, std::u16string_view text) {
     if (text.empty())
         return Verdict::NotMeasured;
-    if (!parseReading(text))
+    const std::optional<Reading> reading = parseReading(text); // parsed once: the tick's path
+    if (!reading)
         return Verdict::NotAReading;
-    return checkReading(point.rule, text) == ReadingStatus::InRange ? Verdict::InRange : Verdict::OutOfRange;
+    return withinRule(point.rule, *reading) ? Verdict::InRange : Verdict::OutOfRange;
 }
 
 ReadingStatus statusOf(Verdict verdict) {

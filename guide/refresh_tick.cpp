@@ -2,23 +2,20 @@
 
 #include "guide/reading_check.h"
 
-#include <string>
-
 namespace harnvik {
 
-ViewState viewStateFor(std::u16string_view prompt) {
-    const MeasurementPoint* point = pointByPrompt(prompt);
-    if (point == nullptr)
+ViewState viewStateFor(const MeasurementPoint* selected) {
+    if (selected == nullptr)
         return {};
-    const PointGroup& group = point->group();
-    return {group.boxView, point, &group};
+    const PointGroup& group = selected->group();
+    return {group.boxView, selected, &group};
 }
 
-void refreshTick(PanelAccess& panel) {
+void refreshTick(const BoardModel& model, PanelAccess& panel) {
     for (const MeasurementPoint& point : measurementPoints)
-        panel.setFieldColour(point, colourOf(checkReading(point.rule, panel.fieldText(point))));
+        panel.setFieldColour(point, colourOf(statusOf(model.verdictOf(point))));
 
-    const ViewState view = viewStateFor(panel.promptCaption());
+    const ViewState view = viewStateFor(model.selected());
     panel.setUndersideVisible(BoardView::UndersideIC503, view.boardView == BoardView::UndersideIC503);
     panel.setUndersideVisible(BoardView::UndersideIC521, view.boardView == BoardView::UndersideIC521);
     for (const MeasurementPoint& point : measurementPoints)

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "guide/board_model.h"
 #include "guide/measurement_table.h"
 #include "guide/panel_access.h"
 
-#include <string_view>
-
 namespace harnvik {
 
-// What the window shows for a prompt text: the board view on top (Picture1 when no underside view
+// What the window shows for the selected pin: the board view on top (Picture1 when no underside view
 // is shown), the close-up and the highlighted component; nullptr where none.
 struct ViewState {
     BoardView boardView = BoardView::ComponentSide;
@@ -17,10 +16,11 @@ struct ViewState {
     bool operator==(const ViewState&) const = default;
 };
 
-ViewState viewStateFor(std::u16string_view prompt);
+ViewState viewStateFor(const MeasurementPoint* selected);
 
-// One refresh: colours every field by its reading, then shows the pictures of the selected pin.
-// Every colour and visibility is written each time and nothing is kept between ticks.
-void refreshTick(PanelAccess& panel);
+// One refresh: colours every field by the model's verdict on its pin, then shows the pictures of the
+// model's selected pin. Every colour and visibility is written each time and nothing is kept between
+// ticks.
+void refreshTick(const BoardModel& model, PanelAccess& panel);
 
 } // namespace harnvik

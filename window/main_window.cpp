@@ -110,7 +110,9 @@ MainWindow::MainWindow(Board& board, QWidget* parent)
     buildLabels();
     setFocusOrder();
     componentSide_->setFocus();
-    board_->select(pointByPrompt(promptCaption()));
+    showPrompt(*this, board_->model().selected());
+    connect(board_, &Board::selectionChanged, this,
+            [this](const MeasurementPoint* point) { showPrompt(*this, point); });
     connect(board_, &Board::readingChanged, this, &MainWindow::showReading);
     connect(board_, &Board::cleared, this, &MainWindow::showCleared);
     connect(board_, &Board::knownGoodChanged, this, [this] {
@@ -121,7 +123,7 @@ MainWindow::MainWindow(Board& board, QWidget* parent)
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setObjectName(latin1(layout::refreshTimerName));
     refreshTimer_->setInterval(refreshIntervalMs);
-    connect(refreshTimer_, &QTimer::timeout, this, [this] { refreshTick(*this); });
+    connect(refreshTimer_, &QTimer::timeout, this, [this] { refreshTick(board_->model(), *this); });
     refreshTimer_->start();
 }
 
@@ -202,18 +204,19 @@ void MainWindow::buildFrames() {
             field->setGeometry(pixels({columns.fieldLeft, top, columns.fieldWidth, layout::fieldHeight}));
             field->setMaxLength(static_cast<int>(longestReading));
             field->setMouseTracking(true);
-            connect(field, &QLineEdit::textChanged, this, [this, &point](const QString& text) {
-                if (!showingBoard_)
-                    board_->follow(point, text);
-                describeReading(point);
-            });
             // Typing over a captured reading makes it a typed one.
             connect(field, &QLineEdit::textEdited, this, [this, &point](const QString& text) {
-                if (!showingBoard_)
+                if (!showingBoard_) {
+                    const QScopedValueRollback taking(takingFromField_, true);
                     board_->type(point, text);
+                }
+            });
+            connect(field, &QLineEdit::textChanged, this, [this, &point](const QString& text) {
+                takeText(point, text);
+                describeReading(point);
             });
             field->setAccessibleName(latin1(point.pinName()));
-            connect(field, &ReadingField::pinSelected, this, [this, &point] { promptForPin(*this, point); });
+            connect(field, &ReadingField::pinSelected, this, [this, &point] { board_->select(&point); });
             fields_[point.index()] = field;
             describeReading(point);
             ++row;
@@ -285,15 +288,26 @@ void MainWindow::describeReading(const MeasurementPoint& point) {
     QAccessible::updateAccessibility(&changed);
 }
 
+// A text the board has not had yet: set by a program rather than typed (Qt tells of an edit before
+// the change it makes, so an edit has reached the board already). The source stays.
+void MainWindow::takeText(const MeasurementPoint& point, const QString& text) {
+    if (!showingBoard_ && QStringView(board_->model().reading(point)) != text) {
+        const QScopedValueRollback taking(takingFromField_, true);
+        board_->follow(point, text);
+    }
+}
+
 void MainWindow::showReading(const MeasurementPoint& point, ReadingChange change) {
-    if (change != ReadingChange::Captured && change != ReadingChange::Restored)
+    if (takingFromField_)
         return; // the field holds it already
     ReadingField* field = fields_[point.index()];
     const QString reading = exactly(board_->model().reading(point));
     {
         const QScopedValueRollback showing(showingBoard_, true);
-        if (change == ReadingChange::Restored) {
-            field->setText(reading); // no undo history, as kept
+        if (change != ReadingChange::Captured) {
+            // Put back, or changed on the board by another than this field: no undo history, as kept.
+            if (change == ReadingChange::Restored || field->text() != reading)
+                field->setText(reading);
             return;
         }
         field->selectAll();
@@ -307,10 +321,10 @@ void MainWindow::moveOnFrom(const MeasurementPoint& point) {
     if (point.index() + 1 == fields_.size())
         return;
     // In a window that is not active the focus event comes only with the next activation, which
-    // selects no pin: the prompt is written here.
+    // selects no pin: it is selected here.
     const MeasurementPoint& next = measurementPoints[point.index() + 1];
     fields_[next.index()]->setFocus(Qt::TabFocusReason);
-    promptForPin(*this, next);
+    board_->select(&next);
 }
 
 int MainWindow::filledFieldCount() const {
@@ -327,16 +341,12 @@ void MainWindow::showCleared() {
     }
     const MeasurementPoint& first = measurementPoints.front();
     fields_[first.index()]->setFocus(Qt::MouseFocusReason);
-    promptForPin(*this, first); // an inactive window gets the focus event only when activated
+    board_->select(&first); // an inactive window gets the focus event only when activated
 }
 
 void MainWindow::selectPin(const MeasurementPoint& point) {
     fields_[point.index()]->setFocus(Qt::MouseFocusReason);
-    promptForPin(*this, point); // an inactive window gets the focus event only when activated
-}
-
-std::u16string MainWindow::fieldText(const MeasurementPoint& point) const {
-    return fields_[point.index()]->text().toStdU16String();
+    board_->select(&point); // an inactive window gets the focus event only when activated
 }
 
 void MainWindow::setFieldColour(const MeasurementPoint& point, StoredColour colour) {
@@ -353,10 +363,8 @@ std::u16string MainWindow::promptCaption() const {
     return prompt_->text().toStdU16String();
 }
 
-// The prompt's text doubles as the selection, which the board follows.
 void MainWindow::setPromptCaption(std::string_view prompt) {
     prompt_->setText(latin1(prompt));
-    board_->select(pointByPrompt(promptCaption()));
 }
 
 void MainWindow::setUndersideVisible(BoardView view, bool visible) {

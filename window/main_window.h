@@ -39,8 +39,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// The guide's one window (Form1). Its controls hold the texts the refresh tick and the pin prompt
-// reach through PanelAccess, and the board model follows them.
+// The guide's one window (Form1), a view of the board model: the refresh tick colours its fields and
+// shows its pictures from the model, and the prompt line names the model's selected pin. What the
+// technician does in it (a keystroke, a pin pointed at) goes into the model once.
 class MainWindow : public QWidget, public PanelAccess {
     Q_OBJECT
 public:
@@ -50,18 +51,18 @@ public:
     // centre for each, so as not to lie exactly over one.
     void showCentred(int othersRunning = 0);
 
-    std::u16string fieldText(const MeasurementPoint& point) const override;
     void setFieldColour(const MeasurementPoint& point, StoredColour colour) override;
-    std::u16string promptCaption() const override;
     void setPromptCaption(std::string_view prompt) override;
+    // What the prompt line says.
+    std::u16string promptCaption() const;
     void setUndersideVisible(BoardView view, bool visible) override;
     void setPinPictureVisible(const MeasurementPoint& point, bool visible) override;
     void setBoxVisible(const PointGroup& group, bool visible) override;
 
-    // The board the fields show. The window keeps it in step both ways: a field edited or the prompt
-    // written for another pin goes into it; a capture, a restore or a clear comes out of it into the
-    // fields. A capture enters its reading as typing over the field's text would, so that Ctrl+Z
-    // brings the old text back, then selects the next pin in tab order.
+    // The board the window shows. A field edited or a pin pointed at goes into it; a capture, a
+    // restore, a clear or another selection comes out of it into the fields and the prompt line. A
+    // capture enters its reading as typing over the field's text would, so that Ctrl+Z brings the old
+    // text back, then selects the next pin in tab order.
     Board& board() { return *board_; }
     const Board& board() const { return *board_; }
 
@@ -92,6 +93,7 @@ private:
     void buildLabels();
     void setFocusOrder();
     void describeReading(const MeasurementPoint& point);
+    void takeText(const MeasurementPoint& point, const QString& text);
     void showReading(const MeasurementPoint& point, ReadingChange change);
     void showCleared();
 
@@ -108,7 +110,8 @@ private:
     std::future<std::vector<QImage>> iconImages_;
     Board* board_;
     Guide* asGuide_ = nullptr;
-    bool showingBoard_ = false; // the fields are being set from the board: nothing to take back
+    bool showingBoard_ = false;    // the fields are being set from the board: nothing to take back
+    bool takingFromField_ = false; // a field's text is going into the board: nothing to show
 };
 
 } // namespace harnvik

@@ -7,12 +7,11 @@
 
 namespace harnvik::testing {
 
-// The window reduced to its state: what the guide reads and what it last wrote, with a count of writes.
+// The window reduced to what the guide last wrote to it, with a count of writes.
 class FakePanel : public PanelAccess {
 public:
     static constexpr StoredColour unwritten = 0xDEADBEEF;
 
-    std::array<std::u16string, 45> texts;
     std::array<StoredColour, 45> colours;
     std::u16string prompt;
     bool undersideIC503Visible = false;
@@ -23,12 +22,10 @@ public:
 
     FakePanel() { colours.fill(unwritten); }
 
-    std::u16string fieldText(const MeasurementPoint& point) const override { return texts[point.index()]; }
     void setFieldColour(const MeasurementPoint& point, StoredColour colour) override {
         colours[point.index()] = colour;
         ++writes;
     }
-    std::u16string promptCaption() const override { return prompt; }
     void setPromptCaption(std::string_view text) override {
         prompt.assign(text.begin(), text.end());
         ++writes;

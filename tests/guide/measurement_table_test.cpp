@@ -1,5 +1,4 @@
 #include "guide/measurement_table.h"
-#include "tests/support/u16.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +8,6 @@
 
 namespace harnvik {
 namespace {
-
-using testing::u16;
 
 TEST(MeasurementTable, NamesAreUnique) {
     std::set<std::string_view> fields, prompts, pictures;
@@ -125,16 +122,9 @@ TEST(MeasurementTable, DerivedNamesAndLabels) {
 }
 
 TEST(MeasurementTable, LookupsFindExactTextsOnly) {
-    EXPECT_EQ(pointByPrompt(u"Measure Pin 7 on IC503"), pointByField("IC503_7"));
-    EXPECT_EQ(groupByPrompt(u"Measure Pin 3 on IC303"), groupByDesignator("IC303"));
+    EXPECT_EQ(pointByField("IC503_7")->prompt(), "Measure Pin 7 on IC503");
     EXPECT_EQ(groupByDesignator("Q304")->frame, "Frame7");
 
-    for (const char* miss :
-         {"", "measure pin 7 on ic503", "Measure Pin 7 on IC503 ", " Measure Pin 7 on IC503",
-          "Measure Pin 7 on IC50", "Measure Pin 4 on IC502", "Measure Pin 7"}) {
-        EXPECT_EQ(pointByPrompt(u16(miss)), nullptr) << miss;
-        EXPECT_EQ(groupByPrompt(u16(miss)), nullptr) << miss;
-    }
     for (const char* miss : {"", "ic503_7", "IC503_7 ", "IC502_4", "IC503_7PIC"})
         EXPECT_EQ(pointByField(miss), nullptr) << miss;
     for (const char* miss : {"", "ic503", "IC503 ", "IC50", "IC504"})

@@ -8,7 +8,8 @@
 namespace harnvik {
 namespace {
 
-TEST(PinPrompt, NamesThePinAndSelectsItForTheNextTick) {
+// The prompt line and the next tick both show the model's selection.
+TEST(PinPrompt, NamesTheSelectedPinAndTheTickShowsIt) {
     struct Case {
         std::string_view field;
         std::u16string prompt;
@@ -16,23 +17,34 @@ TEST(PinPrompt, NamesThePinAndSelectsItForTheNextTick) {
     for (const Case& c :
          {Case{"IC503_7", u"Measure Pin 7 on IC503"}, Case{"IC502_18", u"Measure Pin 18 on IC502"},
           Case{"Q304_2", u"Measure Pin 2 on Q304"}, Case{"IC303_1", u"Measure Pin 1 on IC303"}}) {
+        BoardModel model;
         testing::FakePanel panel;
         const MeasurementPoint& point = *pointByField(c.field);
-        promptForPin(panel, point);
+        model.select(&point);
+        showPrompt(panel, model.selected());
         EXPECT_EQ(panel.prompt, c.prompt);
 
-        refreshTick(panel);
+        refreshTick(model, panel);
         EXPECT_TRUE(panel.pinPictureVisible[point.index()]) << c.field;
         EXPECT_TRUE(panel.boxVisible[static_cast<std::size_t>(point.component)]) << c.field;
     }
 }
 
+TEST(PinPrompt, NoPinSelectedEmptiesThePromptLine) {
+    testing::FakePanel panel;
+    showPrompt(panel, pointByField("IC503_1"));
+    showPrompt(panel, nullptr);
+    EXPECT_EQ(panel.prompt, u"");
+}
+
 // After pins on two components and both underside views, the next tick shows only the last one.
-TEST(PinPrompt, TheLastPinPromptedStays) {
+TEST(PinPrompt, TheLastPinSelectedStays) {
+    BoardModel model;
     testing::FakePanel panel;
     for (std::string_view field : {"IC503_1", "IC503_2", "IC507_3", "IC521_1", "IC521_1"}) {
-        promptForPin(panel, *pointByField(field));
-        refreshTick(panel);
+        model.select(pointByField(field));
+        showPrompt(panel, model.selected());
+        refreshTick(model, panel);
     }
     EXPECT_EQ(panel.prompt, u"Measure Pin 1 on IC521");
     const MeasurementPoint& last = *pointByField("IC521_1");

@@ -470,7 +470,7 @@ private slots:
             asked = qobject_cast<QMessageBox*>(&dialog)->text();
             QTest::keyClick(&dialog, answer);
         });
-        guide->setPromptCaption("Measure Pin 3 on IC503");
+        guide->board().select(pointByField("IC503_3"));
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_N));
         QCOMPARE(asked, question);
         QCOMPARE(guide->filledFieldCount(), cleared ? 0 : 11);

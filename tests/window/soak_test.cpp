@@ -95,7 +95,7 @@ private slots:
                 QTest::keyClicks(fields[field], "3.7");
                 typed[field] = "3.7";
             }
-            refreshTick(window);
+            refreshTick(window.board().model(), window);
             QApplication::processEvents();
             if (tick == block)
                 settledKilobytes = residentKilobytes();

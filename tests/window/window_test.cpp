@@ -190,6 +190,58 @@ private slots:
         QCOMPARE(selections.size(), 3);
     }
 
+    // Each change of a field's text reaches the board once: an edit as typed, a text set by a program
+    // as followed, a capture as captured alone.
+    void aChangeOfTextReachesTheBoardOnce() {
+        Board& board = window->board();
+        QLineEdit* edit = field("IC503_1");
+        QSignalSpy changes(&board, &Board::readingChanged);
+        const auto changeOf = [&changes](qsizetype at) {
+            return changes.at(at).at(1).value<ReadingChange>();
+        };
+        QTest::keyClick(edit, Qt::Key_3);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changeOf(0), ReadingChange::Typed);
+        edit->setText(QStringLiteral("4"));
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changeOf(1), ReadingChange::Followed);
+        board.capture(measurementPoints[0], QStringLiteral("3.7"), QStringLiteral("Fluke 287"));
+        QCOMPARE(changes.size(), 3);
+        QCOMPARE(changeOf(2), ReadingChange::Captured);
+        QCOMPARE(edit->text(), QStringLiteral("3.7"));
+        QCOMPARE(board.model().meterOf(measurementPoints[0]), std::string("Fluke 287"));
+    }
+
+    // The window shows the board: a selection, a reading and a clear made on the board alone, no
+    // control touched, reach the prompt line, the field, its colour at the next tick and the pictures.
+    void showsWhatTheBoardHolds() {
+        Board& board = window->board();
+        const MeasurementPoint& pin = *pointByField("IC521_3");
+        board.select(&pin);
+        QCOMPARE(prompt(), QStringLiteral("Measure Pin 3 on IC521"));
+        QTRY_VERIFY_WITH_TIMEOUT(control("IC521_3PIC")->isVisible(), 1000);
+        verifyShowing({"Picture4", "IC521_Box", "IC521_3PIC"});
+
+        QLineEdit* edit = field("IC521_3");
+        board.follow(pin, QStringLiteral("9"));
+        QCOMPARE(edit->text(), QStringLiteral("9"));
+        QTRY_COMPARE(pixelAt(edit, faceOf(edit)), QColor(255, 0, 0));
+        board.type(pin, QStringLiteral("3.6"));
+        QCOMPARE(edit->text(), QStringLiteral("3.6"));
+        QTRY_COMPARE(pixelAt(edit, faceOf(edit)), QColor(0, 255, 0));
+
+        board.select(nullptr);
+        QCOMPARE(prompt(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!control("IC521_3PIC")->isVisible(), 1000);
+        verifyShowing({});
+
+        board.clear();
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(prompt(), QStringLiteral("Measure Pin 1 on IC503"));
+        QTRY_VERIFY_WITH_TIMEOUT(control("IC503_1PIC")->isVisible(), 1000);
+        verifyShowing({"Picture3", "IC503_Box", "IC503_1PIC"});
+    }
+
     void saysThatItCloses() {
         QSignalSpy closing(window.get(), &MainWindow::closing);
         window->close();
