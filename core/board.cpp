@@ -33,6 +33,27 @@ void Board::restore(const MeasurementPoint& point, const QString& reading, const
         emit readingChanged(point, ReadingChange::Restored);
 }
 
+void Board::restore(const BoardSnapshot& snapshot) {
+    const SnapshotChanges changes = model_.restore(snapshot);
+    for (const MeasurementPoint& point : measurementPoints) {
+        const std::size_t i = point.index();
+        if (changes.readings[i])
+            emit readingChanged(point, ReadingChange::Restored);
+        if (changes.notes[i])
+            emit noteChanged(point);
+        if (changes.diodes[i])
+            emit unpoweredChanged(point, ReadingKind::Diode);
+        if (changes.resistances[i])
+            emit unpoweredChanged(point, ReadingKind::Resistance);
+    }
+    if (changes.knownGood)
+        emit knownGoodChanged();
+    if (changes.reference)
+        emit referenceChanged();
+    if (changes.boardNote)
+        emit boardNoteChanged();
+}
+
 void Board::typeUnpowered(const MeasurementPoint& point, ReadingKind kind, const QString& text) {
     if (model_.setUnpoweredTyped(point, kind, text.toStdU16String(), now()))
         emit unpoweredChanged(point, kind);

@@ -34,6 +34,9 @@ public:
     // takenAtMs: the reading's time as kept, 0 when none was kept.
     void restore(const MeasurementPoint& point, const QString& reading, const std::string& meterModel,
                  std::int64_t takenAtMs = 0);
+    // A whole board put back as a report or a recovery file kept it, in one step; each change is
+    // signalled once the board holds all of it. See BoardModel::restore.
+    void restore(const BoardSnapshot& snapshot);
     // The unpowered readings (diode, resistance) of a pin: typed in the table, captured from a meter in
     // that mode, or put back from a report or a recovery file.
     void typeUnpowered(const MeasurementPoint& point, ReadingKind kind, const QString& text);

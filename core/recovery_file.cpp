@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 
 namespace harnvik {
@@ -192,6 +193,71 @@ std::optional<RecoveredKnownGood> knownGoodOf(const QJsonValue& value) {
 }
 
 } // namespace
+
+Recovery recoveryOf(const BoardSnapshot& board, const QDateTime& lastChange) {
+    Recovery recovery{lastChange, exactly(board.reference), {}, exactly(board.boardNote), std::nullopt, {}};
+    // A name of broken UTF-8 may decode to more characters than it was held to: cut again.
+    const auto meterOf = [](const std::string& meter) {
+        return fromUtf8(meter).left(static_cast<qsizetype>(longestMeterName));
+    };
+    const auto unpowered = [&meterOf](const std::u16string& text, const std::string& meter,
+                                      std::int64_t atMs) {
+        return text.empty() ? RecoveredUnpowered{} : RecoveredUnpowered{exactly(text), meterOf(meter), atMs};
+    };
+    for (const MeasurementPoint& point : measurementPoints) {
+        const std::size_t i = point.index();
+        if (board.readings[i].empty() && board.notes[i].empty() && board.diodes[i].empty() &&
+            board.resistances[i].empty())
+            continue;
+        recovery.fields.push_back(
+            {latin1(point.field()), exactly(board.readings[i]), meterOf(board.meters[i]),
+             board.readings[i].empty() ? 0 : board.takenAtMs[i], exactly(board.notes[i]),
+             unpowered(board.diodes[i], board.diodeMeters[i], board.diodeTakenAtMs[i]),
+             unpowered(board.resistances[i], board.resistanceMeters[i], board.resistanceTakenAtMs[i])});
+    }
+    const std::vector<KnownGoodBoard>& boards = board.knownGoodBoards;
+    const std::vector<std::u16string>& files = board.knownGoodFiles;
+    const bool fits =
+        boards.size() <= mostKnownGoodBoards && files.size() <= mostKnownGoodBoards &&
+        std::ranges::all_of(files,
+                            [](const std::u16string& file) { return file.size() <= longestKnownGoodPath; }) &&
+        std::ranges::all_of(boards, [](const KnownGoodBoard& each) {
+            return each.fileName.size() <= longestKnownGoodPath && each.reference.size() <= longestReference;
+        });
+    if (fits) {
+        recovery.knownGood.boards = boards;
+        for (const std::u16string& file : files)
+            recovery.knownGood.files.push_back(exactly(file));
+    }
+    return recovery;
+}
+
+BoardSnapshot snapshotOf(const Recovery& recovery) {
+    BoardSnapshot board;
+    board.reference = recovery.reference.toStdU16String();
+    board.boardNote = recovery.boardNote.toStdU16String();
+    for (const RecoveredField& field : recovery.fields) {
+        const MeasurementPoint* point =
+            field.name.size() > 8 ? nullptr : pointByField(field.name.toLatin1().toStdString());
+        if (point == nullptr)
+            continue; // never so in a file read: the reader refuses a name the guide does not have
+        const std::size_t i = point->index();
+        board.readings[i] = field.text.toStdU16String();
+        board.meters[i] = field.meter.toStdString();
+        board.takenAtMs[i] = field.takenAtMs;
+        board.notes[i] = field.note.toStdU16String();
+        board.diodes[i] = field.diode.text.toStdU16String();
+        board.diodeMeters[i] = field.diode.meter.toStdString();
+        board.diodeTakenAtMs[i] = field.diode.takenAtMs;
+        board.resistances[i] = field.resistance.text.toStdU16String();
+        board.resistanceMeters[i] = field.resistance.meter.toStdString();
+        board.resistanceTakenAtMs[i] = field.resistance.takenAtMs;
+    }
+    board.knownGoodBoards = recovery.knownGood.boards;
+    for (const QString& file : recovery.knownGood.files)
+        board.knownGoodFiles.push_back(file.toStdU16String());
+    return board;
+}
 
 QByteArray recoveryJson(const Recovery& recovery) {
     QJsonArray fields;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guide/board_model.h"
 #include "guide/known_good.h"
 #include "guide/limits.h"
 #include "guide/measurement_table.h"
@@ -65,6 +66,13 @@ struct Recovery {
     RecoveredKnownGood knownGood{};
     bool operator==(const Recovery&) const = default;
 };
+
+// The board as a recovery file keeps it: the pins with a reading, a note or an unpowered reading, in
+// tab order; a reading's time only with its text; the known-good boards as far as the file keeps
+// them (a set beyond its limits is left out whole, and comes back from its files). And the board a
+// recovery puts back, the pins it does not name empty.
+Recovery recoveryOf(const BoardSnapshot& board, const QDateTime& lastChange);
+BoardSnapshot snapshotOf(const Recovery& recovery);
 
 // Version 1 kept each field's text and meter and the reference; version 2 adds notes, times and
 // the close's record; version 3 the unpowered readings and the known-good boards. Each version is

@@ -266,6 +266,49 @@ void BoardModel::clear() {
     savedBoardNote_.clear();
 }
 
+BoardSnapshot BoardModel::snapshot() const {
+    BoardSnapshot snapshot;
+    snapshot.reference = reference_;
+    snapshot.boardNote = boardNote_;
+    for (const MeasurementPoint& point : measurementPoints) {
+        const std::size_t i = point.index();
+        const PinEntry& pin = pins_[i];
+        snapshot.readings[i] = pin.reading;
+        snapshot.meters[i] = pin.meter;
+        snapshot.takenAtMs[i] = pin.takenAtMs;
+        snapshot.notes[i] = pin.note;
+        snapshot.diodes[i] = pin.diode.text;
+        snapshot.diodeMeters[i] = pin.diode.meter;
+        snapshot.diodeTakenAtMs[i] = pin.diode.takenAtMs;
+        snapshot.resistances[i] = pin.resistance.text;
+        snapshot.resistanceMeters[i] = pin.resistance.meter;
+        snapshot.resistanceTakenAtMs[i] = pin.resistance.takenAtMs;
+    }
+    snapshot.knownGoodBoards = knownGood_.boards();
+    snapshot.knownGoodFiles = knownGoodFiles_;
+    return snapshot;
+}
+
+SnapshotChanges BoardModel::restore(const BoardSnapshot& snapshot) {
+    SnapshotChanges changes;
+    for (const MeasurementPoint& point : measurementPoints) {
+        const std::size_t i = point.index();
+        changes.readings[i] = restore(point, snapshot.readings[i], snapshot.meters[i], snapshot.takenAtMs[i]);
+        changes.notes[i] = setNote(point, snapshot.notes[i]);
+        changes.diodes[i] = restoreUnpowered(point, ReadingKind::Diode, snapshot.diodes[i],
+                                             snapshot.diodeMeters[i], snapshot.diodeTakenAtMs[i]);
+        changes.resistances[i] =
+            restoreUnpowered(point, ReadingKind::Resistance, snapshot.resistances[i],
+                             snapshot.resistanceMeters[i], snapshot.resistanceTakenAtMs[i]);
+    }
+    changes.reference = setReference(snapshot.reference);
+    changes.boardNote = setBoardNote(snapshot.boardNote);
+    changes.knownGood = !snapshot.knownGoodBoards.empty() || !snapshot.knownGoodFiles.empty();
+    if (changes.knownGood)
+        setKnownGood(KnownGoodSet(snapshot.knownGoodBoards), snapshot.knownGoodFiles);
+    return changes;
+}
+
 void BoardModel::setKnownGood(KnownGoodSet set, std::vector<std::u16string> files) {
     knownGood_ = std::move(set);
     knownGoodFiles_ = std::move(files);

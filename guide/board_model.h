@@ -41,6 +41,43 @@ struct PinEntry {
 // ends) becomes one blank, then the text is held to the note's limit, cut between characters.
 std::u16string noteAsKept(std::u16string_view text);
 
+// The whole board in one piece, as a report or a recovery file keeps it: every pin's reading with its
+// source and time, its note and its unpowered readings with theirs, the reference, the board's note
+// and the known-good boards compared with. Indexed by MeasurementPoint::index().
+struct BoardSnapshot {
+    static constexpr std::size_t pins = measurementPoints.size();
+
+    std::u16string reference;
+    std::u16string boardNote;
+    std::array<std::u16string, pins> readings{};
+    std::array<std::string, pins> meters{};     // empty: typed
+    std::array<std::int64_t, pins> takenAtMs{}; // 0: unknown
+    std::array<std::u16string, pins> notes{};
+    std::array<std::u16string, pins> diodes{};
+    std::array<std::string, pins> diodeMeters{}; // empty: typed
+    std::array<std::int64_t, pins> diodeTakenAtMs{};
+    std::array<std::u16string, pins> resistances{};
+    std::array<std::string, pins> resistanceMeters{}; // empty: typed
+    std::array<std::int64_t, pins> resistanceTakenAtMs{};
+    // The known-good boards and their files; none leaves those compared with as they are when the
+    // snapshot is taken back.
+    std::vector<KnownGoodBoard> knownGoodBoards;
+    std::vector<std::u16string> knownGoodFiles;
+
+    bool operator==(const BoardSnapshot&) const = default;
+};
+
+// What taking a snapshot back changed, so that whoever signals the changes signals only those.
+struct SnapshotChanges {
+    std::array<bool, measurementPoints.size()> readings{};
+    std::array<bool, measurementPoints.size()> notes{};
+    std::array<bool, measurementPoints.size()> diodes{};
+    std::array<bool, measurementPoints.size()> resistances{};
+    bool reference = false;
+    bool boardNote = false;
+    bool knownGood = false;
+};
+
 // The board being measured: each pin's entry, the board's reference, the texts of the last report
 // saved or opened in this run, and the selected pin. Every text is held to the limits of
 // guide/limits.h; a longer one is cut between characters.
@@ -63,6 +100,11 @@ public:
     // time kept with it, 0 when none was kept.
     bool restore(const MeasurementPoint& point, std::u16string text, std::string meterModel,
                  std::int64_t takenAtMs);
+
+    // The whole board as kept, and the board put back from one in one step, every text held to its
+    // limit as restore() holds it. The selection and the texts last saved stay as they are.
+    BoardSnapshot snapshot() const;
+    SnapshotChanges restore(const BoardSnapshot& snapshot);
 
     // The unpowered readings, as the field's: typed, captured (a new time even for the same text) or
     // put back as kept (an empty text has no source and no time). DC volts are the field's alone:

@@ -6,7 +6,6 @@
 #include "core/isolated.h"
 #include "core/regular_file.h"
 #include "core/text.h"
-#include "guide/limits.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -27,7 +26,6 @@
 #include <csignal>
 #endif
 
-#include <algorithm>
 #include <cstdio>
 
 namespace harnvik {
@@ -182,48 +180,8 @@ void RecoveryKeeper::changed() {
 }
 
 Recovery RecoveryKeeper::snapshot() const {
-    const BoardModel& model = board_.model();
-    Recovery recovery{lastChange_.isValid() ? lastChange_ : QDateTime::currentDateTime(),
-                      exactly(model.reference()),
-                      {},
-                      exactly(model.boardNote()),
-                      std::nullopt,
-                      {}};
-    for (const MeasurementPoint& point : measurementPoints) {
-        const PinEntry& pin = model.entry(point);
-        if (pin.reading.empty() && pin.note.empty() && pin.diode.text.empty() && pin.resistance.text.empty())
-            continue;
-        // A name of broken UTF-8 may decode to more characters than it was held to: cut again.
-        const auto meterOf = [](const std::string& meter) {
-            return fromUtf8(meter).left(static_cast<qsizetype>(longestMeterName));
-        };
-        const auto unpowered = [&meterOf](const UnpoweredReading& reading) {
-            return reading.text.empty()
-                       ? RecoveredUnpowered{}
-                       : RecoveredUnpowered{exactly(reading.text), meterOf(reading.meter), reading.takenAtMs};
-        };
-        recovery.fields.push_back({latin1(point.field()), exactly(pin.reading), meterOf(pin.meter),
-                                   pin.reading.empty() ? 0 : pin.takenAtMs, exactly(pin.note),
-                                   unpowered(pin.diode), unpowered(pin.resistance)});
-    }
-    // The known-good boards go with the readings, as far as the file keeps them: a set beyond that
-    // is left out rather than kept in part, and comes back from its files.
-    const std::vector<KnownGoodBoard>& boards = model.knownGood().boards();
-    const std::vector<std::u16string>& files = model.knownGoodFiles();
-    const bool fits =
-        boards.size() <= mostKnownGoodBoards && files.size() <= mostKnownGoodBoards &&
-        std::ranges::all_of(files,
-                            [](const std::u16string& file) { return file.size() <= longestKnownGoodPath; }) &&
-        std::ranges::all_of(boards, [](const KnownGoodBoard& board) {
-            return board.fileName.size() <= longestKnownGoodPath &&
-                   board.reference.size() <= longestReference;
-        });
-    if (fits) {
-        recovery.knownGood.boards = boards;
-        for (const std::u16string& file : files)
-            recovery.knownGood.files.push_back(exactly(file));
-    }
-    return recovery;
+    return recoveryOf(board_.model().snapshot(),
+                      lastChange_.isValid() ? lastChange_ : QDateTime::currentDateTime());
 }
 
 void RecoveryKeeper::writeNow() {
@@ -392,25 +350,8 @@ void RecoveryKeeper::offerLeftRecoveries() {
 }
 
 void RecoveryKeeper::restore(const Recovery& recovery) {
-    for (const MeasurementPoint& point : measurementPoints) {
-        const auto kept = std::ranges::find(recovery.fields, latin1(point.field()), &RecoveredField::name);
-        const RecoveredField field = kept == recovery.fields.end() ? RecoveredField{} : *kept;
-        board_.restore(point, field.text, field.meter.toStdString(), field.takenAtMs);
-        board_.setNote(point, field.note);
-        board_.restoreUnpowered(point, ReadingKind::Diode, field.diode.text, field.diode.meter.toStdString(),
-                                field.diode.takenAtMs);
-        board_.restoreUnpowered(point, ReadingKind::Resistance, field.resistance.text,
-                                field.resistance.meter.toStdString(), field.resistance.takenAtMs);
-    }
     // A file without known-good boards leaves those chosen in this run as they are.
-    if (!recovery.knownGood.boards.empty() || !recovery.knownGood.files.empty()) {
-        std::vector<std::u16string> files;
-        for (const QString& file : recovery.knownGood.files)
-            files.push_back(file.toStdU16String());
-        board_.setKnownGood(KnownGoodSet(recovery.knownGood.boards), std::move(files));
-    }
-    board_.setReference(recovery.reference.toStdU16String());
-    board_.setBoardNote(recovery.boardNote);
+    board_.restore(snapshotOf(recovery));
     lastChange_ = recovery.lastChange;
     writeNow(); // kept again, in this program's own file, before the old one goes
     finishWriting();

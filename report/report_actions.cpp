@@ -249,18 +249,7 @@ ReportActions::ReadReport ReportActions::readReportFile(const QString& path) con
 }
 
 void ReportActions::putBack(const SavedBoard& board) {
-    for (const MeasurementPoint& point : measurementPoints) {
-        board_.restore(point, exactly(board.readings[point.index()]), board.meters[point.index()],
-                       board.takenAtMs[point.index()]);
-        board_.setNote(point, exactly(board.notes[point.index()]));
-        // A report keeps no time of the unpowered readings.
-        board_.restoreUnpowered(point, ReadingKind::Diode, exactly(board.diodes[point.index()]),
-                                board.diodeMeters[point.index()]);
-        board_.restoreUnpowered(point, ReadingKind::Resistance, exactly(board.resistances[point.index()]),
-                                board.resistanceMeters[point.index()]);
-    }
-    board_.setReference(board.reference);
-    board_.setBoardNote(exactly(board.boardNote));
+    board_.restore(board);
     board_.markSaved();
     if (const MeasurementPoint* carryOn = board_.model().firstNotMeasured())
         guide_.selectPin(*carryOn);

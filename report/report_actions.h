@@ -59,8 +59,8 @@ private:
         QString problem;
     };
     ReadReport readReportFile(const QString& path) const;
-    // The read report's readings, sources and reference in the fields, as saved; then the first pin
-    // not measured is selected, where the technician carries on.
+    // The read report's board in the board's place, as saved; then the first pin not measured is
+    // selected, where the technician carries on.
     void putBack(const SavedBoard& board);
 
     // Asks before the fields' texts go, as Clear and Open do; Cancel is the default while readings

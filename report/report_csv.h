@@ -32,21 +32,12 @@ inline constexpr std::string_view secondCsvHeader =
     "component,pin,field,expected,range,reading,verdict,source,reference,saved";
 inline constexpr std::string_view firstCsvHeader = "component,pin,field,expected,range,reading,verdict";
 
-// What a CSV report saved by Harnvik gives back: every field's text, where it came from, its note
-// and time, the reference and the board's note, exactly as they were.
-struct SavedBoard {
-    std::u16string reference;
-    std::u16string boardNote;
+// What a CSV report saved by Harnvik gives back: the board as it was saved (every field's text, where
+// it came from, its note and time, the unpowered readings and their sources, the reference and the
+// board's note, exactly as they were; no times of the unpowered readings, no known-good boards), and
+// when it was saved.
+struct SavedBoard : BoardSnapshot {
     std::string savedAt; // empty in a report of the first version
-    std::array<std::u16string, measurementPoints.size()> readings{};
-    std::array<std::string, measurementPoints.size()> meters{}; // empty: typed
-    std::array<std::u16string, measurementPoints.size()> notes{};
-    std::array<std::int64_t, measurementPoints.size()> takenAtMs{}; // 0: none kept (older reports)
-    // The unpowered readings, as kept (empty in reports before them), and their sources (empty: typed).
-    std::array<std::u16string, measurementPoints.size()> diodes{};
-    std::array<std::string, measurementPoints.size()> diodeMeters{};
-    std::array<std::u16string, measurementPoints.size()> resistances{};
-    std::array<std::string, measurementPoints.size()> resistanceMeters{};
 };
 struct CsvReadBack {
     std::optional<SavedBoard> board;

@@ -18,10 +18,7 @@ using harnvik::measurementPoints;
 using harnvik::report::SavedBoard;
 
 bool sameBoard(const SavedBoard& a, const SavedBoard& b) {
-    return a.reference == b.reference && a.boardNote == b.boardNote && a.savedAt == b.savedAt &&
-           a.readings == b.readings && a.meters == b.meters && a.notes == b.notes &&
-           a.takenAtMs == b.takenAtMs && a.diodes == b.diodes && a.diodeMeters == b.diodeMeters &&
-           a.resistances == b.resistances && a.resistanceMeters == b.resistanceMeters;
+    return static_cast<const harnvik::BoardSnapshot&>(a) == b && a.savedAt == b.savedAt;
 }
 
 bool holdsALineBreak(const std::u16string& note) {
@@ -55,14 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (saved.diodes[i].empty() && !saved.diodeMeters[i].empty()) ||
             (saved.resistances[i].empty() && !saved.resistanceMeters[i].empty()))
             std::abort();
-        board.restore(point, saved.readings[i], saved.meters[i], saved.takenAtMs[i]);
-        board.restoreUnpowered(point, harnvik::ReadingKind::Diode, saved.diodes[i], saved.diodeMeters[i], 0);
-        board.restoreUnpowered(point, harnvik::ReadingKind::Resistance, saved.resistances[i],
-                               saved.resistanceMeters[i], 0);
-        board.setNote(point, saved.notes[i]);
     }
-    board.setReference(saved.reference);
-    board.setBoardNote(saved.boardNote);
+    board.restore(saved);
     // Offsets in quarter hours up to half a day either way, differing from one instant to the next.
     const harnvik::report::Report report = harnvik::report::makeReport(
         board, saved.savedAt, [](std::int64_t atMs) { return static_cast<int>(atMs % 97 - 48) * 900; });

@@ -321,5 +321,50 @@ TEST(BoardModel, ComparesEachKindWithTheKnownGoodBoards) {
     EXPECT_FALSE(board.knownGood().empty());
 }
 
+// A snapshot taken back into another model gives the same board, in one step, and says what changed;
+// the selection and what was saved stay, and a snapshot without known-good boards leaves the chosen.
+TEST(BoardSnapshot, TakenBackGivesTheSameBoard) {
+    BoardModel board;
+    board.setTyped(pin("IC503_1"), u" 3,6 V", 10);
+    board.setCaptured(pin("IC503_2"), u"3.7", "Fluke 287", 20);
+    board.setNote(pin("IC503_4"), u"no pad");
+    board.setUnpoweredCaptured(pin("Q304_1"), ReadingKind::Diode, u"0.52", "UT61E", 30);
+    board.setUnpoweredTyped(pin("Q304_2"), ReadingKind::Resistance, u"OL", 40);
+    board.setReference(u"SN 4711");
+    board.setBoardNote(u"came in dead");
+    KnownGoodBoard good;
+    good.reference = u"SN 12";
+    good.text(pin("IC503_1"), ReadingKind::DcVolts) = u"3.58";
+    board.setKnownGood(KnownGoodSet(std::vector{good}), {u"/r/sn12.csv"});
+    const BoardSnapshot taken = board.snapshot();
+    EXPECT_EQ(taken.meters[pin("IC503_2").index()], "Fluke 287");
+    EXPECT_EQ(taken.diodeTakenAtMs[pin("Q304_1").index()], 30);
+
+    BoardModel other;
+    other.select(&pin("IC507_3"));
+    other.setTyped(pin("IC503_3"), u"9", 5);
+    other.markSaved();
+    const SnapshotChanges changes = other.restore(taken);
+    EXPECT_EQ(other.snapshot(), taken);
+    EXPECT_EQ(other.selected(), &pin("IC507_3"));
+    EXPECT_EQ(other.unsavedCount(), 3); // IC503_1 and _2 filled, IC503_3 emptied
+    for (const MeasurementPoint& point : measurementPoints) {
+        const bool reading =
+            point.field() == "IC503_1" || point.field() == "IC503_2" || point.field() == "IC503_3";
+        EXPECT_EQ(changes.readings[point.index()], reading) << point.field();
+        EXPECT_EQ(changes.notes[point.index()], point.field() == "IC503_4") << point.field();
+        EXPECT_EQ(changes.diodes[point.index()], point.field() == "Q304_1") << point.field();
+        EXPECT_EQ(changes.resistances[point.index()], point.field() == "Q304_2") << point.field();
+    }
+    EXPECT_TRUE(changes.reference && changes.boardNote && changes.knownGood);
+
+    BoardSnapshot withoutKnownGood = taken;
+    withoutKnownGood.knownGoodBoards.clear();
+    withoutKnownGood.knownGoodFiles.clear();
+    const SnapshotChanges again = other.restore(withoutKnownGood);
+    EXPECT_FALSE(again.knownGood || again.reference || again.boardNote);
+    EXPECT_EQ(other.knownGoodFiles(), std::vector<std::u16string>{u"/r/sn12.csv"});
+}
+
 } // namespace
 } // namespace harnvik
