@@ -1,5 +1,6 @@
-// The recovery file written, synced and read; the largest board the limits allow opened from a
-// CSV report and restored after a crash, with the process's peak memory; the tick while writing.
+// The recovery file written, synced and read; the largest file the reader takes read, with the
+// process's peak memory; the largest board the limits allow opened from a CSV report and restored
+// after a crash, with the process's peak memory; the tick while writing.
 #include "core/dialogs.h"
 #include "core/recovery_file.h"
 #include "core/regular_file.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <sys/resource.h>
@@ -96,6 +99,82 @@ void BM_RecoveryRead(benchmark::State& state) {
         benchmark::DoNotOptimize(readRecoveryFile(path));
 }
 BENCHMARK(BM_RecoveryRead)->ArgName("largest")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The largest file the reader takes: the largest board with its unpowered readings and the most
+// known-good boards, every text at its limit of the character JSON writes longest, padded with blanks
+// to the file's limit. Or a file of that size padded with empty objects instead, which the reader
+// refuses before parsing, by the number of values.
+QByteArray largestAcceptedFile(bool paddedWithObjects) {
+    Recovery recovery = fullBoard(true);
+    const RecoveredUnpowered unpowered{longestText,
+                                       QString(static_cast<qsizetype>(longestMeterName), QChar(1)),
+                                       QDateTime::currentMSecsSinceEpoch()};
+    for (RecoveredField& field : recovery.fields)
+        field.diode = field.resistance = unpowered;
+    KnownGoodBoard good;
+    good.reference = std::u16string(longestReference, u'\u0001');
+    good.fileName = std::u16string(longestKnownGoodPath, u'\u0001');
+    good.savedAtMs = QDateTime::currentMSecsSinceEpoch();
+    for (const MeasurementPoint& point : measurementPoints)
+        for (const ReadingKindRow& row : readingKinds)
+            good.text(point, row.kind) = u"3.58";
+    recovery.knownGood.boards.assign(mostKnownGoodBoards, good);
+    recovery.knownGood.files.assign(mostKnownGoodBoards,
+                                    QString(static_cast<qsizetype>(longestKnownGoodPath), QChar(1)));
+    QByteArray bytes = recoveryJson(recovery);
+    if (paddedWithObjects) {
+        bytes.chop(1); // the closing brace
+        bytes += ",\"pad\":[{}";
+        while (bytes.size() < largestRecoveryBytes - 4)
+            bytes += ",{}";
+        bytes += "]}";
+    }
+    bytes.append(largestRecoveryBytes - bytes.size(), ' ');
+    return bytes;
+}
+
+// A line of /proc/self/status in MiB: VmRSS, the resident size now, or VmHWM, the largest since the
+// count was last set back to it.
+double statusMiB(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith(key))
+            return line.mid(static_cast<qsizetype>(std::strlen(key)))
+                       .trimmed()
+                       .split(' ')
+                       .front()
+                       .toDouble() /
+                   1024.0;
+    return -1;
+}
+
+// The reader's own peak: the largest resident size is set back to the present one (Linux's
+// clear_refs) once the file is made, and read after.
+void BM_ReadLargestAcceptedFile(benchmark::State& state) {
+    const QByteArray bytes = largestAcceptedFile(state.range(0) != 0);
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+        state.SkipWithError("the peak resident size cannot be set back");
+    clearRefs.close();
+    const double before = statusMiB("VmRSS:");
+    bool accepted = false;
+    for (auto _ : state)
+        accepted = readRecoveryJson(bytes).recovery.has_value();
+    if (accepted == (state.range(0) != 0))
+        state.SkipWithError("the reader did not take the largest file, or took the padded one");
+    state.counters["file_MiB"] = static_cast<double>(bytes.size()) / (1 << 20);
+    state.counters["resident_before_MiB"] = before;
+    state.counters["peak_MiB"] = statusMiB("VmHWM:");
+    state.counters["read_peak_MiB"] = statusMiB("VmHWM:") - before;
+}
+BENCHMARK(BM_ReadLargestAcceptedFile)
+    ->ArgName("paddedWithObjects")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // A start after a crash with the largest board left: read, asked (Restore, at once), put into the
 // fields and kept again in the program's own file. Then one key typed into a full field.

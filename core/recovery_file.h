@@ -97,6 +97,14 @@ inline constexpr qint64 largestWrittenRecoveryBytes =
     400 * static_cast<qint64>(measurementPoints.size()) + largestWrittenKnownGoodBytes + 300;
 inline constexpr qint64 largestRecoveryBytes = qint64{48} << 20;
 static_assert(largestRecoveryBytes > largestWrittenRecoveryBytes);
+// The most values (objects, arrays, texts, numbers) the writer writes: the file's own and the close's,
+// 14 for each field, and for each known-good board its file, its own five and five for each pin, with
+// room for empty lists. The reader refuses a file that holds more before parsing it: parsed, each
+// value costs far more memory than its bytes ("{}," is 3 bytes).
+inline constexpr std::size_t mostRecoveryValues =
+    32 + 14 * measurementPoints.size() +
+    mostKnownGoodBoards * (1 + 5 + (2 + readingKinds.size()) * measurementPoints.size()) +
+    2 * mostKnownGoodBoards;
 
 // Small, versioned JSON:
 // {"format":"harnvik-recovery","version":2,"lastChange":"2026-12-14T10:42:07.120",
