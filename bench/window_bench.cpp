@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 
 namespace harnvik {
 namespace {
@@ -64,6 +66,60 @@ void BM_WindowTickWithPastedMegabyte(benchmark::State& state) {
         refreshTick(filled.window.board().model(), filled.window);
 }
 BENCHMARK(BM_WindowTickWithPastedMegabyte)->Unit(benchmark::kMicrosecond);
+
+// A keystroke in a field until the board signals the reading: the key event, the field's edit and
+// the model's change. Keys 0 and Backspace in turn, so that the text stays short.
+void BM_KeystrokeToBoardSignal(benchmark::State& state) {
+    FilledWindow filled;
+    auto* field = filled.window.findChild<QLineEdit*>("IC503_7");
+    field->setFocus();
+    field->end(false);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point signalled;
+    QObject::connect(&filled.window.board(), &Board::readingChanged, field,
+                     [&signalled] { signalled = Clock::now(); });
+    bool typing = true;
+    for (auto _ : state) {
+        const Clock::time_point pressed = Clock::now();
+        QTest::keyClick(field, typing ? Qt::Key_0 : Qt::Key_Backspace);
+        state.SetIterationTime(std::chrono::duration<double>(signalled - pressed).count());
+        typing = !typing;
+    }
+}
+BENCHMARK(BM_KeystrokeToBoardSignal)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A keystroke that turns a reading from green to red, or back, until the field shows the colour: the
+// window's own 100 ms tick colours it. Each key comes at another point of the tick's interval (a step
+// of 37 ms), so that the mean is about half the interval and the longest nearly all of it.
+void BM_KeystrokeToFieldColour(benchmark::State& state) {
+    FilledWindow filled;
+    auto* field = filled.window.findChild<QLineEdit*>("IC503_7");
+    field->setText("3");
+    field->setFocus();
+    field->end(false);
+    QApplication::processEvents();
+    using Clock = std::chrono::steady_clock;
+    bool typing = true;
+    int step = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        const Clock::time_point keyAt = Clock::now() + std::chrono::milliseconds(++step * 37 % 100);
+        while (Clock::now() < keyAt)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        const QColor expected =
+            typing ? QColor(255, 0, 0) : QColor(0, 255, 0); // "30" out of range, "3" in it
+        const Clock::time_point pressed = Clock::now();
+        QTest::keyClick(field, typing ? Qt::Key_0 : Qt::Key_Backspace);
+        while (field->palette().color(QPalette::Base) != expected)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const double seconds = std::chrono::duration<double>(Clock::now() - pressed).count();
+        state.SetIterationTime(seconds);
+        longest = std::max(longest, seconds * 1000);
+        typing = !typing;
+    }
+    state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_KeystrokeToFieldColour)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace harnvik
