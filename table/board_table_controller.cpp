@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSet>
 
 #include <array>
 #include <string_view>
@@ -43,22 +44,55 @@ constexpr std::array<ActionRow, 5> actionRows{{
 }};
 static_assert(actionRows.size() == 5);
 
+// The reports to read, each file once: paths that lead to one file (by another folder, through a
+// link) count once, by the file's canonical path; a path that leads nowhere is kept, to be said
+// missing. At most mostKnownGoodBoards; `cut` when more were given.
+struct HeldFiles {
+    QStringList paths;
+    bool cut = false;
+};
+
+HeldFiles heldFiles(const QStringList& given) {
+    HeldFiles held;
+    QSet<QString> seen;
+    for (const QString& path : given) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        const QString file = canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+        if (seen.contains(file))
+            continue;
+        if (static_cast<std::size_t>(held.paths.size()) == mostKnownGoodBoards) {
+            held.cut = true;
+            break;
+        }
+        seen.insert(file);
+        held.paths << path;
+    }
+    return held;
+}
+
+QString limitInWords() {
+    return QStringLiteral("At most %1 known-good reports are compared with.").arg(mostKnownGoodBoards);
+}
+
 struct KnownGoodRead {
-    std::vector<KnownGoodBoard> boards;
+    std::vector<KnownGoodValues> boards;
     std::vector<std::u16string> files;
     QStringList problems; // one per file refused
 };
 
+// Each report is kept as the values the comparison needs as soon as it is read: only one report's
+// texts are held at a time.
 KnownGoodRead readEach(const KnownGoodReader& reader, const QStringList& paths) {
     KnownGoodRead read;
     for (const QString& path : paths) {
         QString problem;
-        std::optional<KnownGoodBoard> board = reader ? reader(path, problem) : std::nullopt;
+        const std::optional<KnownGoodBoard> board = reader ? reader(path, problem) : std::nullopt;
         if (!board) {
             read.problems << problem;
             continue;
         }
-        read.boards.push_back(std::move(*board));
+        read.boards.push_back(valuesOf(*board));
         read.files.push_back(path.toStdU16String());
     }
     return read;
@@ -168,19 +202,26 @@ void BoardTableController::chooseKnownGood() {
                         QStringLiteral("\nThe known-good boards compared with stay as they were."));
         return;
     }
-    board_.setKnownGood(KnownGoodSet(read.boards), std::move(read.files));
+    board_.setKnownGood(KnownGoodSet(std::move(read.boards)), std::move(read.files));
     Settings::setKnownGoodFiles(paths);
     say(fromUtf8(knownGoodSetInWords(board_.model().knownGood())) + QLatin1Char('.'));
 }
 
 void BoardTableController::compareWithRemembered() {
-    const QStringList paths = Settings::knownGoodFiles();
-    if (paths.isEmpty())
+    const HeldFiles held = heldFiles(Settings::knownGoodFiles());
+    if (held.paths.isEmpty())
         return;
-    KnownGoodRead read = readEach(reader_, paths);
-    board_.setKnownGood(KnownGoodSet(read.boards), std::move(read.files));
+    KnownGoodRead read = readEach(reader_, held.paths);
+    board_.setKnownGood(KnownGoodSet(std::move(read.boards)), std::move(read.files));
+    QStringList words;
+    if (held.cut)
+        words << limitInWords() +
+                     QStringLiteral(" The first %1 remembered are used.").arg(mostKnownGoodBoards);
     if (!read.problems.isEmpty())
-        say(read.problems.join(QLatin1Char(' ')) + QStringLiteral(" The other known-good boards are used."));
+        words << read.problems.join(QLatin1Char(' ')) +
+                     QStringLiteral(" The other known-good boards are used.");
+    if (!words.isEmpty())
+        say(words.join(QLatin1Char(' ')));
 }
 
 } // namespace harnvik::table

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -673,6 +674,40 @@ private slots:
             said.first().endsWith(QStringLiteral("The known-good boards compared with stay as they were.")));
         QCOMPARE(guide->board().model().knownGood().names(), std::vector<std::u16string>{u"SN 12"});
         QCOMPARE(Settings::knownGoodFiles(), QStringList{good});
+    }
+
+    // The list remembered is held: one file named 600 times, by two routes and through a link, is
+    // read once; of a list of more reports than are taken, the first are used and the status line
+    // says the limit.
+    void theRememberedListIsHeld() {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+        const QString good = folder.filePath(QStringLiteral("good.csv"));
+        writeReport(good, {}, "2026-12-10T09:00:00", {{"IC503_7", u"3.58"}});
+        const QString link = folder.filePath(QStringLiteral("link.csv"));
+        QVERIFY(QFile::link(good, link));
+        QStringList copies;
+        for (int copy = 0; copy < 200; ++copy)
+            copies << good << folder.filePath(QStringLiteral("sub/../good.csv")) << link;
+        Settings::setKnownGoodFiles(copies);
+        QVERIFY(startProgram());
+        QCOMPARE(guide->board().model().knownGood().names(), std::vector<std::u16string>{u"good.csv"});
+        openTable();
+        QCOMPARE(status(), QString());
+
+        QStringList many;
+        for (std::size_t at = 0; at <= mostKnownGoodBoards; ++at) {
+            many << folder.filePath(QStringLiteral("good-%1.csv").arg(at));
+            QVERIFY(QFile::copy(good, many.last()));
+        }
+        Settings::setKnownGoodFiles(many);
+        QVERIFY(startProgram());
+        const std::vector<std::u16string>& names = guide->board().model().knownGood().names();
+        QCOMPARE(names.size(), mostKnownGoodBoards);
+        QCOMPARE(names.back(), QStringLiteral("good-%1.csv").arg(mostKnownGoodBoards - 1).toStdU16String());
+        openTable();
+        QCOMPARE(status(), QStringLiteral("At most 200 known-good reports are compared with. The first 200 "
+                                          "remembered are used."));
     }
 
     // The meter window's line for the selected pin says how the meter's reading compares, after its
