@@ -192,9 +192,19 @@ void BoardTableController::chooseKnownGood() {
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    QStringList paths;
+    QStringList chosen;
     for (const QString& path : dialog.selectedFiles())
-        paths << QFileInfo(path).absoluteFilePath();
+        chosen << QFileInfo(path).absoluteFilePath();
+    // A file chosen twice, or by a link to it as well, is one board.
+    const HeldFiles held = heldFiles(chosen);
+    if (held.cut) {
+        showMessage(
+            parent, QMessageBox::Critical, QStringLiteral("Compare with known-good boards"),
+            limitInWords() +
+                QStringLiteral(" More were chosen; the known-good boards compared with stay as they were."));
+        return;
+    }
+    const QStringList& paths = held.paths;
     KnownGoodRead read = readEach(reader_, paths);
     if (!read.problems.isEmpty()) {
         showMessage(parent, QMessageBox::Critical, QStringLiteral("Compare with known-good boards"),

@@ -676,6 +676,34 @@ private slots:
         QCOMPARE(Settings::knownGoodFiles(), QStringList{good});
     }
 
+    // Each file counts once, however it is reached: of reports without a reference chosen as A, B, C,
+    // C again and a link to C, the median is of three boards, and so it is of the list remembered.
+    void eachFileCountsOnce() {
+        QTemporaryDir folder;
+        const QString a = folder.filePath(QStringLiteral("A.csv"));
+        const QString b = folder.filePath(QStringLiteral("B.csv"));
+        const QString c = folder.filePath(QStringLiteral("C.csv"));
+        const QString link = folder.filePath(QStringLiteral("link to C.csv"));
+        writeReport(a, {}, "2026-12-10T09:00:00", {{"IC503_7", u"3.5"}});
+        writeReport(b, {}, "2026-12-10T09:00:00", {{"IC503_7", u"3.6"}});
+        writeReport(c, {}, "2026-12-10T09:00:00", {{"IC503_7", u"3.9"}});
+        QVERIFY(QFile::link(c, link));
+        openTable();
+        chooseKnownGood({a, b, c, c, link});
+        QTRY_COMPARE(guide->board().model().knownGood().names(),
+                     (std::vector<std::u16string>{u"A.csv", u"B.csv", u"C.csv"}));
+        const int row = rowOf(pin("IC503_7"));
+        QCOMPARE(cell(row, Column::KnownGood), QStringLiteral("3.6 V"));
+        QCOMPARE(cell(row, Column::KnownGoodBoards), QStringLiteral("3"));
+        QCOMPARE(Settings::knownGoodFiles(), (QStringList{a, b, c}));
+
+        Settings::setKnownGoodFiles({a, b, c, c, link, c});
+        QVERIFY(startProgram());
+        openTable();
+        QCOMPARE(guide->board().model().knownGood().names().size(), std::size_t{3});
+        QCOMPARE(cell(rowOf(pin("IC503_7")), Column::KnownGood), QStringLiteral("3.6 V"));
+    }
+
     // The list remembered is held: one file named 600 times, by two routes and through a link, is
     // read once; of a list of more reports than are taken, the first are used and the status line
     // says the limit.
