@@ -3,6 +3,7 @@
 #include "core/board.h"
 #include "core/dialogs.h"
 #include "core/guide.h"
+#include "core/isolated.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "table/board_table_window.h"
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -79,7 +81,24 @@ struct KnownGoodRead {
     std::vector<KnownGoodValues> boards;
     std::vector<std::u16string> files;
     QStringList problems; // one per file refused
+    QStringList refused;
 };
+
+// The reports remembered that cannot be read, for the status line: one said whole with its reason,
+// more counted, the first few named.
+QString refusedInWords(const KnownGoodRead& read) {
+    constexpr qsizetype named = 3;
+    if (read.refused.size() == 1)
+        return read.problems.first();
+    QStringList names;
+    for (qsizetype at = 0; at < std::min(read.refused.size(), named); ++at)
+        names << isolated(read.refused[at]);
+    QString words = QStringLiteral("%1 known-good reports cannot be read: ").arg(read.refused.size()) +
+                    names.join(QStringLiteral(", "));
+    if (read.refused.size() > named)
+        words += QStringLiteral(" and %1 more").arg(read.refused.size() - named);
+    return words + QLatin1Char('.');
+}
 
 // Each report is kept as the values the comparison needs as soon as it is read: only one report's
 // texts are held at a time.
@@ -90,6 +109,7 @@ KnownGoodRead readEach(const KnownGoodReader& reader, const QStringList& paths) 
         const std::optional<KnownGoodBoard> board = reader ? reader(path, problem) : std::nullopt;
         if (!board) {
             read.problems << problem;
+            read.refused << path;
             continue;
         }
         read.boards.push_back(valuesOf(*board));
@@ -228,8 +248,7 @@ void BoardTableController::compareWithRemembered() {
         words << limitInWords() +
                      QStringLiteral(" The first %1 remembered are used.").arg(mostKnownGoodBoards);
     if (!read.problems.isEmpty())
-        words << read.problems.join(QLatin1Char(' ')) +
-                     QStringLiteral(" The other known-good boards are used.");
+        words << refusedInWords(read) + QStringLiteral(" The other known-good boards are used.");
     if (!words.isEmpty())
         say(words.join(QLatin1Char(' ')));
 }

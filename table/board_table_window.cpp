@@ -1,6 +1,7 @@
 #include "table/board_table_window.h"
 
 #include "core/board.h"
+#include "core/fitted_label.h"
 #include "core/guide.h"
 #include "core/keys.h"
 #include "core/text.h"
@@ -54,6 +55,7 @@ constexpr int smallestRows = 6;
 // The known-good boards' warnings shown above the table; the rest are counted, and in its tooltip.
 constexpr std::size_t warningsShown = 4;
 constexpr int smallestWidthInCharacters = 60;
+constexpr int statusLines = 1;
 
 } // namespace
 
@@ -169,7 +171,7 @@ void BoardTableWindow::buildControls() {
     count_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     count_->setFocusPolicy(Qt::TabFocus);
 
-    status_ = new QLabel(this);
+    status_ = new FittedLabel(statusLines, this);
     status_->setObjectName(QStringLiteral("status"));
     status_->setAccessibleDescription(QStringLiteral("Status line"));
     status_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
@@ -199,7 +201,8 @@ void BoardTableWindow::buildControls() {
 }
 
 void BoardTableWindow::say(const QString& words) {
-    status_->setText(words);
+    status_->setFullText(words);
+    status_->setAccessibleName(words);
 }
 
 void BoardTableWindow::placeBesideGuide() {

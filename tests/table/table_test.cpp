@@ -1,4 +1,6 @@
 #include "core/dialogs.h"
+#include "core/fitted_label.h"
+#include "core/isolated.h"
 #include "core/settings.h"
 #include "report/report.h"
 #include "report/report_csv.h"
@@ -87,7 +89,7 @@ class TableTest : public QObject, public testing::ProgramFixture {
     table::BoardTableWindow* table() const { return tables().tableWindow(); }
     QTableView* view() const { return testing::findControl<QTableView>(*table(), QStringLiteral("pins")); }
     QString status() const {
-        return testing::findControl<QLabel>(*table(), QStringLiteral("status"))->text();
+        return testing::findControl<FittedLabel>(*table(), QStringLiteral("status"))->fullText();
     }
     QString cell(int row, Column column) const {
         return view()->model()->index(row, columnIndex(column)).data().toString();
@@ -736,6 +738,37 @@ private slots:
         openTable();
         QCOMPARE(status(), QStringLiteral("At most 200 known-good reports are compared with. The first 200 "
                                           "remembered are used."));
+    }
+
+    // The status line never sizes its window: reports remembered that cannot be read, of long names,
+    // are counted and the first few named; the line shows what fits, whole in its tooltip, and the
+    // table is as wide as without them.
+    void theStatusLineNeverWidensTheTable() {
+        openTable();
+        const int width = table()->width();
+        const int smallest = table()->minimumSizeHint().width();
+        QTemporaryDir folder;
+        QStringList gone;
+        for (int at = 0; at < 150; ++at)
+            gone << folder.filePath(QStringLiteral("board %1 %2.csv").arg(at).arg(QString(200, u'x')));
+        Settings::setKnownGoodFiles(gone);
+        QVERIFY(startProgram());
+        openTable();
+        QCOMPARE(table()->width(), width);
+        QCOMPARE(table()->minimumSizeHint().width(), smallest);
+        auto* line = testing::findControl<FittedLabel>(*table(), QStringLiteral("status"));
+        QVERIFY2(line->fullText().startsWith(
+                     QStringLiteral("150 known-good reports cannot be read: %1, %2, %3 and "
+                                    "147 more.")
+                         .arg(isolated(gone[0]), isolated(gone[1]), isolated(gone[2]))),
+                 qPrintable(line->fullText().left(300)));
+        QTRY_VERIFY(line->text().endsWith(QChar(0x2026)));
+        QCOMPARE(line->toolTip(), line->fullText());
+        // Said in the open table, a longer text widens it no more.
+        tables().say(QString(5000, u'w'));
+        QCOMPARE(table()->width(), width);
+        QCOMPARE(table()->minimumSizeHint().width(), smallest);
+        QCOMPARE(line->toolTip(), QString(5000, u'w'));
     }
 
     // The meter window's line for the selected pin says how the meter's reading compares, after its
