@@ -194,13 +194,15 @@ std::string spreadInWords(ReadingKind kind, const Spread& spread) {
     return differenceInWords(kind, spread.halfMicros);
 }
 
-std::string knownGoodSetInWords(const KnownGoodSet& set) {
+std::string knownGoodSetInWords(const KnownGoodSet& set, std::size_t named) {
     if (set.empty())
         return "known good: none";
-    std::string words = "known good: " + std::to_string(set.names().size()) +
-                        (set.names().size() == 1 ? " board: " : " boards: ");
-    for (std::size_t i = 0; i < set.names().size(); ++i)
+    const std::size_t boards = set.names().size();
+    std::string words = "known good: " + std::to_string(boards) + (boards == 1 ? " board: " : " boards: ");
+    for (std::size_t i = 0; i < std::min(boards, named); ++i)
         words += (i == 0 ? "" : ", ") + utf8Of(set.names()[i]);
+    if (boards > named)
+        words += " and " + std::to_string(boards - named) + " more";
     return words;
 }
 

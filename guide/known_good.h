@@ -126,7 +126,8 @@ std::string comparisonInWords(const KnownGoodSet& set, const MeasurementPoint& p
 std::string percentInWords(double percent);
 // "0.02 V", "from 1.2 kΩ to OL (open)", "all OL (open)".
 std::string spreadInWords(ReadingKind kind, const Spread& spread);
-// "known good: 3 boards: SN 12, SN 40, SN 77"; "known good: none".
-std::string knownGoodSetInWords(const KnownGoodSet& set);
+// "known good: 3 boards: SN 12, SN 40, SN 77"; "known good: none". Beyond `named` boards, the rest
+// are counted: "known good: 200 boards: SN 1, SN 2 and 198 more".
+std::string knownGoodSetInWords(const KnownGoodSet& set, std::size_t named = mostKnownGoodBoards);
 
 } // namespace harnvik

@@ -73,6 +73,9 @@ HeldFiles heldFiles(const QStringList& given) {
     return held;
 }
 
+// The boards named when a choice is said in the status line; the rest are counted.
+constexpr std::size_t boardsNamedInStatus = 10;
+
 QString limitInWords() {
     return QStringLiteral("At most %1 known-good reports are compared with.").arg(mostKnownGoodBoards);
 }
@@ -234,7 +237,7 @@ void BoardTableController::chooseKnownGood() {
     }
     board_.setKnownGood(KnownGoodSet(std::move(read.boards)), std::move(read.files));
     Settings::setKnownGoodFiles(paths);
-    say(fromUtf8(knownGoodSetInWords(board_.model().knownGood())) + QLatin1Char('.'));
+    say(fromUtf8(knownGoodSetInWords(board_.model().knownGood(), boardsNamedInStatus)) + QLatin1Char('.'));
 }
 
 void BoardTableController::compareWithRemembered() {

@@ -74,7 +74,8 @@ private:
     FrozenColumnsView* view_ = nullptr;
     QLabel* count_ = nullptr;
     FittedLabel* status_ = nullptr;
-    QLabel* knownGood_ = nullptr;
+    FittedLabel* knownGood_ = nullptr;
+    QLabel* warnings_ = nullptr;
     QPushButton* compare_ = nullptr;
 };
 

@@ -91,6 +91,9 @@ class TableTest : public QObject, public testing::ProgramFixture {
     QString status() const {
         return testing::findControl<FittedLabel>(*table(), QStringLiteral("status"))->fullText();
     }
+    FittedLabel* knownGoodLine() const {
+        return testing::findControl<FittedLabel>(*table(), QStringLiteral("knownGood"));
+    }
     QString cell(int row, Column column) const {
         return view()->model()->index(row, columnIndex(column)).data().toString();
     }
@@ -576,8 +579,7 @@ private slots:
                                                              {"IC503_7", ReadingKind::Resistance, u"OL"}}),
                                     }),
                                     {});
-        QCOMPARE(testing::findControl<QLabel>(*table(), QStringLiteral("knownGood"))->text(),
-                 QStringLiteral("known good: 3 boards: SN 12, SN 40, SN 77"));
+        QCOMPARE(knownGoodLine()->fullText(), QStringLiteral("known good: 3 boards: SN 12, SN 40, SN 77"));
         const MeasurementPoint& pin7 = pin("IC503_7");
         const int row = rowOf(pin7);
         QCOMPARE(cell(row, Column::KnownGood), QStringLiteral("3.58 V"));
@@ -637,8 +639,9 @@ private slots:
         openTable();
         chooseKnownGood({newer, older, other});
         QTRY_COMPARE(guide->board().model().knownGood().names().size(), std::size_t{2});
-        QCOMPARE(testing::findControl<QLabel>(*table(), QStringLiteral("knownGood"))->text(),
-                 QStringLiteral("known good: 2 boards: SN 12, SN 40\nSN 40 reads IC503 pin 8 out of range"));
+        QCOMPARE(knownGoodLine()->fullText(), QStringLiteral("known good: 2 boards: SN 12, SN 40"));
+        QCOMPARE(testing::findControl<QLabel>(*table(), QStringLiteral("knownGoodWarnings"))->text(),
+                 QStringLiteral("SN 40 reads IC503 pin 8 out of range"));
         QCOMPARE(cell(rowOf(pin("IC503_7")), Column::KnownGood),
                  QStringLiteral("3.5 V")); // lower of 3.5, 3.58
         QCOMPARE(cell(rowOf(pin("IC503_7")), Column::KnownGoodBoards), QStringLiteral("2"));
@@ -769,6 +772,29 @@ private slots:
         QCOMPARE(table()->width(), width);
         QCOMPARE(table()->minimumSizeHint().width(), smallest);
         QCOMPARE(line->toolTip(), QString(5000, u'w'));
+    }
+
+    // The line of the known-good boards takes one line, however many boards and however
+    // long their names: the first ten named, the rest counted, and the table keeps its rows in view.
+    void theSetsLineTakesOneLine() {
+        openTable();
+        table()->resize(900, 700);
+        QTRY_VERIFY(view()->viewport()->height() > 300);
+        const int rows = view()->viewport()->height();
+        const int height = knownGoodLine()->height();
+        QVERIFY(height < 2 * knownGoodLine()->fontMetrics().lineSpacing());
+        std::vector<KnownGoodBoard> boards;
+        for (std::size_t at = 0; at < mostKnownGoodBoards; ++at)
+            boards.push_back(
+                goodBoard(u"SN " + QString::number(at).toStdU16String() + std::u16string(150, u'x'),
+                          {{"IC503_7", ReadingKind::DcVolts, u"3.6"}}));
+        guide->board().setKnownGood(KnownGoodSet(boards), {});
+        QVERIFY2(knownGoodLine()->fullText().startsWith(QStringLiteral("known good: 200 boards: SN 0xxx")),
+                 qPrintable(knownGoodLine()->fullText().left(100)));
+        QVERIFY(knownGoodLine()->fullText().endsWith(QStringLiteral("xxx and 190 more")));
+        QVERIFY(knownGoodLine()->text().endsWith(QChar(0x2026)));
+        QCOMPARE(knownGoodLine()->height(), height);
+        QTRY_COMPARE(view()->viewport()->height(), rows);
     }
 
     // The meter window's line for the selected pin says how the meter's reading compares, after its
