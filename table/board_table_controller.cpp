@@ -231,7 +231,7 @@ void BoardTableController::chooseKnownGood() {
     KnownGoodRead read = readEach(reader_, paths);
     if (!read.problems.isEmpty()) {
         showMessage(parent, QMessageBox::Critical, QStringLiteral("Compare with known-good boards"),
-                    read.problems.join(QLatin1Char('\n')) +
+                    firstFewLines(read.problems) +
                         QStringLiteral("\nThe known-good boards compared with stay as they were."));
         return;
     }

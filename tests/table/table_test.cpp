@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
@@ -84,6 +85,9 @@ class TableTest : public QObject, public testing::ProgramFixture {
     Q_OBJECT
 
     std::optional<IsolatedSettings> settings;
+    // Where the last refusal of a choice showed, and the room its screen has.
+    QRect refusalShown;
+    QRect refusalScreen;
 
     table::BoardTableController& tables() const { return program->table(); }
     table::BoardTableWindow* table() const { return tables().tableWindow(); }
@@ -150,9 +154,12 @@ class TableTest : public QObject, public testing::ProgramFixture {
             QTest::keyClick(name, Qt::Key_Return);
         });
         if (said != nullptr)
-            answerNextDialog([said](QDialog& dialog) {
-                if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+            answerNextDialog([this, said](QDialog& dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                     *said << box->text();
+                    refusalShown = box->frameGeometry();
+                    refusalScreen = box->screen()->availableGeometry();
+                }
                 dialog.accept();
             });
         // Back from a dialog, as a window manager gives the keyboard back to the window under it.
@@ -707,6 +714,39 @@ private slots:
         openTable();
         QCOMPARE(guide->board().model().knownGood().names().size(), std::size_t{3});
         QCOMPARE(cell(rowOf(pin("IC503_7")), Column::KnownGood), QStringLiteral("3.6 V"));
+    }
+
+    // Eighty reports that cannot be read are refused in a message box that stays on the screen: the
+    // first five named, the rest counted.
+    void manyRefusedReportsKeepTheMessageOnTheScreen() {
+        QTemporaryDir folder;
+        QStringList notes;
+        for (int at = 0; at < 80; ++at) {
+            notes << folder.filePath(QStringLiteral("notes %1.csv").arg(at));
+            QFile file(notes.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("pin,value\r\n7,3.6\r\n");
+        }
+        openTable();
+        QStringList said;
+        chooseKnownGood(notes, &said);
+        QTRY_COMPARE(said.size(), 1);
+        const QStringList lines = said.first().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 7);
+        for (int at = 0; at < 5; ++at)
+            QVERIFY2(
+                lines[at].startsWith(QStringLiteral("%1 is not a Harnvik report").arg(isolated(notes[at]))),
+                qPrintable(lines[at]));
+        QCOMPARE(lines[5], QStringLiteral("\u2026 and 75 more"));
+        QCOMPARE(lines[6], QStringLiteral("The known-good boards compared with stay as they were."));
+        QVERIFY2(refusalShown.width() <= refusalScreen.width() &&
+                     refusalShown.height() <= refusalScreen.height(),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(refusalShown.width())
+                                .arg(refusalShown.height())
+                                .arg(refusalScreen.width())
+                                .arg(refusalScreen.height())));
+        QVERIFY(guide->board().model().knownGood().empty());
     }
 
     // The list remembered is held: one file named 600 times, by two routes and through a link, is
