@@ -167,9 +167,27 @@ Records splitRecords(std::string_view csv) {
 }
 
 // Why a file is no report before its lines are read: its size, a PDF, other line ends.
+// The byte-order marks another program may put first. A Harnvik report has none, and a file with
+// one is refused by its name rather than as one that lacks the header.
+struct ByteOrderMark {
+    std::string_view bytes;
+    std::string_view problem;
+};
+constexpr std::array<ByteOrderMark, 3> byteOrderMarks{{
+    {"\xEF\xBB\xBF", "it begins with a UTF-8 byte-order mark, which a Harnvik report does not have"},
+    {"\xFF\xFE",
+     "it begins with a UTF-16 byte-order mark: it is UTF-16 text, where a Harnvik report is UTF-8"},
+    {"\xFE\xFF",
+     "it begins with a UTF-16 byte-order mark: it is UTF-16 text, where a Harnvik report is UTF-8"},
+}};
+static_assert(byteOrderMarks.size() == 3);
+
 std::string problemOfTheWhole(std::string_view bytes) {
     if (bytes.size() > largestReportBytes)
         return "it is larger than " + std::to_string(largestReportBytes >> 20) + " MiB";
+    for (const ByteOrderMark& mark : byteOrderMarks)
+        if (bytes.starts_with(mark.bytes))
+            return std::string(mark.problem);
     if (bytes.starts_with("%PDF-"))
         return "it is a PDF, not a CSV report";
     if (bytes.find('\r') != std::string_view::npos && bytes.find('\n') == std::string_view::npos)

@@ -245,13 +245,15 @@ void BoardTableController::compareWithRemembered() {
     if (held.paths.isEmpty())
         return;
     KnownGoodRead read = readEach(reader_, held.paths);
+    const bool noneLeft = read.boards.empty();
     board_.setKnownGood(KnownGoodSet(std::move(read.boards)), std::move(read.files));
     QStringList words;
     if (held.cut)
         words << limitInWords() +
                      QStringLiteral(" The first %1 remembered are used.").arg(mostKnownGoodBoards);
     if (!read.problems.isEmpty())
-        words << refusedInWords(read) + QStringLiteral(" The other known-good boards are used.");
+        words << refusedInWords(read) + (noneLeft ? QStringLiteral(" No known-good boards are compared with.")
+                                                  : QStringLiteral(" The other known-good boards are used."));
     if (!words.isEmpty())
         say(words.join(QLatin1Char(' ')));
 }

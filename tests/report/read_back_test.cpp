@@ -309,6 +309,13 @@ private slots:
             << "its lines end in a single carriage return, where a Harnvik report's end in a carriage "
                "return and a line feed.";
         QTest::newRow("empty") << QByteArray() << "it is empty";
+        QTest::newRow("a UTF-8 byte-order mark")
+            << "\xEF\xBB\xBF" + csv
+            << "it begins with a UTF-8 byte-order mark, which a Harnvik report does not have.";
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE"
+                                              "c\0o\0m\0",
+                                              8)
+                                << "it begins with a UTF-16 byte-order mark: it is UTF-16 text";
         QTest::newRow("the header alone") << lines[0] + '\n' << "it lacks pin 1 of IC503";
         QTest::newRow("an unknown pin") << unknownPin << "a pin Harnvik does not know (line 2)";
         QTest::newRow("a pin of another component") << wrongComponent << "a pin Harnvik does not know";

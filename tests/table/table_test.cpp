@@ -805,6 +805,8 @@ private slots:
                                     "147 more.")
                          .arg(isolated(gone[0]), isolated(gone[1]), isolated(gone[2]))),
                  qPrintable(line->fullText().left(300)));
+        QVERIFY(
+            line->fullText().endsWith(QStringLiteral("147 more. No known-good boards are compared with.")));
         QTRY_VERIFY(line->text().endsWith(QChar(0x2026)));
         QCOMPARE(line->toolTip(), line->fullText());
         // Said in the open table, a longer text widens it no more.
