@@ -332,6 +332,52 @@ private slots:
         QCOMPARE(text.count(practice), 2 + 1); // two rows and the summary
     }
 
+    // Pasted from the CSV into a spreadsheet, a text is split into cells at each tab and line break:
+    // no cell but a reading's own may begin as a formula, and opening the CSV gives the text back.
+    void everyCellOfAPasteIsGuarded_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a formula after a tab") << "3.6\t=2"
+                                               << "3.6\t'=2";
+        QTest::newRow("one after each break") << "=1\t+2\n-3\r@4"
+                                              << "'=1\t'+2\n'-3\r'@4";
+        QTest::newRow("after a line end") << "x\r\n-5"
+                                          << "x\r\n'-5";
+        QTest::newRow("after two tabs") << "a\t\t=1"
+                                        << "a\t\t'=1";
+        QTest::newRow("a tab first") << "\t=1"
+                                     << "'\t'=1";
+        QTest::newRow("an apostrophe after a tab") << "x\t'y"
+                                                   << "x\t''y";
+        QTest::newRow("an apostrophe and a formula") << "x\t'=1"
+                                                     << "x\t''=1";
+        QTest::newRow("words after a tab") << "a\tb c"
+                                           << "a\tb c";
+        QTest::newRow("a reading") << "-0.5"
+                                   << "-0.5";
+    }
+
+    void everyCellOfAPasteIsGuarded() {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        const MeasurementPoint& point = measurementPoints[0];
+        guide->board().restore(point, text, {});
+        const QString path = folder.filePath(QStringLiteral("paste.csv"));
+        QCOMPARE(writeReport(actions->currentReport(), {path, ReportFormat::Csv}), QString());
+        QFile csv(path);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList row = parseCsv(QString::fromUtf8(csv.readAll())).at(1);
+        QCOMPARE(row.at(2), QLatin1StringView(point.field()));
+        QCOMPARE(row.at(5), written);
+        const QStringList cells = written.split(QRegularExpression(QStringLiteral("[\t\r\n]")));
+        for (qsizetype at = text == QStringLiteral("-0.5") ? 1 : 0; at < cells.size(); ++at)
+            QVERIFY2(!QRegularExpression(QStringLiteral("^[=+\\-@]")).match(cells[at]).hasMatch(),
+                     qPrintable(cells[at]));
+        guide->board().clear();
+        QCOMPARE(actions->openReportFile(path), QString());
+        QCOMPARE(guide->board().model().reading(point), text.toStdU16String());
+    }
+
     // The longest reference is shortened in the heading, where the date stays; the CSV keeps it whole.
     void aLongReferenceLeavesTheDateOnThePage() {
         const QString reference = QString(static_cast<qsizetype>(longestReference), u'R');
