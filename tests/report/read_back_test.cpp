@@ -420,7 +420,8 @@ private slots:
         };
         const std::u16string reading = filled(longestReading);
         const std::string meter = QString::fromStdU16String(filled(longestMeterName)).toStdString();
-        const std::u16string note = filled(longestNote);
+        // A note keeps no control character: U+0001 in one is a blank.
+        const std::u16string note = noteAsKept(filled(longestNote));
         constexpr std::int64_t takenAtMs = 1'797'237'727'120; // 2026-12-14
         BoardModel board;
         board.setReference(filled(longestReference));
@@ -441,7 +442,7 @@ private slots:
                         kind.kind == ReadingKind::DcVolts ? u"999999999999.999999" : u"9999999999.999999";
         good[0].reference = filled(longestReference);
         board.setKnownGood(KnownGoodSet(good), {});
-        QVERIFY(board.boardNote() == note); // nothing of it was a line break
+        QVERIFY(board.boardNote() == note);
         // The longest time, with an offset of its own: 23:59 west.
         const std::string csv = reportCsv(
             makeReport(board, "2026-12-14T10:42:07", [](std::int64_t) { return -(23 * 60 + 59) * 60; }));
