@@ -302,6 +302,9 @@ QString writeWhole(const QByteArray& bytes, const QString& path) {
     const auto problem = [&path](const QString& reason) {
         return QStringLiteral("The report could not be saved to %1: %2.").arg(isolated(path), reason);
     };
+    // As Open reads nothing but a regular file, Save replaces nothing else.
+    if (const QString refused = notARegularFile(path); !refused.isEmpty())
+        return problem(refused);
     // Unbuffered, every write reaches QSaveFile's own check: a buffered one that fails only when the
     // buffer is flushed on closing would not stop commit() from putting a cut-off file in place.
     QSaveFile file(path);

@@ -9,6 +9,7 @@
 #include "window/program.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace harnvik;
 using namespace harnvik::report;
@@ -418,6 +421,40 @@ private slots:
         QVERIFY(problem.startsWith(QStringLiteral("The report could not be saved to ") + isolated(path)));
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(QDir(folderPath).entryList({QStringLiteral("report*")}), QStringList());
+    }
+
+    // Save replaces nothing but a regular file, as Open reads nothing else: a named pipe, or a link to
+    // a device, stays as it was, and the refusal says what is there.
+    void aSaveReplacesNothingButAFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("named pipe") << "pipe.csv"
+                                    << "it is a named pipe (FIFO), not a file";
+        QTest::newRow("link to a device") << "null.pdf"
+                                          << "it is a device, not a file";
+        QTest::newRow("folder") << "folder.pdf"
+                                << "it is a folder, not a file";
+    }
+
+    void aSaveReplacesNothingButAFile() {
+        QFETCH(QString, name);
+        QFETCH(QString, said);
+        QTemporaryDir places;
+        const QString path = places.filePath(name);
+        QCOMPARE(::mkfifo(QFile::encodeName(places.filePath(QStringLiteral("pipe.csv"))).constData(), 0600),
+                 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), places.filePath(QStringLiteral("null.pdf"))));
+        QVERIFY(QDir(places.path()).mkdir(QStringLiteral("folder.pdf")));
+        const QFileInfo before(path);
+        const ReportTarget target = reportTarget(path, ReportFormat::Pdf);
+        QCOMPARE(writeReport(actions->currentReport(), target),
+                 QStringLiteral("The report could not be saved to %1: %2.").arg(isolated(path), said));
+        const QFileInfo after(path);
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isFile(), false);
+        QCOMPARE(QFileInfo(QStringLiteral("/dev/null")).isFile(), false);
+        QCOMPARE(QDir(places.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(),
+                 3);
     }
 
     void aTypedNameGetsTheFormatsSuffix_data() {
