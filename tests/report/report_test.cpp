@@ -254,6 +254,11 @@ private slots:
                  2); // two pages, heading repeated
         for (const PointGroup& group : pointGroups)
             QVERIFY2(text.contains(QLatin1StringView(group.designator)), group.designator.data());
+        // Each table's heading names its component once, of a frame shared with another too.
+        for (const char* heading : {"IC503 - ADPCM", "IC502 (Holethrew) ADPCM GEN", "IC303 Power Regulators",
+                                    "IC302 Power Regulators"})
+            QVERIFY2(text.contains(QLatin1StringView(heading)), heading);
+        QVERIFY(!text.contains(QStringLiteral("IC302, 303")));
         QVERIFY(text.contains(QStringLiteral("between 2.8 V and 4.3 V")));
         QVERIFY(text.contains(QStringLiteral("5,1 V")));
         QVERIFY(text.contains(QStringLiteral("out of range")));
