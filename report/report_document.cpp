@@ -121,7 +121,7 @@ public:
             component(table);
         ensureRoom(2 * rowHeight_);
         y_ += rowHeight_ * 0.5;
-        line(fromUtf8(summaryLine(report_)), pointFont(bodyPoints, true));
+        wrapped(fromUtf8(summaryLine(report_)), pointFont(bodyPoints, true));
         unpowered();
         notes();
         return painter_.end();
@@ -213,8 +213,8 @@ private:
     }
 
     // A text over as many lines as it needs, moved to the next page whole when it does not fit.
-    void wrapped(const QString& text) {
-        QTextLayout layout(text, pointFont(bodyPoints), &device_);
+    void wrapped(const QString& text, const QFont& font = pointFont(bodyPoints)) {
+        QTextLayout layout(text, font, &device_);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);

@@ -6,8 +6,8 @@
 #include "core/isolated.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "guide/pin_count.h"
 #include "table/board_table_window.h"
-#include "table/pin_count.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -7,9 +7,9 @@
 #include "core/text.h"
 #include "guide/known_good.h"
 #include "guide/limits.h"
+#include "guide/pin_count.h"
 #include "table/board_table_model.h"
 #include "table/frozen_columns_view.h"
-#include "table/pin_count.h"
 #include "table/placement.h"
 
 #include <QCheckBox>
@@ -338,7 +338,7 @@ void BoardTableWindow::showSort(int column, Qt::SortOrder order) {
 }
 
 void BoardTableWindow::showCount() {
-    count_->setText(pinCountInWords(countPins(board_.model())));
+    count_->setText(fromUtf8(pinCountInWords(countPins(board_.model()))));
 }
 
 void BoardTableWindow::boardNoteEdited(const QString& text) {

@@ -225,8 +225,17 @@ private slots:
         const QString pdf = folder.filePath(QStringLiteral("unpowered.pdf"));
         QCOMPARE(writeReport(actions->currentReport(), {pdf, ReportFormat::Pdf}), QString());
         QString text = pdfText(pdf);
+        // The summary counts the pins that differ from the known-good boards as the table does, and
+        // names them first.
+        const QString summary = QStringLiteral(
+            "45 pins: 2 differ (IC503 pin 1, IC503 pin 2), 4 in range, 5 out of range, 34 not measured");
+        QCOMPARE(QString::fromStdString(summaryLine(actions->currentReport())), summary);
+        QVERIFY2(QString(text)
+                     .remove(QRegularExpression(QStringLiteral("\\s")))
+                     .contains(QString(summary).remove(QRegularExpression(QStringLiteral("\\s")))),
+                 qPrintable(text.right(1500)));
         const qsizetype section = text.indexOf(QStringLiteral("Unpowered readings and known-good boards"));
-        QVERIFY2(section > text.indexOf(QStringLiteral("measured:")), qPrintable(text.right(1500)));
+        QVERIFY2(section > text.indexOf(QStringLiteral("45 pins:")), qPrintable(text.right(1500)));
         text = text.mid(section).remove(QRegularExpression(QStringLiteral("\\s")));
         for (const QString& said :
              {QStringLiteral("known good: 3 boards: SN 1, SN 2, SN 3"),
@@ -263,7 +272,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("5,1 V")));
         QVERIFY(text.contains(QStringLiteral("out of range")));
         QVERIFY(text.contains(QStringLiteral("7777777\u2026"))); // the longest reading, shortened
-        QVERIFY(text.contains(QStringLiteral("11 measured: 6 in range, 5 out of range; 34 not measured")));
+        QVERIFY(text.contains(QStringLiteral("45 pins: 6 in range, 5 out of range, 34 not measured")));
         QVERIFY(text.contains(QStringLiteral("Agilent Technologies 34405A")));
         QCOMPARE(text.count(QStringLiteral("typed")), 10);
         QVERIFY(text.contains(QStringLiteral("not a reading")));
@@ -318,7 +327,7 @@ private slots:
         field("IC507_1")->selectAll();
         QTest::keyClicks(field("IC507_1"), "3.9");
         const QString summary = QStringLiteral(
-            "13 measured, 2 from the practice meter: 8 in range, 5 out of range; 32 not measured");
+            "45 pins: 8 in range, 5 out of range, 32 not measured; 2 readings from the practice meter");
         QCOMPARE(QString::fromStdString(summaryLine(actions->currentReport())), summary);
 
         const QString csvPath = folder.filePath(QStringLiteral("practice.csv"));
@@ -412,7 +421,7 @@ private slots:
         paintReport(actions->currentReport(), printer);
         const QString text = pdfText(path);
         QVERIFY(text.contains(QStringLiteral("IC302")));
-        QVERIFY(text.contains(QStringLiteral("11 measured: 6 in range, 5 out of range; 34 not measured")));
+        QVERIFY(text.contains(QStringLiteral("45 pins: 6 in range, 5 out of range, 34 not measured")));
     }
 
     void aFailedSaveSaysWhyAndLeavesNothing() {
