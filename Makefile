@@ -94,6 +94,7 @@ bench: deps
 	@build/bench/guide_bench
 	@QT_QPA_PLATFORM=offscreen build/bench/window_bench
 	@QT_QPA_PLATFORM=offscreen build/bench/recovery_bench
+	@QT_QPA_PLATFORM=offscreen build/bench/known_good_start_bench
 	@bench/compare-startup build/bench/startup_probe
 	@build/bench/meter_bench
 	@QT_QPA_PLATFORM=offscreen build/bench/meter_flood 10000

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 
 namespace harnvik {
@@ -15,7 +16,34 @@ std::deque<std::function<void(QDialog&)>>& pendingAnswers() {
     return answers;
 }
 
+// The lines a message names before it counts the rest, and the longest line it shows whole.
+constexpr qsizetype linesNamed = 5;
+constexpr qsizetype longestLine = 300;
+
+QString cutInItsMiddle(const QString& line) {
+    if (line.size() <= longestLine)
+        return line;
+    const qsizetype kept = (longestLine - 1) / 2;
+    QString start = line.left(kept);
+    QString end = line.right(kept);
+    // Never half of an astral character.
+    if (start.back().isHighSurrogate())
+        start.chop(1);
+    if (end.front().isLowSurrogate())
+        end.remove(0, 1);
+    return start + QChar(0x2026) + end;
+}
+
 } // namespace
+
+QString firstFewLines(const QStringList& lines) {
+    QStringList shown;
+    for (qsizetype at = 0; at < std::min(lines.size(), linesNamed); ++at)
+        shown << cutInItsMiddle(lines[at]);
+    if (lines.size() > linesNamed)
+        shown << QStringLiteral("… and %1 more").arg(lines.size() - linesNamed);
+    return shown.join(QLatin1Char('\n'));
+}
 
 int execDialog(QDialog& dialog) {
     if (!pendingAnswers().empty()) {

@@ -17,6 +17,11 @@ int execDialog(QDialog& dialog);
 void answerNextDialog(std::function<void(QDialog&)> answer);
 
 // A message box through execDialog: the button clicked, or QMessageBox::NoButton.
+// Lines of the user's (files named, each file's problem) as a message box may list them and stay on
+// any screen: the first few, each cut in its middle beyond a few hundred characters, then how many
+// more there are ("… and 75 more").
+QString firstFewLines(const QStringList& lines);
+
 QMessageBox::StandardButton showMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                         const QString& text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,

@@ -43,8 +43,8 @@ struct RecoveredKnownGood {
     std::vector<KnownGoodBoard> boards;
     bool operator==(const RecoveredKnownGood&) const = default;
 };
-// What a file holds of them at most: boards and files, each file's path and board's file name.
-inline constexpr std::size_t mostKnownGoodBoards = 200;
+// What a file holds of them at most: as many boards and files as are compared with
+// (mostKnownGoodBoards), each file's path and board's file name this long.
 inline constexpr std::size_t longestKnownGoodPath = 4096;
 // The longest exact value kept of a known-good reading: "-1000000000000.0000005".
 inline constexpr std::size_t longestKnownGoodValue = 40;

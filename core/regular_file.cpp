@@ -49,6 +49,18 @@ bool isRegularFile(const QString& path) {
 #endif
 }
 
+QString notARegularFile(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return {};
+    return kindInWords(status.st_mode);
+#else
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile() ? QString() : QStringLiteral("it is not a regular file");
+#endif
+}
+
 FileRead readRegularFile(const QString& path, qint64 largest) {
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);

@@ -22,6 +22,12 @@ FileRead readRegularFile(const QString& path, qint64 largest);
 // Whether the path is, after following links, a regular file; nothing is opened.
 bool isRegularFile(const QString& path);
 
+// Why a file may not be written in the path's place, in words ("it is a named pipe (FIFO), not a
+// file"): after following links, it is there and is not a regular file. Empty for a regular file
+// and for nothing there yet. Writing a new file in the place of a pipe or a device would replace it
+// (a link to one leads there).
+QString notARegularFile(const QString& path);
+
 // Flushes the folder's own entry for a file just renamed or linked into it, so that a power cut
 // cannot take the new name back. Returns the reason in words when it failed.
 QString syncFolderOf(const QString& path);

@@ -34,6 +34,11 @@ bool isLineBreak(char16_t unit) {
            unit == 0x2028 || unit == 0x2029;
 }
 
+// C0, DEL and C1: no font draws them, and a printed report shows each as a box.
+bool isControl(char16_t unit) {
+    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
+}
+
 std::string_view sourceOf(std::u16string_view text, std::string_view meter) {
     if (text.empty())
         return {};
@@ -59,7 +64,7 @@ std::u16string noteAsKept(std::u16string_view text) {
     for (std::size_t at = 0; at < text.size() && note.size() <= longestNote; ++at) {
         if (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n')
             continue; // CR LF is one break
-        note += isLineBreak(text[at]) ? u' ' : text[at];
+        note += isLineBreak(text[at]) || isControl(text[at]) ? u' ' : text[at];
     }
     return heldTo(std::move(note), longestNote);
 }

@@ -37,8 +37,9 @@ struct PinEntry {
     UnpoweredReading* unpowered(ReadingKind kind);
 };
 
-// A note as kept: every line break (CR, LF, their pair, and the other Unicode line and paragraph
-// ends) becomes one blank, then the text is held to the note's limit, cut between characters.
+// A note as kept: printable, on one line. Every line break (CR, LF, their pair, and the other Unicode
+// line and paragraph ends) and every other control character (a tab, an escape, C1) becomes one
+// blank, then the text is held to the note's limit, cut between characters.
 std::u16string noteAsKept(std::u16string_view text);
 
 // The whole board in one piece, as a report or a recovery file keeps it: every pin's reading with its

@@ -20,12 +20,12 @@ bool ranksBelow(const KindValue& a, const KindValue& b) {
     return a.halfMicros < b.halfMicros;
 }
 
-std::u16string nameOf(const KnownGoodBoard& board) {
+std::u16string nameOf(const KnownGoodValues& board) {
     return board.reference.empty() ? board.fileName : board.reference;
 }
 
 // The boards that count: of a reference given twice, the newest report.
-std::vector<const KnownGoodBoard*> boardsThatCount(std::span<const KnownGoodBoard> boards) {
+std::vector<KnownGoodValues> boardsThatCount(std::vector<KnownGoodValues> boards) {
     std::map<std::u16string, std::size_t> newestOf;
     for (std::size_t i = 0; i < boards.size(); ++i) {
         if (boards[i].reference.empty())
@@ -34,10 +34,10 @@ std::vector<const KnownGoodBoard*> boardsThatCount(std::span<const KnownGoodBoar
         if (!added && boards[i].savedAtMs >= boards[at->second].savedAtMs)
             at->second = i;
     }
-    std::vector<const KnownGoodBoard*> counted;
+    std::vector<KnownGoodValues> counted;
     for (std::size_t i = 0; i < boards.size(); ++i)
         if (boards[i].reference.empty() || newestOf.at(boards[i].reference) == i)
-            counted.push_back(&boards[i]);
+            counted.push_back(std::move(boards[i]));
     return counted;
 }
 
@@ -94,38 +94,66 @@ Comparison compare(ReadingKind kind, const KindValue& reading, const KindValue& 
     return comparison;
 }
 
+KnownGoodValues valuesOf(const KnownGoodBoard& board) {
+    KnownGoodValues values;
+    values.reference = board.reference;
+    values.fileName = board.fileName;
+    values.savedAtMs = board.savedAtMs;
+    for (const MeasurementPoint& point : measurementPoints)
+        for (const ReadingKindRow& row : readingKinds)
+            values.values[point.index()][static_cast<std::size_t>(row.kind)] =
+                parseKindReading(row.kind, board.text(point, row.kind));
+    return values;
+}
+
 KnownGoodSet::KnownGoodSet(std::span<const KnownGoodBoard> boards) {
-    const std::vector<const KnownGoodBoard*> counted = boardsThatCount(boards);
+    std::vector<KnownGoodValues> values;
+    values.reserve(boards.size());
+    for (const KnownGoodBoard& board : boards)
+        values.push_back(valuesOf(board));
+    *this = KnownGoodSet(std::move(values));
+}
+
+KnownGoodSet::KnownGoodSet(std::vector<KnownGoodValues> boards)
+    : boards_(boardsThatCount(std::move(boards))) {
     std::vector<KindValue> values;
-    values.reserve(counted.size());
+    values.reserve(boards_.size());
     for (const MeasurementPoint& point : measurementPoints) {
         for (const ReadingKindRow& row : readingKinds) {
             values.clear();
-            for (const KnownGoodBoard* board : counted)
-                if (const std::optional<KindValue> value =
-                        parseKindReading(row.kind, board->text(point, row.kind)))
+            for (const KnownGoodValues& board : boards_)
+                if (const std::optional<KindValue>& value = board.value(point, row.kind))
                     values.push_back(*value);
             if (!values.empty())
                 values_[point.index()][static_cast<std::size_t>(row.kind)] = valueOf(values);
         }
     }
-    for (const KnownGoodBoard* board : counted) {
-        KnownGoodBoard& kept = boards_.emplace_back();
-        kept.reference = board->reference;
-        kept.fileName = board->fileName;
-        kept.savedAtMs = board->savedAtMs;
-        for (const MeasurementPoint& point : measurementPoints)
-            for (const ReadingKindRow& row : readingKinds)
-                if (const std::optional<KindValue> value =
-                        parseKindReading(row.kind, board->text(point, row.kind)))
-                    kept.text(point, row.kind) = exactText(*value);
-        names_.push_back(nameOf(*board));
-        for (const MeasurementPoint& point : measurementPoints)
-            if (verdictOf(point, board->text(point, ReadingKind::DcVolts)) == Verdict::OutOfRange)
+    for (const KnownGoodValues& board : boards_) {
+        names_.push_back(nameOf(board));
+        for (const MeasurementPoint& point : measurementPoints) {
+            const std::optional<KindValue>& dc = board.value(point, ReadingKind::DcVolts);
+            if (dc && verdictOf(point, exactText(*dc)) == Verdict::OutOfRange)
                 warnings_.push_back(utf8Of(names_.back()) + " reads " +
                                     std::string(point.group().designator) + " pin " +
                                     std::to_string(point.pin) + " out of range");
+        }
     }
+}
+
+std::vector<KnownGoodBoard> KnownGoodSet::boards() const {
+    std::vector<KnownGoodBoard> boards;
+    boards.reserve(boards_.size());
+    for (const KnownGoodValues& values : boards_) {
+        KnownGoodBoard& board = boards.emplace_back();
+        board.reference = values.reference;
+        board.fileName = values.fileName;
+        board.savedAtMs = values.savedAtMs;
+        for (const MeasurementPoint& point : measurementPoints)
+            for (const ReadingKindRow& row : readingKinds)
+                if (const std::optional<KindValue>& value = values.value(point, row.kind))
+                    board.text(point, row.kind) = exactText(*value);
+    }
+    return boards;
 }
 
 std::string comparisonInWords(ReadingKind kind, const KnownGoodValue& knownGood, const KindValue& reading) {
@@ -166,13 +194,15 @@ std::string spreadInWords(ReadingKind kind, const Spread& spread) {
     return differenceInWords(kind, spread.halfMicros);
 }
 
-std::string knownGoodSetInWords(const KnownGoodSet& set) {
+std::string knownGoodSetInWords(const KnownGoodSet& set, std::size_t named) {
     if (set.empty())
         return "known good: none";
-    std::string words = "known good: " + std::to_string(set.names().size()) +
-                        (set.names().size() == 1 ? " board: " : " boards: ");
-    for (std::size_t i = 0; i < set.names().size(); ++i)
+    const std::size_t boards = set.names().size();
+    std::string words = "known good: " + std::to_string(boards) + (boards == 1 ? " board: " : " boards: ");
+    for (std::size_t i = 0; i < std::min(boards, named); ++i)
         words += (i == 0 ? "" : ", ") + utf8Of(set.names()[i]);
+    if (boards > named)
+        words += " and " + std::to_string(boards - named) + " more";
     return words;
 }
 

@@ -32,6 +32,24 @@ struct KnownGoodBoard {
     friend bool operator==(const KnownGoodBoard&, const KnownGoodBoard&) = default;
 };
 
+// The most known-good boards compared with at once: the reports chosen, those remembered for the
+// next start, and what a recovery file keeps.
+inline constexpr std::size_t mostKnownGoodBoards = 200;
+
+// A known-good board as the comparison needs it: per pin and kind the value its text reads as, none
+// where the text is no reading of the kind. A board's texts may be megabytes; this is a few kB.
+struct KnownGoodValues {
+    std::u16string reference;
+    std::u16string fileName;
+    std::int64_t savedAtMs = 0;
+    std::array<std::array<std::optional<KindValue>, readingKinds.size()>, measurementPoints.size()> values{};
+
+    const std::optional<KindValue>& value(const MeasurementPoint& point, ReadingKind kind) const {
+        return values[point.index()][static_cast<std::size_t>(kind)];
+    }
+};
+KnownGoodValues valuesOf(const KnownGoodBoard& board);
+
 // The boards' values of a pin and kind: the largest less the smallest; or, when some are open and
 // some not, from the smallest to open; or all open.
 struct Spread {
@@ -73,6 +91,7 @@ class KnownGoodSet {
 public:
     KnownGoodSet() = default;
     explicit KnownGoodSet(std::span<const KnownGoodBoard> boards);
+    explicit KnownGoodSet(std::vector<KnownGoodValues> boards);
 
     const std::optional<KnownGoodValue>& value(const MeasurementPoint& point, ReadingKind kind) const {
         return values_[point.index()][static_cast<std::size_t>(kind)];
@@ -84,14 +103,14 @@ public:
     bool empty() const { return names_.empty(); }
     // The boards used, each text reduced to exactText of its value (empty where it was no reading):
     // the set made of them is this set, so that it can be kept without the reports it came from.
-    const std::vector<KnownGoodBoard>& boards() const { return boards_; }
+    std::vector<KnownGoodBoard> boards() const;
 
 private:
     std::array<std::array<std::optional<KnownGoodValue>, readingKinds.size()>, measurementPoints.size()>
         values_{};
     std::vector<std::u16string> names_;
     std::vector<std::string> warnings_;
-    std::vector<KnownGoodBoard> boards_;
+    std::vector<KnownGoodValues> boards_;
 };
 
 inline constexpr std::string_view differsMarker = "differs from the known-good boards";
@@ -107,7 +126,8 @@ std::string comparisonInWords(const KnownGoodSet& set, const MeasurementPoint& p
 std::string percentInWords(double percent);
 // "0.02 V", "from 1.2 kΩ to OL (open)", "all OL (open)".
 std::string spreadInWords(ReadingKind kind, const Spread& spread);
-// "known good: 3 boards: SN 12, SN 40, SN 77"; "known good: none".
-std::string knownGoodSetInWords(const KnownGoodSet& set);
+// "known good: 3 boards: SN 12, SN 40, SN 77"; "known good: none". Beyond `named` boards, the rest
+// are counted: "known good: 200 boards: SN 1, SN 2 and 198 more".
+std::string knownGoodSetInWords(const KnownGoodSet& set, std::size_t named = mostKnownGoodBoards);
 
 } // namespace harnvik

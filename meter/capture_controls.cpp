@@ -1,11 +1,11 @@
 #include "meter/capture_controls.h"
 
+#include "core/fitted_label.h"
 #include "core/guide.h"
 #include "core/settings.h"
 #include "meter/capture_flow.h"
 #include "meter/capture_key.h"
 #include "meter/capture_tones.h"
-#include "meter/fitted_label.h"
 
 #include <QAction>
 #include <QCheckBox>

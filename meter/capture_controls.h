@@ -14,6 +14,7 @@ class QWidget;
 
 namespace harnvik {
 class Board;
+class FittedLabel;
 class Guide;
 } // namespace harnvik
 
@@ -21,7 +22,6 @@ namespace harnvik::meter {
 
 class CaptureFlow;
 class CaptureTones;
-class FittedLabel;
 class MeterSession;
 
 // The meter window's capture controls: Capture, Sound with its tones, hands-free capture and the

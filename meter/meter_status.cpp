@@ -2,12 +2,12 @@
 
 #include "core/board.h"
 #include "core/colours.h"
+#include "core/fitted_label.h"
 #include "core/text.h"
 #include "guide/board_model.h"
 #include "guide/known_good.h"
 #include "guide/reading_check.h"
 #include "meter/capture.h"
-#include "meter/fitted_label.h"
 #include "meter/meter_session.h"
 
 #include <optional>

@@ -7,11 +7,11 @@
 
 namespace harnvik {
 class Board;
+class FittedLabel;
 } // namespace harnvik
 
 namespace harnvik::meter {
 
-class FittedLabel;
 class MeterSession;
 
 // What the meter window tells: the meter and its connection, the reading and its age, the

@@ -1,12 +1,12 @@
 #include "meter/meter_window.h"
 
 #include "core/board.h"
+#include "core/fitted_label.h"
 #include "core/guide.h"
 #include "core/settings.h"
 #include "meter/capture_controls.h"
 #include "meter/capture_key.h"
 #include "meter/device_chooser.h"
-#include "meter/fitted_label.h"
 #include "meter/meter_session.h"
 #include "meter/meter_status.h"
 #include "meter/practice_meter.h"

@@ -49,14 +49,9 @@ ReportRow rowOf(const BoardModel& board, const MeasurementPoint& point, const Ut
     return row;
 }
 
-// The row in the report's summary: by its colour, and whether the practice meter made it up.
-void count(const ReportRow& row, Report& report) {
-    const ReadingStatus status = statusOf(row.verdict);
-    ++(status == ReadingStatus::Blank     ? report.notMeasured
-       : status == ReadingStatus::InRange ? report.inRange
-                                          : report.outOfRange);
-    if (status != ReadingStatus::Blank && row.source == practiceMeterSource)
-        ++report.fromPracticeMeter;
+// Whether the practice meter made the row's reading up.
+bool fromPracticeMeter(const ReportRow& row) {
+    return statusOf(row.verdict) != ReadingStatus::Blank && row.source == practiceMeterSource;
 }
 
 } // namespace
@@ -94,6 +89,7 @@ Report makeReport(const BoardModel& board, std::string dateTime, const UtcOffset
     report.dateTime = std::move(dateTime);
     report.boardNote = board.boardNote();
     report.knownGoodBoards = static_cast<int>(board.knownGood().names().size());
+    report.count = countPins(board);
     if (!board.knownGood().empty())
         report.knownGoodInWords = knownGoodSetInWords(board.knownGood());
     // In the order of the window's frames, which hold the groups in this order.
@@ -101,7 +97,8 @@ Report makeReport(const BoardModel& board, std::string dateTime, const UtcOffset
         ComponentTable table{&group, {}};
         for (const MeasurementPoint& point : pointsOf(group)) {
             table.rows.push_back(rowOf(board, point, utcOffsetAt));
-            count(table.rows.back(), report);
+            if (fromPracticeMeter(table.rows.back()))
+                ++report.fromPracticeMeter;
         }
         report.components.push_back(std::move(table));
     }
@@ -110,12 +107,11 @@ Report makeReport(const BoardModel& board, std::string dateTime, const UtcOffset
 
 std::string summaryLine(const Report& report) {
     const std::string practice =
-        report.fromPracticeMeter == 0
-            ? std::string()
-            : ", " + std::to_string(report.fromPracticeMeter) + " from the practice meter";
-    return std::to_string(report.inRange + report.outOfRange) + " measured" + practice + ": " +
-           std::to_string(report.inRange) + " in range, " + std::to_string(report.outOfRange) +
-           " out of range; " + std::to_string(report.notMeasured) + " not measured";
+        report.fromPracticeMeter == 0 ? std::string()
+        : report.fromPracticeMeter == 1
+            ? "; 1 reading from the practice meter"
+            : "; " + std::to_string(report.fromPracticeMeter) + " readings from the practice meter";
+    return pinCountInWords(report.count) + practice;
 }
 
 std::string fileNameSafe(std::u16string_view reference) {

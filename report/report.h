@@ -2,6 +2,7 @@
 
 #include "guide/board_model.h"
 #include "guide/measurement_table.h"
+#include "guide/pin_count.h"
 #include "guide/reading_check.h"
 
 #include <array>
@@ -46,9 +47,7 @@ struct Report {
     std::string dateTime;     // local, ISO 8601
     std::u16string boardNote;
     std::vector<ComponentTable> components;
-    int inRange = 0;
-    int outOfRange = 0; // not a reading counts here too, as its colour says
-    int notMeasured = 0;
+    PinCount count;               // as the board table counts the pins: those that differ named first
     int fromPracticeMeter = 0;    // of those measured: readings the practice meter made up
     int knownGoodBoards = 0;      // the known-good boards compared with; 0: none chosen
     std::string knownGoodInWords; // "known good: 3 boards: SN 12, SN 40, SN 77"; empty with none
@@ -70,8 +69,10 @@ std::string plainValue(const KindValue& value);
 // this reads 0.42 V lower, differs from the known-good boards | diode: …"; empty without any.
 std::string comparisonsInOneLine(const ReportRow& row);
 
-// "44 measured: 40 in range, 4 out of range; 1 not measured"; with readings of the practice meter,
-// "44 measured, 12 from the practice meter: 40 in range, …", which no one may take for measurements.
+// The pins counted as the board table counts them, those that differ from the known-good boards
+// first and named: "45 pins: 1 differs (IC503 pin 7), 26 in range, 5 out of range, 13 not measured";
+// with readings of the practice meter, "…; 12 readings from the practice meter", which no one may
+// take for measurements.
 std::string summaryLine(const Report& report);
 
 // A reference made safe for a file name: letters, digits, '-', '_' and '.' stay, anything else

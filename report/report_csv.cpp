@@ -16,13 +16,46 @@ bool startsLikeAFormula(std::u16string_view text) {
                              text.front() == u'@' || text.front() == u'\t' || text.front() == u'\r');
 }
 
+// A tab, a carriage return or a line feed: pasted into a spreadsheet, a text is split into cells
+// there, and each cell after one is read as if it began the text.
+bool isCellBreak(char16_t c) {
+    return c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// What the writer guards in a cell after a break: what a spreadsheet takes for a formula, and an
+// apostrophe of its own, so that reading back takes off exactly the ones put in.
+bool guardedAfterABreak(std::u16string_view rest) {
+    return !rest.empty() && (rest.front() == u'=' || rest.front() == u'+' || rest.front() == u'-' ||
+                             rest.front() == u'@' || rest.front() == u'\'');
+}
+
 // A text for the CSV: an apostrophe before what a spreadsheet would take for a formula, and before
-// an apostrophe of its own, so that reading back takes exactly one off.
+// an apostrophe of its own, so that reading back takes exactly one off; the same after each tab or
+// line break, where a paste starts another cell. A reading of its kind at the start gets none.
 std::string protectedText(std::u16string_view text, bool isReading) {
-    std::string utf8 = utf8Of(text);
+    std::u16string guarded;
+    guarded.reserve(text.size() + 1);
     if ((!isReading && startsLikeAFormula(text)) || text.starts_with(u'\''))
-        utf8.insert(0, 1, '\'');
-    return utf8;
+        guarded += u'\'';
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        guarded += text[at];
+        if (isCellBreak(text[at]) && guardedAfterABreak(text.substr(at + 1)))
+            guarded += u'\'';
+    }
+    return utf8Of(guarded);
+}
+
+// The apostrophes the writer of today put after a break: one before a text that it guards.
+void takeOffGuardsAfterBreaks(std::u16string& text) {
+    std::u16string kept;
+    kept.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        kept += text[at];
+        const std::u16string_view rest = std::u16string_view(text).substr(at + 1);
+        if (isCellBreak(text[at]) && rest.starts_with(u'\'') && guardedAfterABreak(rest.substr(1)))
+            ++at;
+    }
+    text = std::move(kept);
 }
 
 // A source as the row holds it, UTF-8 from a meter; what is none becomes one U+FFFD.
@@ -38,8 +71,11 @@ bool endsInMillivolts(std::u16string_view text) {
 }
 
 // The second and later versions take exactly one apostrophe off any text. The first put one only
-// before a non-reading that looked like a formula, and knew readings in volts alone.
+// before a non-reading that looked like a formula, and knew readings in volts alone. The fourth
+// guards what follows a tab or a line break too.
 void takeOffProtection(int version, std::u16string& text) {
+    if (version >= 4)
+        takeOffGuardsAfterBreaks(text);
     if (!text.starts_with(u'\''))
         return;
     const std::u16string_view rest = std::u16string_view(text).substr(1);
@@ -167,9 +203,27 @@ Records splitRecords(std::string_view csv) {
 }
 
 // Why a file is no report before its lines are read: its size, a PDF, other line ends.
+// The byte-order marks another program may put first. A Harnvik report has none, and a file with
+// one is refused by its name rather than as one that lacks the header.
+struct ByteOrderMark {
+    std::string_view bytes;
+    std::string_view problem;
+};
+constexpr std::array<ByteOrderMark, 3> byteOrderMarks{{
+    {"\xEF\xBB\xBF", "it begins with a UTF-8 byte-order mark, which a Harnvik report does not have"},
+    {"\xFF\xFE",
+     "it begins with a UTF-16 byte-order mark: it is UTF-16 text, where a Harnvik report is UTF-8"},
+    {"\xFE\xFF",
+     "it begins with a UTF-16 byte-order mark: it is UTF-16 text, where a Harnvik report is UTF-8"},
+}};
+static_assert(byteOrderMarks.size() == 3);
+
 std::string problemOfTheWhole(std::string_view bytes) {
     if (bytes.size() > largestReportBytes)
         return "it is larger than " + std::to_string(largestReportBytes >> 20) + " MiB";
+    for (const ByteOrderMark& mark : byteOrderMarks)
+        if (bytes.starts_with(mark.bytes))
+            return std::string(mark.problem);
     if (bytes.starts_with("%PDF-"))
         return "it is a PDF, not a CSV report";
     if (bytes.find('\r') != std::string_view::npos && bytes.find('\n') == std::string_view::npos)

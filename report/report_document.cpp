@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -61,6 +62,36 @@ QString printable(const std::u16string& text, qsizetype longest = longestCellTex
     return shown;
 }
 
+// A word of a caption that names a component: a designator ("IC302") or the number of one after it
+// ("303"), with the comma of a list.
+bool namesAComponent(QString word) {
+    if (word.endsWith(u','))
+        word.chop(1);
+    qsizetype letters = 0;
+    while (letters < word.size() && word[letters].isUpper())
+        ++letters;
+    return letters < word.size() &&
+           std::all_of(word.cbegin() + letters, word.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+// A table's heading names its component once: the frame's caption where it is the component's own
+// and begins with it; else the component, and of a caption naming others too, the words after those
+// names ("IC303 Power Regulators" of the frame "IC302, 303 Power Regulators").
+QString headingOf(const PointGroup& group) {
+    const QString designator = latin1(group.designator);
+    const QString caption = latin1(group.frameCaption);
+    const bool shared =
+        std::count_if(pointGroups.begin(), pointGroups.end(),
+                      [&group](const PointGroup& other) { return other.frame == group.frame; }) > 1;
+    if (!shared)
+        return caption.startsWith(designator) ? caption : designator + QStringLiteral(" (") + caption + u')';
+    QStringList words = caption.split(u' ', Qt::SkipEmptyParts);
+    qsizetype named = 0;
+    while (named < words.size() && namesAComponent(words[named]))
+        ++named;
+    return (QStringList{designator} + words.mid(named)).join(u' ');
+}
+
 QFont pointFont(qreal points, bool bold = false) {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSizeF(points);
@@ -90,7 +121,7 @@ public:
             component(table);
         ensureRoom(2 * rowHeight_);
         y_ += rowHeight_ * 0.5;
-        line(fromUtf8(summaryLine(report_)), pointFont(bodyPoints, true));
+        wrapped(fromUtf8(summaryLine(report_)), pointFont(bodyPoints, true));
         unpowered();
         notes();
         return painter_.end();
@@ -182,8 +213,8 @@ private:
     }
 
     // A text over as many lines as it needs, moved to the next page whole when it does not fit.
-    void wrapped(const QString& text) {
-        QTextLayout layout(text, pointFont(bodyPoints), &device_);
+    void wrapped(const QString& text, const QFont& font = pointFont(bodyPoints)) {
+        QTextLayout layout(text, font, &device_);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -210,10 +241,7 @@ private:
     void component(const ComponentTable& table) {
         // A table is never split: it moves to the next page whole.
         ensureRoom(rowHeight_ * (static_cast<qreal>(table.rows.size()) + 3));
-        const QString designator = latin1(table.group->designator);
-        const QString caption = latin1(table.group->frameCaption);
-        line(caption.startsWith(designator) ? caption : designator + QStringLiteral(" (") + caption + u')',
-             pointFont(captionPoints, true));
+        line(headingOf(*table.group), pointFont(captionPoints, true));
         std::array<QString, columns.size()> headings;
         for (std::size_t i = 0; i < columns.size(); ++i)
             headings[i] = latin1(columns[i].heading);
@@ -302,6 +330,9 @@ QString writeWhole(const QByteArray& bytes, const QString& path) {
     const auto problem = [&path](const QString& reason) {
         return QStringLiteral("The report could not be saved to %1: %2.").arg(isolated(path), reason);
     };
+    // As Open reads nothing but a regular file, Save replaces nothing else.
+    if (const QString refused = notARegularFile(path); !refused.isEmpty())
+        return problem(refused);
     // Unbuffered, every write reaches QSaveFile's own check: a buffered one that fails only when the
     // buffer is flushed on closing would not stop commit() from putting a cut-off file in place.
     QSaveFile file(path);

@@ -3,16 +3,19 @@
 #include "core/board.h"
 #include "core/dialogs.h"
 #include "core/guide.h"
+#include "core/isolated.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "guide/pin_count.h"
 #include "table/board_table_window.h"
-#include "table/pin_count.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -43,22 +46,76 @@ constexpr std::array<ActionRow, 5> actionRows{{
 }};
 static_assert(actionRows.size() == 5);
 
-struct KnownGoodRead {
-    std::vector<KnownGoodBoard> boards;
-    std::vector<std::u16string> files;
-    QStringList problems; // one per file refused
+// The reports to read, each file once: paths that lead to one file (by another folder, through a
+// link) count once, by the file's canonical path; a path that leads nowhere is kept, to be said
+// missing. At most mostKnownGoodBoards; `cut` when more were given.
+struct HeldFiles {
+    QStringList paths;
+    bool cut = false;
 };
 
+HeldFiles heldFiles(const QStringList& given) {
+    HeldFiles held;
+    QSet<QString> seen;
+    for (const QString& path : given) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        const QString file = canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+        if (seen.contains(file))
+            continue;
+        if (static_cast<std::size_t>(held.paths.size()) == mostKnownGoodBoards) {
+            held.cut = true;
+            break;
+        }
+        seen.insert(file);
+        held.paths << path;
+    }
+    return held;
+}
+
+// The boards named when a choice is said in the status line; the rest are counted.
+constexpr std::size_t boardsNamedInStatus = 10;
+
+QString limitInWords() {
+    return QStringLiteral("At most %1 known-good reports are compared with.").arg(mostKnownGoodBoards);
+}
+
+struct KnownGoodRead {
+    std::vector<KnownGoodValues> boards;
+    std::vector<std::u16string> files;
+    QStringList problems; // one per file refused
+    QStringList refused;
+};
+
+// The reports remembered that cannot be read, for the status line: one said whole with its reason,
+// more counted, the first few named.
+QString refusedInWords(const KnownGoodRead& read) {
+    constexpr qsizetype named = 3;
+    if (read.refused.size() == 1)
+        return read.problems.first();
+    QStringList names;
+    for (qsizetype at = 0; at < std::min(read.refused.size(), named); ++at)
+        names << isolated(read.refused[at]);
+    QString words = QStringLiteral("%1 known-good reports cannot be read: ").arg(read.refused.size()) +
+                    names.join(QStringLiteral(", "));
+    if (read.refused.size() > named)
+        words += QStringLiteral(" and %1 more").arg(read.refused.size() - named);
+    return words + QLatin1Char('.');
+}
+
+// Each report is kept as the values the comparison needs as soon as it is read: only one report's
+// texts are held at a time.
 KnownGoodRead readEach(const KnownGoodReader& reader, const QStringList& paths) {
     KnownGoodRead read;
     for (const QString& path : paths) {
         QString problem;
-        std::optional<KnownGoodBoard> board = reader ? reader(path, problem) : std::nullopt;
+        const std::optional<KnownGoodBoard> board = reader ? reader(path, problem) : std::nullopt;
         if (!board) {
             read.problems << problem;
+            read.refused << path;
             continue;
         }
-        read.boards.push_back(std::move(*board));
+        read.boards.push_back(valuesOf(*board));
         read.files.push_back(path.toStdU16String());
     }
     return read;
@@ -158,29 +215,47 @@ void BoardTableController::chooseKnownGood() {
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    QStringList paths;
+    QStringList chosen;
     for (const QString& path : dialog.selectedFiles())
-        paths << QFileInfo(path).absoluteFilePath();
+        chosen << QFileInfo(path).absoluteFilePath();
+    // A file chosen twice, or by a link to it as well, is one board.
+    const HeldFiles held = heldFiles(chosen);
+    if (held.cut) {
+        showMessage(
+            parent, QMessageBox::Critical, QStringLiteral("Compare with known-good boards"),
+            limitInWords() +
+                QStringLiteral(" More were chosen; the known-good boards compared with stay as they were."));
+        return;
+    }
+    const QStringList& paths = held.paths;
     KnownGoodRead read = readEach(reader_, paths);
     if (!read.problems.isEmpty()) {
         showMessage(parent, QMessageBox::Critical, QStringLiteral("Compare with known-good boards"),
-                    read.problems.join(QLatin1Char('\n')) +
+                    firstFewLines(read.problems) +
                         QStringLiteral("\nThe known-good boards compared with stay as they were."));
         return;
     }
-    board_.setKnownGood(KnownGoodSet(read.boards), std::move(read.files));
+    board_.setKnownGood(KnownGoodSet(std::move(read.boards)), std::move(read.files));
     Settings::setKnownGoodFiles(paths);
-    say(fromUtf8(knownGoodSetInWords(board_.model().knownGood())) + QLatin1Char('.'));
+    say(fromUtf8(knownGoodSetInWords(board_.model().knownGood(), boardsNamedInStatus)) + QLatin1Char('.'));
 }
 
 void BoardTableController::compareWithRemembered() {
-    const QStringList paths = Settings::knownGoodFiles();
-    if (paths.isEmpty())
+    const HeldFiles held = heldFiles(Settings::knownGoodFiles());
+    if (held.paths.isEmpty())
         return;
-    KnownGoodRead read = readEach(reader_, paths);
-    board_.setKnownGood(KnownGoodSet(read.boards), std::move(read.files));
+    KnownGoodRead read = readEach(reader_, held.paths);
+    const bool noneLeft = read.boards.empty();
+    board_.setKnownGood(KnownGoodSet(std::move(read.boards)), std::move(read.files));
+    QStringList words;
+    if (held.cut)
+        words << limitInWords() +
+                     QStringLiteral(" The first %1 remembered are used.").arg(mostKnownGoodBoards);
     if (!read.problems.isEmpty())
-        say(read.problems.join(QLatin1Char(' ')) + QStringLiteral(" The other known-good boards are used."));
+        words << refusedInWords(read) + (noneLeft ? QStringLiteral(" No known-good boards are compared with.")
+                                                  : QStringLiteral(" The other known-good boards are used."));
+    if (!words.isEmpty())
+        say(words.join(QLatin1Char(' ')));
 }
 
 } // namespace harnvik::table

@@ -1,14 +1,15 @@
 #include "table/board_table_window.h"
 
 #include "core/board.h"
+#include "core/fitted_label.h"
 #include "core/guide.h"
 #include "core/keys.h"
 #include "core/text.h"
 #include "guide/known_good.h"
 #include "guide/limits.h"
+#include "guide/pin_count.h"
 #include "table/board_table_model.h"
 #include "table/frozen_columns_view.h"
-#include "table/pin_count.h"
 #include "table/placement.h"
 
 #include <QCheckBox>
@@ -51,9 +52,15 @@ private:
 };
 
 constexpr int smallestRows = 6;
-// The known-good boards' warnings shown above the table; the rest are counted, and in its tooltip.
+// The known-good boards' warnings shown above the table; the rest are counted, and the first
+// warningsInTooltip in its tooltip.
 constexpr std::size_t warningsShown = 4;
+constexpr std::size_t warningsInTooltip = 40;
+// The line of the boards compared with: the first few named, the rest counted, on one line.
+constexpr std::size_t boardsNamed = 10;
+constexpr int knownGoodLines = 1;
 constexpr int smallestWidthInCharacters = 60;
+constexpr int statusLines = 1;
 
 } // namespace
 
@@ -89,11 +96,14 @@ void BoardTableWindow::buildControls() {
     auto* noteLabel = new QLabel(QStringLiteral("Board &note:"), this);
     noteLabel->setBuddy(boardNote_);
 
-    knownGood_ = new QLabel(this);
+    knownGood_ = new FittedLabel(knownGoodLines, this);
     knownGood_->setObjectName(QStringLiteral("knownGood"));
-    knownGood_->setWordWrap(true);
-    knownGood_->setTextFormat(Qt::PlainText);
     knownGood_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    warnings_ = new QLabel(this);
+    warnings_->setObjectName(QStringLiteral("knownGoodWarnings"));
+    warnings_->setWordWrap(true);
+    warnings_->setTextFormat(Qt::PlainText);
+    warnings_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     compare_ = new QPushButton(QStringLiteral("&Compare with known-good boards\u2026"), this);
     compare_->setObjectName(QStringLiteral("compareKnownGood"));
     connect(compare_, &QPushButton::clicked, this, &BoardTableWindow::compareChosen);
@@ -169,7 +179,7 @@ void BoardTableWindow::buildControls() {
     count_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     count_->setFocusPolicy(Qt::TabFocus);
 
-    status_ = new QLabel(this);
+    status_ = new FittedLabel(statusLines, this);
     status_->setObjectName(QStringLiteral("status"));
     status_->setAccessibleDescription(QStringLiteral("Status line"));
     status_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
@@ -186,8 +196,11 @@ void BoardTableWindow::buildControls() {
     choiceRow->addWidget(sortColumn_);
     choiceRow->addWidget(descending_);
     choiceRow->addStretch();
+    auto* knownGoodColumn = new QVBoxLayout;
+    knownGoodColumn->addWidget(knownGood_);
+    knownGoodColumn->addWidget(warnings_);
     auto* knownGoodRow = new QHBoxLayout;
-    knownGoodRow->addWidget(knownGood_, 1);
+    knownGoodRow->addLayout(knownGoodColumn, 1);
     knownGoodRow->addWidget(compare_, 0, Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(noteRow);
@@ -199,7 +212,8 @@ void BoardTableWindow::buildControls() {
 }
 
 void BoardTableWindow::say(const QString& words) {
-    status_->setText(words);
+    status_->setFullText(words);
+    status_->setAccessibleName(words);
 }
 
 void BoardTableWindow::placeBesideGuide() {
@@ -283,18 +297,19 @@ void BoardTableWindow::chooseColumns(const QPoint& at) {
 // The boards compared with, and each pin out of range on them, in words.
 void BoardTableWindow::showKnownGood() {
     const KnownGoodSet& set = board_.model().knownGood();
-    QStringList lines{fromUtf8(knownGoodSetInWords(set))};
-    const std::size_t shown = std::min(set.warnings().size(), warningsShown);
-    for (std::size_t at = 0; at < shown; ++at)
-        lines << fromUtf8(set.warnings()[at]);
-    if (set.warnings().size() > shown)
-        lines << QStringLiteral("and %1 more pins out of range on them").arg(set.warnings().size() - shown);
-    knownGood_->setText(lines.join(QLatin1Char('\n')));
-    // Every warning, where the lines above are cut short.
-    QStringList all{lines.first()};
-    for (const std::string& warning : set.warnings())
-        all << fromUtf8(warning);
-    knownGood_->setToolTip(all.join(QLatin1Char('\n')));
+    knownGood_->setFullText(fromUtf8(knownGoodSetInWords(set, boardsNamed)));
+    const auto warningsUpTo = [&set](std::size_t most) {
+        QStringList lines;
+        for (std::size_t at = 0; at < std::min(set.warnings().size(), most); ++at)
+            lines << fromUtf8(set.warnings()[at]);
+        if (set.warnings().size() > most)
+            lines
+                << QStringLiteral("and %1 more pins out of range on them").arg(set.warnings().size() - most);
+        return lines.join(QLatin1Char('\n'));
+    };
+    warnings_->setText(warningsUpTo(warningsShown));
+    warnings_->setToolTip(warningsUpTo(warningsInTooltip));
+    warnings_->setVisible(!set.warnings().empty());
 }
 
 void BoardTableWindow::followSelection(const MeasurementPoint* point) {
@@ -323,7 +338,7 @@ void BoardTableWindow::showSort(int column, Qt::SortOrder order) {
 }
 
 void BoardTableWindow::showCount() {
-    count_->setText(pinCountInWords(countPins(board_.model())));
+    count_->setText(fromUtf8(pinCountInWords(countPins(board_.model()))));
 }
 
 void BoardTableWindow::boardNoteEdited(const QString& text) {

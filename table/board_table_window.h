@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace harnvik {
 class Board;
+class FittedLabel;
 class Guide;
 } // namespace harnvik
 
@@ -35,7 +36,8 @@ class BoardTableWindow : public QWidget {
 public:
     BoardTableWindow(Guide& guide, Board& board);
 
-    // Shows words in the status line, which a screen reader can reach.
+    // Shows words in the status line, which a screen reader can reach: words too long for its one
+    // line are shortened, whole in its tooltip; the line never widens the window.
     void say(const QString& words);
     // To the guide's right, else its left, below or above it; never over it where the screen has
     // room for both.
@@ -71,8 +73,9 @@ private:
     QCheckBox* descending_ = nullptr;
     FrozenColumnsView* view_ = nullptr;
     QLabel* count_ = nullptr;
-    QLabel* status_ = nullptr;
-    QLabel* knownGood_ = nullptr;
+    FittedLabel* status_ = nullptr;
+    FittedLabel* knownGood_ = nullptr;
+    QLabel* warnings_ = nullptr;
     QPushButton* compare_ = nullptr;
 };
 

@@ -196,9 +196,10 @@ TEST(BoardModel, FindsTheNextRedAndTheNextUnmeasuredPinInTabOrder) {
     EXPECT_EQ(board.nextNotMeasured(&first), &first); // the selected pin itself comes last
 }
 
-// A note is one line: any line break a paste brings becomes one blank, and the note is held to its
-// limit between characters; notes count as unsaved until a save, and Clear forgets them.
-TEST(BoardModel, KeepsNotesOnOneLineWithinTheirLimit) {
+// A note is one printable line: any line break or other control character a paste brings becomes
+// one blank, and the note is held to its limit between characters; notes count as unsaved until a save, and
+// Clear forgets them.
+TEST(BoardModel, KeepsNotesPrintableOnOneLineWithinTheirLimit) {
     struct Case {
         std::u16string typed;
         std::u16string kept;
@@ -208,6 +209,9 @@ TEST(BoardModel, KeepsNotesOnOneLineWithinTheirLimit) {
         {u"a\r\nb", u"a b"},
         {u"a\n\nb", u"a  b"},
         {u"a\rb\u2028c\u2029d\u0085e\vf\fg", u"a b c d e f g"},
+        {u"a\tb", u"a b"},
+        {std::u16string(u"a\0b\u0007c\u001B[1md\u007Fe\u0080f\u009Fg", 16), u"a b c [1md e f g"},
+        {u"\u00A0\u00E9\u200B", u"\u00A0\u00E9\u200B"}, // printable, if blank or of no width
         {std::u16string(longestNote + 3, u'n'), std::u16string(longestNote, u'n')},
         {std::u16string(longestNote - 1, u'n') + u"\U0001F600", std::u16string(longestNote - 1, u'n')},
         {std::u16string(longestNote - 1, u'n') + u"\r\n", std::u16string(longestNote - 1, u'n') + u" "},

@@ -134,6 +134,8 @@ TEST(KnownGoodSet, CountsAReferenceOnceByItsNewestReportAndWarnsOfRedPins) {
     EXPECT_EQ(knownGoodSetInWords(set), "known good: 5 boards: SN 12, SN 77, SN 40, good.csv, other.csv");
     EXPECT_EQ(knownGoodSetInWords(KnownGoodSet(std::span(all).first(1))), "known good: 1 board: SN 12");
     EXPECT_EQ(knownGoodSetInWords(KnownGoodSet()), "known good: none");
+    EXPECT_EQ(knownGoodSetInWords(set, 2), "known good: 5 boards: SN 12, SN 77 and 3 more");
+    EXPECT_EQ(knownGoodSetInWords(set, 5), "known good: 5 boards: SN 12, SN 77, SN 40, good.csv, other.csv");
 
     // The boards it keeps make the same set again: values, names and warnings, without the noise.
     const KnownGoodSet again(set.boards());

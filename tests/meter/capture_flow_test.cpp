@@ -1,8 +1,8 @@
+#include "core/fitted_label.h"
 #include "core/text.h"
 #include "fake_meter.h"
 #include "meter/capture.h"
 #include "meter/capture_flow.h"
-#include "meter/fitted_label.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
 #include "tests/support/isolated_settings.h"
@@ -297,7 +297,7 @@ private slots:
         std::vector<Seen> seen;
         QTest::mouseClick(field("IC503_7"), Qt::LeftButton); // between 2.8 V and 4.3 V
         connectToFakeMeter();
-        auto* target = meterControl<meter::FittedLabel>("target");
+        auto* target = meterControl<FittedLabel>("target");
         const auto colour = [target] { return target->grab().toImage().pixelColor(1, 1); };
         // After the window's own handling of each reading, which paints the line.
         connect(&meterWindow()->session(), &meter::MeterSession::readingReceived, this, [&] {
@@ -434,7 +434,7 @@ private slots:
         // The new key captures from the guide; F2 no longer does. Remembered for the next start.
         QTest::keyClick(guide, key[0].key(), key[0].keyboardModifiers());
         QCOMPARE(meterSays("message"), explained(meter::Refusal::NoMeter));
-        meterControl<meter::FittedLabel>("message")->setFullText({});
+        meterControl<FittedLabel>("message")->setFullText({});
         QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(meterSays("message"), QString());
         program = std::make_unique<Program>();

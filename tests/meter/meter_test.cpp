@@ -1,8 +1,8 @@
+#include "core/fitted_label.h"
 #include "core/text.h"
 #include "fake_meter.h"
 #include "meter/capture.h"
 #include "meter/device_chooser.h"
-#include "meter/fitted_label.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
 #include "report/report.h"
@@ -904,8 +904,8 @@ sleep 600
 
         const report::Report report = program->report().currentReport();
         QCOMPARE(report::summaryLine(report),
-                 std::string(
-                     "3 measured, 3 from the practice meter: 2 in range, 1 out of range; 42 not measured"));
+                 std::string("45 pins: 2 in range, 1 out of range, 42 not measured; 3 readings from the "
+                             "practice meter"));
         QCOMPARE(guide->board().model().meterOf(measurementPoints[7]), std::string("practice meter"));
     }
 
@@ -942,7 +942,8 @@ sleep 600
         board.clear();
         QCOMPARE(meterSays("message"), QString());
         QTRY_COMPARE(meterSays("target"), QStringLiteral("IC503 pin 1, expected between 2.8 V and 4.3 V"));
-        QCOMPARE(program->report().currentReport().inRange + program->report().currentReport().outOfRange, 0);
+        const PinCount count = program->report().currentReport().count;
+        QCOMPARE(count.inRange + count.outOfRange, 0);
     }
 
     // No control moves or changes its size for any text the window shows; a text too long for its

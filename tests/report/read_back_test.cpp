@@ -309,6 +309,13 @@ private slots:
             << "its lines end in a single carriage return, where a Harnvik report's end in a carriage "
                "return and a line feed.";
         QTest::newRow("empty") << QByteArray() << "it is empty";
+        QTest::newRow("a UTF-8 byte-order mark")
+            << "\xEF\xBB\xBF" + csv
+            << "it begins with a UTF-8 byte-order mark, which a Harnvik report does not have.";
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE"
+                                              "c\0o\0m\0",
+                                              8)
+                                << "it begins with a UTF-16 byte-order mark: it is UTF-16 text";
         QTest::newRow("the header alone") << lines[0] + '\n' << "it lacks pin 1 of IC503";
         QTest::newRow("an unknown pin") << unknownPin << "a pin Harnvik does not know (line 2)";
         QTest::newRow("a pin of another component") << wrongComponent << "a pin Harnvik does not know";
@@ -413,7 +420,8 @@ private slots:
         };
         const std::u16string reading = filled(longestReading);
         const std::string meter = QString::fromStdU16String(filled(longestMeterName)).toStdString();
-        const std::u16string note = filled(longestNote);
+        // A note keeps no control character: U+0001 in one is a blank.
+        const std::u16string note = noteAsKept(filled(longestNote));
         constexpr std::int64_t takenAtMs = 1'797'237'727'120; // 2026-12-14
         BoardModel board;
         board.setReference(filled(longestReference));
@@ -434,7 +442,7 @@ private slots:
                         kind.kind == ReadingKind::DcVolts ? u"999999999999.999999" : u"9999999999.999999";
         good[0].reference = filled(longestReference);
         board.setKnownGood(KnownGoodSet(good), {});
-        QVERIFY(board.boardNote() == note); // nothing of it was a line break
+        QVERIFY(board.boardNote() == note);
         // The longest time, with an offset of its own: 23:59 west.
         const std::string csv = reportCsv(
             makeReport(board, "2026-12-14T10:42:07", [](std::int64_t) { return -(23 * 60 + 59) * 60; }));

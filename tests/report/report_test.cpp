@@ -9,6 +9,7 @@
 #include "window/program.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace harnvik;
 using namespace harnvik::report;
@@ -222,8 +225,17 @@ private slots:
         const QString pdf = folder.filePath(QStringLiteral("unpowered.pdf"));
         QCOMPARE(writeReport(actions->currentReport(), {pdf, ReportFormat::Pdf}), QString());
         QString text = pdfText(pdf);
+        // The summary counts the pins that differ from the known-good boards as the table does, and
+        // names them first.
+        const QString summary = QStringLiteral(
+            "45 pins: 2 differ (IC503 pin 1, IC503 pin 2), 4 in range, 5 out of range, 34 not measured");
+        QCOMPARE(QString::fromStdString(summaryLine(actions->currentReport())), summary);
+        QVERIFY2(QString(text)
+                     .remove(QRegularExpression(QStringLiteral("\\s")))
+                     .contains(QString(summary).remove(QRegularExpression(QStringLiteral("\\s")))),
+                 qPrintable(text.right(1500)));
         const qsizetype section = text.indexOf(QStringLiteral("Unpowered readings and known-good boards"));
-        QVERIFY2(section > text.indexOf(QStringLiteral("measured:")), qPrintable(text.right(1500)));
+        QVERIFY2(section > text.indexOf(QStringLiteral("45 pins:")), qPrintable(text.right(1500)));
         text = text.mid(section).remove(QRegularExpression(QStringLiteral("\\s")));
         for (const QString& said :
              {QStringLiteral("known good: 3 boards: SN 1, SN 2, SN 3"),
@@ -251,11 +263,16 @@ private slots:
                  2); // two pages, heading repeated
         for (const PointGroup& group : pointGroups)
             QVERIFY2(text.contains(QLatin1StringView(group.designator)), group.designator.data());
+        // Each table's heading names its component once, of a frame shared with another too.
+        for (const char* heading : {"IC503 - ADPCM", "IC502 (Holethrew) ADPCM GEN", "IC303 Power Regulators",
+                                    "IC302 Power Regulators"})
+            QVERIFY2(text.contains(QLatin1StringView(heading)), heading);
+        QVERIFY(!text.contains(QStringLiteral("IC302, 303")));
         QVERIFY(text.contains(QStringLiteral("between 2.8 V and 4.3 V")));
         QVERIFY(text.contains(QStringLiteral("5,1 V")));
         QVERIFY(text.contains(QStringLiteral("out of range")));
         QVERIFY(text.contains(QStringLiteral("7777777\u2026"))); // the longest reading, shortened
-        QVERIFY(text.contains(QStringLiteral("11 measured: 6 in range, 5 out of range; 34 not measured")));
+        QVERIFY(text.contains(QStringLiteral("45 pins: 6 in range, 5 out of range, 34 not measured")));
         QVERIFY(text.contains(QStringLiteral("Agilent Technologies 34405A")));
         QCOMPARE(text.count(QStringLiteral("typed")), 10);
         QVERIFY(text.contains(QStringLiteral("not a reading")));
@@ -310,7 +327,7 @@ private slots:
         field("IC507_1")->selectAll();
         QTest::keyClicks(field("IC507_1"), "3.9");
         const QString summary = QStringLiteral(
-            "13 measured, 2 from the practice meter: 8 in range, 5 out of range; 32 not measured");
+            "45 pins: 8 in range, 5 out of range, 32 not measured; 2 readings from the practice meter");
         QCOMPARE(QString::fromStdString(summaryLine(actions->currentReport())), summary);
 
         const QString csvPath = folder.filePath(QStringLiteral("practice.csv"));
@@ -330,6 +347,52 @@ private slots:
         const QString text = pdfText(pdfPath);
         QVERIFY2(text.contains(summary), qPrintable(text.right(400)));
         QCOMPARE(text.count(practice), 2 + 1); // two rows and the summary
+    }
+
+    // Pasted from the CSV into a spreadsheet, a text is split into cells at each tab and line break:
+    // no cell but a reading's own may begin as a formula, and opening the CSV gives the text back.
+    void everyCellOfAPasteIsGuarded_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a formula after a tab") << "3.6\t=2"
+                                               << "3.6\t'=2";
+        QTest::newRow("one after each break") << "=1\t+2\n-3\r@4"
+                                              << "'=1\t'+2\n'-3\r'@4";
+        QTest::newRow("after a line end") << "x\r\n-5"
+                                          << "x\r\n'-5";
+        QTest::newRow("after two tabs") << "a\t\t=1"
+                                        << "a\t\t'=1";
+        QTest::newRow("a tab first") << "\t=1"
+                                     << "'\t'=1";
+        QTest::newRow("an apostrophe after a tab") << "x\t'y"
+                                                   << "x\t''y";
+        QTest::newRow("an apostrophe and a formula") << "x\t'=1"
+                                                     << "x\t''=1";
+        QTest::newRow("words after a tab") << "a\tb c"
+                                           << "a\tb c";
+        QTest::newRow("a reading") << "-0.5"
+                                   << "-0.5";
+    }
+
+    void everyCellOfAPasteIsGuarded() {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        const MeasurementPoint& point = measurementPoints[0];
+        guide->board().restore(point, text, {});
+        const QString path = folder.filePath(QStringLiteral("paste.csv"));
+        QCOMPARE(writeReport(actions->currentReport(), {path, ReportFormat::Csv}), QString());
+        QFile csv(path);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList row = parseCsv(QString::fromUtf8(csv.readAll())).at(1);
+        QCOMPARE(row.at(2), QLatin1StringView(point.field()));
+        QCOMPARE(row.at(5), written);
+        const QStringList cells = written.split(QRegularExpression(QStringLiteral("[\t\r\n]")));
+        for (qsizetype at = text == QStringLiteral("-0.5") ? 1 : 0; at < cells.size(); ++at)
+            QVERIFY2(!QRegularExpression(QStringLiteral("^[=+\\-@]")).match(cells[at]).hasMatch(),
+                     qPrintable(cells[at]));
+        guide->board().clear();
+        QCOMPARE(actions->openReportFile(path), QString());
+        QCOMPARE(guide->board().model().reading(point), text.toStdU16String());
     }
 
     // The longest reference is shortened in the heading, where the date stays; the CSV keeps it whole.
@@ -358,7 +421,7 @@ private slots:
         paintReport(actions->currentReport(), printer);
         const QString text = pdfText(path);
         QVERIFY(text.contains(QStringLiteral("IC302")));
-        QVERIFY(text.contains(QStringLiteral("11 measured: 6 in range, 5 out of range; 34 not measured")));
+        QVERIFY(text.contains(QStringLiteral("45 pins: 6 in range, 5 out of range, 34 not measured")));
     }
 
     void aFailedSaveSaysWhyAndLeavesNothing() {
@@ -372,6 +435,40 @@ private slots:
         QVERIFY(problem.startsWith(QStringLiteral("The report could not be saved to ") + isolated(path)));
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(QDir(folderPath).entryList({QStringLiteral("report*")}), QStringList());
+    }
+
+    // Save replaces nothing but a regular file, as Open reads nothing else: a named pipe, or a link to
+    // a device, stays as it was, and the refusal says what is there.
+    void aSaveReplacesNothingButAFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("named pipe") << "pipe.csv"
+                                    << "it is a named pipe (FIFO), not a file";
+        QTest::newRow("link to a device") << "null.pdf"
+                                          << "it is a device, not a file";
+        QTest::newRow("folder") << "folder.pdf"
+                                << "it is a folder, not a file";
+    }
+
+    void aSaveReplacesNothingButAFile() {
+        QFETCH(QString, name);
+        QFETCH(QString, said);
+        QTemporaryDir places;
+        const QString path = places.filePath(name);
+        QCOMPARE(::mkfifo(QFile::encodeName(places.filePath(QStringLiteral("pipe.csv"))).constData(), 0600),
+                 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), places.filePath(QStringLiteral("null.pdf"))));
+        QVERIFY(QDir(places.path()).mkdir(QStringLiteral("folder.pdf")));
+        const QFileInfo before(path);
+        const ReportTarget target = reportTarget(path, ReportFormat::Pdf);
+        QCOMPARE(writeReport(actions->currentReport(), target),
+                 QStringLiteral("The report could not be saved to %1: %2.").arg(isolated(path), said));
+        const QFileInfo after(path);
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isFile(), false);
+        QCOMPARE(QFileInfo(QStringLiteral("/dev/null")).isFile(), false);
+        QCOMPARE(QDir(places.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(),
+                 3);
     }
 
     void aTypedNameGetsTheFormatsSuffix_data() {

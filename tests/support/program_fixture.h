@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/fitted_label.h"
 #include "core/text.h"
-#include "meter/fitted_label.h"
 #include "meter/meter_window.h"
 #include "tests/support/find_control.h"
 #include "window/main_window.h"
@@ -52,7 +52,7 @@ protected:
     // The whole text of a line of the meter window, also where the line shows it shortened.
     QString meterSays(const char* label) const {
         const auto* line = meterWindow()->findChild<QLabel*>(latin1(label));
-        if (const auto* fitted = qobject_cast<const meter::FittedLabel*>(line))
+        if (const auto* fitted = qobject_cast<const FittedLabel*>(line))
             return fitted->fullText();
         return line->text();
     }

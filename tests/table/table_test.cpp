@@ -1,4 +1,6 @@
 #include "core/dialogs.h"
+#include "core/fitted_label.h"
+#include "core/isolated.h"
 #include "core/settings.h"
 #include "report/report.h"
 #include "report/report_csv.h"
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -25,6 +28,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
@@ -81,12 +85,18 @@ class TableTest : public QObject, public testing::ProgramFixture {
     Q_OBJECT
 
     std::optional<IsolatedSettings> settings;
+    // Where the last refusal of a choice showed, and the room its screen has.
+    QRect refusalShown;
+    QRect refusalScreen;
 
     table::BoardTableController& tables() const { return program->table(); }
     table::BoardTableWindow* table() const { return tables().tableWindow(); }
     QTableView* view() const { return testing::findControl<QTableView>(*table(), QStringLiteral("pins")); }
     QString status() const {
-        return testing::findControl<QLabel>(*table(), QStringLiteral("status"))->text();
+        return testing::findControl<FittedLabel>(*table(), QStringLiteral("status"))->fullText();
+    }
+    FittedLabel* knownGoodLine() const {
+        return testing::findControl<FittedLabel>(*table(), QStringLiteral("knownGood"));
     }
     QString cell(int row, Column column) const {
         return view()->model()->index(row, columnIndex(column)).data().toString();
@@ -144,9 +154,12 @@ class TableTest : public QObject, public testing::ProgramFixture {
             QTest::keyClick(name, Qt::Key_Return);
         });
         if (said != nullptr)
-            answerNextDialog([said](QDialog& dialog) {
-                if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+            answerNextDialog([this, said](QDialog& dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                     *said << box->text();
+                    refusalShown = box->frameGeometry();
+                    refusalScreen = box->screen()->availableGeometry();
+                }
                 dialog.accept();
             });
         // Back from a dialog, as a window manager gives the keyboard back to the window under it.
@@ -573,8 +586,7 @@ private slots:
                                                              {"IC503_7", ReadingKind::Resistance, u"OL"}}),
                                     }),
                                     {});
-        QCOMPARE(testing::findControl<QLabel>(*table(), QStringLiteral("knownGood"))->text(),
-                 QStringLiteral("known good: 3 boards: SN 12, SN 40, SN 77"));
+        QCOMPARE(knownGoodLine()->fullText(), QStringLiteral("known good: 3 boards: SN 12, SN 40, SN 77"));
         const MeasurementPoint& pin7 = pin("IC503_7");
         const int row = rowOf(pin7);
         QCOMPARE(cell(row, Column::KnownGood), QStringLiteral("3.58 V"));
@@ -634,8 +646,9 @@ private slots:
         openTable();
         chooseKnownGood({newer, older, other});
         QTRY_COMPARE(guide->board().model().knownGood().names().size(), std::size_t{2});
-        QCOMPARE(testing::findControl<QLabel>(*table(), QStringLiteral("knownGood"))->text(),
-                 QStringLiteral("known good: 2 boards: SN 12, SN 40\nSN 40 reads IC503 pin 8 out of range"));
+        QCOMPARE(knownGoodLine()->fullText(), QStringLiteral("known good: 2 boards: SN 12, SN 40"));
+        QCOMPARE(testing::findControl<QLabel>(*table(), QStringLiteral("knownGoodWarnings"))->text(),
+                 QStringLiteral("SN 40 reads IC503 pin 8 out of range"));
         QCOMPARE(cell(rowOf(pin("IC503_7")), Column::KnownGood),
                  QStringLiteral("3.5 V")); // lower of 3.5, 3.58
         QCOMPARE(cell(rowOf(pin("IC503_7")), Column::KnownGoodBoards), QStringLiteral("2"));
@@ -673,6 +686,157 @@ private slots:
             said.first().endsWith(QStringLiteral("The known-good boards compared with stay as they were.")));
         QCOMPARE(guide->board().model().knownGood().names(), std::vector<std::u16string>{u"SN 12"});
         QCOMPARE(Settings::knownGoodFiles(), QStringList{good});
+    }
+
+    // Each file counts once, however it is reached: of reports without a reference chosen as A, B, C,
+    // C again and a link to C, the median is of three boards, and so it is of the list remembered.
+    void eachFileCountsOnce() {
+        QTemporaryDir folder;
+        const QString a = folder.filePath(QStringLiteral("A.csv"));
+        const QString b = folder.filePath(QStringLiteral("B.csv"));
+        const QString c = folder.filePath(QStringLiteral("C.csv"));
+        const QString link = folder.filePath(QStringLiteral("link to C.csv"));
+        writeReport(a, {}, "2026-12-10T09:00:00", {{"IC503_7", u"3.5"}});
+        writeReport(b, {}, "2026-12-10T09:00:00", {{"IC503_7", u"3.6"}});
+        writeReport(c, {}, "2026-12-10T09:00:00", {{"IC503_7", u"3.9"}});
+        QVERIFY(QFile::link(c, link));
+        openTable();
+        chooseKnownGood({a, b, c, c, link});
+        QTRY_COMPARE(guide->board().model().knownGood().names(),
+                     (std::vector<std::u16string>{u"A.csv", u"B.csv", u"C.csv"}));
+        const int row = rowOf(pin("IC503_7"));
+        QCOMPARE(cell(row, Column::KnownGood), QStringLiteral("3.6 V"));
+        QCOMPARE(cell(row, Column::KnownGoodBoards), QStringLiteral("3"));
+        QCOMPARE(Settings::knownGoodFiles(), (QStringList{a, b, c}));
+
+        Settings::setKnownGoodFiles({a, b, c, c, link, c});
+        QVERIFY(startProgram());
+        openTable();
+        QCOMPARE(guide->board().model().knownGood().names().size(), std::size_t{3});
+        QCOMPARE(cell(rowOf(pin("IC503_7")), Column::KnownGood), QStringLiteral("3.6 V"));
+    }
+
+    // Eighty reports that cannot be read are refused in a message box that stays on the screen: the
+    // first five named, the rest counted.
+    void manyRefusedReportsKeepTheMessageOnTheScreen() {
+        QTemporaryDir folder;
+        QStringList notes;
+        for (int at = 0; at < 80; ++at) {
+            notes << folder.filePath(QStringLiteral("notes %1.csv").arg(at));
+            QFile file(notes.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("pin,value\r\n7,3.6\r\n");
+        }
+        openTable();
+        QStringList said;
+        chooseKnownGood(notes, &said);
+        QTRY_COMPARE(said.size(), 1);
+        const QStringList lines = said.first().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 7);
+        for (int at = 0; at < 5; ++at)
+            QVERIFY2(
+                lines[at].startsWith(QStringLiteral("%1 is not a Harnvik report").arg(isolated(notes[at]))),
+                qPrintable(lines[at]));
+        QCOMPARE(lines[5], QStringLiteral("\u2026 and 75 more"));
+        QCOMPARE(lines[6], QStringLiteral("The known-good boards compared with stay as they were."));
+        QVERIFY2(refusalShown.width() <= refusalScreen.width() &&
+                     refusalShown.height() <= refusalScreen.height(),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(refusalShown.width())
+                                .arg(refusalShown.height())
+                                .arg(refusalScreen.width())
+                                .arg(refusalScreen.height())));
+        QVERIFY(guide->board().model().knownGood().empty());
+    }
+
+    // The list remembered is held: one file named 600 times, by two routes and through a link, is
+    // read once; of a list of more reports than are taken, the first are used and the status line
+    // says the limit.
+    void theRememberedListIsHeld() {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+        const QString good = folder.filePath(QStringLiteral("good.csv"));
+        writeReport(good, {}, "2026-12-10T09:00:00", {{"IC503_7", u"3.58"}});
+        const QString link = folder.filePath(QStringLiteral("link.csv"));
+        QVERIFY(QFile::link(good, link));
+        QStringList copies;
+        for (int copy = 0; copy < 200; ++copy)
+            copies << good << folder.filePath(QStringLiteral("sub/../good.csv")) << link;
+        Settings::setKnownGoodFiles(copies);
+        QVERIFY(startProgram());
+        QCOMPARE(guide->board().model().knownGood().names(), std::vector<std::u16string>{u"good.csv"});
+        openTable();
+        QCOMPARE(status(), QString());
+
+        QStringList many;
+        for (std::size_t at = 0; at <= mostKnownGoodBoards; ++at) {
+            many << folder.filePath(QStringLiteral("good-%1.csv").arg(at));
+            QVERIFY(QFile::copy(good, many.last()));
+        }
+        Settings::setKnownGoodFiles(many);
+        QVERIFY(startProgram());
+        const std::vector<std::u16string>& names = guide->board().model().knownGood().names();
+        QCOMPARE(names.size(), mostKnownGoodBoards);
+        QCOMPARE(names.back(), QStringLiteral("good-%1.csv").arg(mostKnownGoodBoards - 1).toStdU16String());
+        openTable();
+        QCOMPARE(status(), QStringLiteral("At most 200 known-good reports are compared with. The first 200 "
+                                          "remembered are used."));
+    }
+
+    // The status line never sizes its window: reports remembered that cannot be read, of long names,
+    // are counted and the first few named; the line shows what fits, whole in its tooltip, and the
+    // table is as wide as without them.
+    void theStatusLineNeverWidensTheTable() {
+        openTable();
+        const int width = table()->width();
+        const int smallest = table()->minimumSizeHint().width();
+        QTemporaryDir folder;
+        QStringList gone;
+        for (int at = 0; at < 150; ++at)
+            gone << folder.filePath(QStringLiteral("board %1 %2.csv").arg(at).arg(QString(200, u'x')));
+        Settings::setKnownGoodFiles(gone);
+        QVERIFY(startProgram());
+        openTable();
+        QCOMPARE(table()->width(), width);
+        QCOMPARE(table()->minimumSizeHint().width(), smallest);
+        auto* line = testing::findControl<FittedLabel>(*table(), QStringLiteral("status"));
+        QVERIFY2(line->fullText().startsWith(
+                     QStringLiteral("150 known-good reports cannot be read: %1, %2, %3 and "
+                                    "147 more.")
+                         .arg(isolated(gone[0]), isolated(gone[1]), isolated(gone[2]))),
+                 qPrintable(line->fullText().left(300)));
+        QVERIFY(
+            line->fullText().endsWith(QStringLiteral("147 more. No known-good boards are compared with.")));
+        QTRY_VERIFY(line->text().endsWith(QChar(0x2026)));
+        QCOMPARE(line->toolTip(), line->fullText());
+        // Said in the open table, a longer text widens it no more.
+        tables().say(QString(5000, u'w'));
+        QCOMPARE(table()->width(), width);
+        QCOMPARE(table()->minimumSizeHint().width(), smallest);
+        QCOMPARE(line->toolTip(), QString(5000, u'w'));
+    }
+
+    // The line of the known-good boards takes one line, however many boards and however
+    // long their names: the first ten named, the rest counted, and the table keeps its rows in view.
+    void theSetsLineTakesOneLine() {
+        openTable();
+        table()->resize(900, 700);
+        QTRY_VERIFY(view()->viewport()->height() > 300);
+        const int rows = view()->viewport()->height();
+        const int height = knownGoodLine()->height();
+        QVERIFY(height < 2 * knownGoodLine()->fontMetrics().lineSpacing());
+        std::vector<KnownGoodBoard> boards;
+        for (std::size_t at = 0; at < mostKnownGoodBoards; ++at)
+            boards.push_back(
+                goodBoard(u"SN " + QString::number(at).toStdU16String() + std::u16string(150, u'x'),
+                          {{"IC503_7", ReadingKind::DcVolts, u"3.6"}}));
+        guide->board().setKnownGood(KnownGoodSet(boards), {});
+        QVERIFY2(knownGoodLine()->fullText().startsWith(QStringLiteral("known good: 200 boards: SN 0xxx")),
+                 qPrintable(knownGoodLine()->fullText().left(100)));
+        QVERIFY(knownGoodLine()->fullText().endsWith(QStringLiteral("xxx and 190 more")));
+        QVERIFY(knownGoodLine()->text().endsWith(QChar(0x2026)));
+        QCOMPARE(knownGoodLine()->height(), height);
+        QTRY_COMPARE(view()->viewport()->height(), rows);
     }
 
     // The meter window's line for the selected pin says how the meter's reading compares, after its

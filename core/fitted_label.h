@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QString>
 
-namespace harnvik::meter {
+namespace harnvik {
 
 // A label of a fixed number of lines, whatever its text: a text too long for them is shortened
 // with an ellipsis and whole in its tooltip. Nothing beside or below it moves when its text changes.
@@ -31,4 +31,4 @@ private:
     QString fullText_;
 };
 
-} // namespace harnvik::meter
+} // namespace harnvik

@@ -1,31 +1,30 @@
-#include "table/pin_count.h"
+#include "guide/pin_count.h"
 
-#include "core/text.h"
 #include "guide/board_model.h"
 #include "guide/known_good.h"
 
-#include <QStringList>
-
 #include <algorithm>
 
-namespace harnvik::table {
+namespace harnvik {
 
 namespace {
 
 // The pins that differ named in the count; the rest are counted.
 constexpr std::size_t differingNamed = 3;
 
-QString differingInWords(const PinCount& count) {
-    QString words =
-        count.differs == 1 ? QStringLiteral("1 differs") : QStringLiteral("%1 differ").arg(count.differs);
-    QStringList named;
-    for (const MeasurementPoint* point : count.differing)
-        named << QStringLiteral("%1 pin %2").arg(latin1(point->group().designator)).arg(point->pin);
-    if (named.isEmpty())
+std::string differingInWords(const PinCount& count) {
+    std::string words = count.differs == 1 ? "1 differs" : std::to_string(count.differs) + " differ";
+    if (count.differing.empty())
         return words;
-    if (count.differs > static_cast<int>(named.size()))
-        named.last() += QStringLiteral(" and %1 more").arg(count.differs - named.size());
-    return words + QStringLiteral(" (") + named.join(QStringLiteral(", ")) + QLatin1Char(')');
+    words += " (";
+    for (std::size_t at = 0; at < count.differing.size(); ++at) {
+        const MeasurementPoint& point = *count.differing[at];
+        words += (at == 0 ? "" : ", ") + std::string(point.group().designator) + " pin " +
+                 std::to_string(point.pin);
+    }
+    if (count.differs > static_cast<int>(count.differing.size()))
+        words += " and " + std::to_string(count.differs - static_cast<int>(count.differing.size())) + " more";
+    return words + ')';
 }
 
 } // namespace
@@ -67,15 +66,13 @@ PinCount countPins(const BoardModel& model) {
     return count;
 }
 
-QString pinCountInWords(const PinCount& count) {
+std::string pinCountInWords(const PinCount& count) {
     const int pins = count.inRange + count.outOfRange + count.differs + count.notMeasured;
-    QStringList parts;
+    std::string words = std::to_string(pins) + " pins: ";
     if (count.compared)
-        parts << differingInWords(count);
-    parts << QStringLiteral("%1 in range").arg(count.inRange)
-          << QStringLiteral("%1 out of range").arg(count.outOfRange)
-          << QStringLiteral("%1 not measured").arg(count.notMeasured);
-    return QStringLiteral("%1 pins: ").arg(pins) + parts.join(QStringLiteral(", "));
+        words += differingInWords(count) + ", ";
+    return words + std::to_string(count.inRange) + " in range, " + std::to_string(count.outOfRange) +
+           " out of range, " + std::to_string(count.notMeasured) + " not measured";
 }
 
-} // namespace harnvik::table
+} // namespace harnvik

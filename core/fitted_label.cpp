@@ -1,9 +1,9 @@
-#include "meter/fitted_label.h"
+#include "core/fitted_label.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 
-namespace harnvik::meter {
+namespace harnvik {
 
 FittedLabel::FittedLabel(int lines, QWidget* parent)
     : QLabel(parent)
@@ -68,7 +68,7 @@ void FittedLabel::fit() {
     setToolTip(fullText_);
 }
 
-} // namespace harnvik::meter
+} // namespace harnvik
 
 // moc's code for the classes above, compiled here rather than in a file of its own.
 #include "moc_fitted_label.cpp"

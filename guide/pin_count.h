@@ -2,15 +2,12 @@
 
 #include "guide/measurement_table.h"
 
-#include <QString>
-
+#include <string>
 #include <vector>
 
 namespace harnvik {
-class BoardModel;
-} // namespace harnvik
 
-namespace harnvik::table {
+class BoardModel;
 
 // Whether any of the pin's readings, of any kind, differs from the known-good boards.
 bool differsFromKnownGood(const BoardModel& model, const MeasurementPoint& point);
@@ -20,7 +17,7 @@ const MeasurementPoint* nextDiffering(const BoardModel& model, const Measurement
 
 // The pins by what they show at a glance, each counted once: a red pin (out of range, or no
 // reading) as out of range; else one that differs from the known-good boards as differing; else by
-// its DC reading, in range or not measured.
+// its DC reading, in range or not measured. The board table's count and the report's summary alike.
 struct PinCount {
     int inRange = 0;
     int outOfRange = 0;
@@ -33,6 +30,6 @@ struct PinCount {
 PinCount countPins(const BoardModel& model);
 // The pins that differ first, and the first few of them named: "45 pins: 1 differs (IC503 pin 7),
 // 26 in range, 5 out of range, 13 not measured".
-QString pinCountInWords(const PinCount& count);
+std::string pinCountInWords(const PinCount& count);
 
-} // namespace harnvik::table
+} // namespace harnvik
