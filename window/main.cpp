@@ -1,5 +1,7 @@
 #include "window/application.h"
 #include "window/command_line.h"
+#include "window/end_on_signals.h"
+#include "window/main_window.h"
 #include "window/program.h"
 
 #include <QApplication>
@@ -51,7 +53,11 @@ int main(int argc, char* argv[]) {
 
     fontConfiguration.wait();
     harnvik::Program program;
+    // From here a logout's SIGTERM ends the program as a close does, also during the start's question.
+    const harnvik::EndOnSignals endOnSignals(program.guide());
     program.offerRecovery();
+    if (endOnSignals.endAsked())
+        return 0;
     program.start(commandLine.meterDevice);
-    return QApplication::exec();
+    return endOnSignals.endAsked() ? 0 : QApplication::exec();
 }
