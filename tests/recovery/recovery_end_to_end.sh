@@ -34,13 +34,19 @@ start() {
     pid=$!
     pids+=("$pid")
 }
+# The program's visible windows but for a passing note ("Saved … at 10:42.", or where everything is,
+# said at a start with no readings), which is a window of its own, but neither guide nor dialog.
+visible() {
+    for w in $(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null); do
+        [[ "$(xdotool getwindowname "$w" 2>/dev/null)" =~ (\ at\ [0-9]{2}:[0-9]{2}|F1\ for\ the\ keys)\.$ ]] ||
+            echo "$w"
+    done
+}
 # The program's visible window that is ($1 = guide) or is not ($1 = dialog) the guide, told apart by
 # width: every title here reads "Harnvik" to xdotool. Waits up to 10 s for it; empty when none came.
 window() {
     for _ in $(seq 100); do
-        for w in $(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null); do
-            # The passing note ("Saved … at 10:42.") is a window of its own, but no dialog.
-            [[ "$(xdotool getwindowname "$w" 2>/dev/null)" =~ \ at\ [0-9]{2}:[0-9]{2}\.$ ]] && continue
+        for w in $(visible); do
             eval "$(xdotool getwindowgeometry --shell "$w")"
             if { [[ $1 == guide ]] && ((WIDTH > 700)); } || { [[ $1 == dialog ]] && ((WIDTH <= 700)); }; then
                 echo "$w"
@@ -181,7 +187,7 @@ kill -9 "$pid"
 start
 question=$(window dialog)
 [[ -n "$question" ]] || fail "no question at the start"
-[[ "$(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null)" == "$question" ]] ||
+[[ "$(visible)" == "$question" ]] ||
     fail "the guide showed before the question was answered"
 focus "$question"
 xdotool key Return
@@ -262,7 +268,7 @@ ln -s "$work/pipe" "$folder/recovery-linked.json"
 start
 guide=$(window guide)
 [[ -n "$guide" ]] || fail "no window came past a named pipe in the recovery folder"
-[[ "$(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null)" == "$guide" ]] ||
+[[ "$(visible)" == "$guide" ]] ||
     fail "a named pipe was offered or refused"
 focus "$guide"
 xdotool key ctrl+o # on a named pipe: refused in words, and the window goes on
