@@ -3,6 +3,7 @@
 #include "window/end_on_signals.h"
 #include "window/main_window.h"
 #include "window/program.h"
+#include "window/program_size.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -47,6 +48,8 @@ int main(int argc, char* argv[]) {
     }
     std::future<void> fontConfiguration = harnvik::loadFontConfigurationAhead();
     harnvik::sayWhenTheDisplayCannotBeOpened(commandLine.display);
+    harnvik::nameApplication(); // for the settings file, which holds the size to open at
+    harnvik::useRememberedSize();
     QApplication app(argc, argv);
     harnvik::displayOpened();
     harnvik::prepareApplication();

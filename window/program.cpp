@@ -10,6 +10,7 @@
 #include "window/help_window.h"
 #include "window/main_window.h"
 #include "window/passing_note.h"
+#include "window/program_size.h"
 
 #include <QAction>
 #include <QMenu>
@@ -63,12 +64,13 @@ Program::Program()
     , meter_(new meter::MeterController(guide_->asGuide(), board_))
     , recovery_(new RecoveryKeeper(guide_->asGuide(), board_))
     , passingNote_(new PassingNote(*guide_)) {
-    // The guide's context menu, top to bottom: the help and About come last.
+    // The guide's context menu, top to bottom: the size, the help and About come last.
+    QAction* size = makeSizeAction(*guide_, [this](const QString& line) { passingNote_->say(line); });
     const MenuSections contextMenu{
         report_->recordActions(),
         table_->menuActions(),
         meter_->menuActions(),
-        QList<QAction*>{help_, report_->aboutAction()},
+        QList<QAction*>{size, help_, report_->aboutAction()},
     };
     giveContextMenu(*guide_, contextMenu);
     // The help lists the same actions, as they are when it opens.

@@ -1,3 +1,4 @@
+#include "core/settings.h"
 #include "tests/support/find_control.h"
 #include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -138,6 +140,7 @@ private slots:
             QStringLiteral("Capture the meter's reading\tF2"),
             QStringLiteral("Cancel the waiting capture\tEsc (off)"),
             QStringLiteral("-"),
+            QStringLiteral("Size"),
             QStringLiteral("Keys and where everything is…\tF1"),
             QStringLiteral("About Harnvik"),
         };
@@ -159,6 +162,11 @@ private slots:
         QStringList menu = menuOnRightClick(*testing::findControl(*guide, QStringLiteral("Information")));
         menu.removeAll(QStringLiteral("-"));
         menu.replaceInStrings(QStringLiteral(" (off)"), QString());
+        const int size = static_cast<int>(menu.indexOf(QStringLiteral("Size")));
+        QVERIFY(size >= 0);
+        for (const QString& choice :
+             {QStringLiteral("2×"), QStringLiteral("1.5×"), QStringLiteral("1.25×"), QStringLiteral("1×")})
+            menu.insert(size + 1, QStringLiteral("  ") + choice);
         QCOMPARE(help->groups().front().heading,
                  QStringLiteral("Right-click the guide anywhere outside the fields:"));
         QCOMPARE(linesOf(help->groups().front()), menu);
@@ -197,6 +205,50 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(guide));
         QCOMPARE(program->passingNote().line(), QString());
         QVERIFY(!program->passingNote().isVisible());
+    }
+
+    // A size chosen is remembered for the next start, which applies it (see size_end_to_end.sh), and
+    // the choice says so; the menu shows the size remembered.
+    void aSizeChosenIsRememberedForTheNextStart_data() {
+        QTest::addColumn<double>("size");
+        for (const double size : programSizes)
+            QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+
+    void aSizeChosenIsRememberedForTheNextStart() {
+        QFETCH(double, size);
+        const QString name = QStringLiteral("size%1Action").arg(QString::number(size * 100));
+        auto* choice = guide->findChild<QAction*>(name);
+        QVERIFY2(choice != nullptr, qPrintable(name));
+        QCOMPARE(choice->text(), QString::number(size) + QStringLiteral("×"));
+        choice->trigger();
+        QCOMPARE(Settings::size(), size);
+        QCOMPARE(QSettings(Settings::fileName(), QSettings::IniFormat).value(QStringLiteral("window/size")),
+                 QVariant(QString::number(size)));
+        QCOMPARE(program->passingNote().line(), QStringLiteral("The size applies at the next start."));
+        QVERIFY(startProgram());
+        QVERIFY(guide->findChild<QAction*>(name)->isChecked());
+    }
+
+    // A size the file holds that is none of those offered is the first, 1×.
+    void aDamagedSizeIsTheFirst_data() {
+        QTest::addColumn<QVariant>("held");
+        QTest::addColumn<double>("size");
+        QTest::newRow("garbage") << QVariant(QStringLiteral("garbage")) << 1.0;
+        QTest::newRow("not offered") << QVariant(QStringLiteral("3")) << 1.0;
+        QTest::newRow("a decimal comma") << QVariant(QStringLiteral("1,5")) << 1.0;
+        QTest::newRow("negative") << QVariant(QStringLiteral("-2")) << 1.0;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("nan")) << 1.0;
+        QTest::newRow("empty") << QVariant(QString()) << 1.0;
+        QTest::newRow("a list") << QVariant(QStringList{QStringLiteral("2"), QStringLiteral("2")}) << 1.0;
+        QTest::newRow("offered") << QVariant(QStringLiteral("1.25")) << 1.25;
+    }
+
+    void aDamagedSizeIsTheFirst() {
+        QFETCH(QVariant, held);
+        QFETCH(double, size);
+        QSettings(Settings::fileName(), QSettings::IniFormat).setValue(QStringLiteral("window/size"), held);
+        QCOMPARE(Settings::size(), size);
     }
 
     // A reading field keeps its own edit menu, with nothing of the guide's in it.
