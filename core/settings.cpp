@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -21,7 +22,8 @@ enum class SettingKey : std::uint8_t {
     Sound,
     HandsFree,
     CaptureKey,
-    KnownGoodFiles
+    KnownGoodFiles,
+    Size
 };
 
 struct SettingRow {
@@ -30,15 +32,16 @@ struct SettingRow {
     bool flagByDefault; // a flag's default; the texts' default is empty
 };
 
-constexpr std::array<SettingRow, 6> settingKeys{{
+constexpr std::array<SettingRow, 7> settingKeys{{
     {SettingKey::LastDevice, "meter/lastDevice", false},
     {SettingKey::ConnectAtStart, "meter/connectAtStart", false},
     {SettingKey::Sound, "meter/sound", true},
     {SettingKey::HandsFree, "meter/handsFree", false},
     {SettingKey::CaptureKey, "meter/captureKey", false},
     {SettingKey::KnownGoodFiles, "table/knownGoodFiles", false},
+    {SettingKey::Size, "window/size", false},
 }};
-static_assert(settingKeys.size() == 6);
+static_assert(settingKeys.size() == 7);
 
 // Each row where its key's number points.
 constexpr bool rowsInKeyOrder() {
@@ -160,6 +163,18 @@ QStringList Settings::knownGoodFiles() {
 
 void Settings::setKnownGoodFiles(const QStringList& files) {
     writeSetting(SettingKey::KnownGoodFiles, files);
+}
+
+// Exactly one of the sizes offered, as written: a hand edit of "3" or "1,5" is the first size.
+double Settings::size() {
+    bool number = false;
+    const double size = readSetting(SettingKey::Size).toString().toDouble(&number);
+    return number && std::ranges::find(programSizes, size) != programSizes.end() ? size
+                                                                                 : programSizes.front();
+}
+
+void Settings::setSize(double size) {
+    writeSetting(SettingKey::Size, QString::number(size));
 }
 
 // Where QSettings keeps an application's settings: the organisation's folder, the application's

@@ -4,7 +4,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
+
 namespace harnvik {
+
+// The sizes the whole program can be shown at, as QT_SCALE_FACTOR scales it: the first is Qt's own.
+inline constexpr std::array<double, 4> programSizes{1.0, 1.25, 1.5, 2.0};
+static_assert(programSizes.size() == 4);
 
 // Every choice the program remembers between runs, each with its default, kept in the settings
 // file (~/.config/Harnvik/Harnvik.conf on Linux). A settings file that exists and is not a regular
@@ -31,6 +37,11 @@ public:
     // The known-good boards' reports last chosen to compare with, as paths.
     static QStringList knownGoodFiles();
     static void setKnownGoodFiles(const QStringList& files);
+
+    // The size chosen for the whole program, which applies from the next start: one of programSizes,
+    // and the first for anything else the file holds.
+    static double size();
+    static void setSize(double size);
 
     static QString fileName();
     // Why the settings file is not used in this run, in words; empty when it is.

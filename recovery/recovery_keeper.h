@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <future>
 #include <memory>
@@ -57,9 +58,21 @@ public:
 
 private:
     void changed();
+    // What the start found among the left files that it could not offer or remove.
+    struct LeftFiles {
+        QString firstRefusal; // the first damaged file's problem, in words
+        QString firstAside;   // and where it was set aside
+        int refused = 0;
+        QStringList stuck; // the files that could not be removed or set aside
+    };
+    void refuse(const QString& path, const QString& problem, LeftFiles& left);
+    void removeLeft(const QString& path, LeftFiles& left);
+    bool offer(const QString& path, const Recovery& recovery, LeftFiles& left); // true once restored
+    void sayLeftProblems(const LeftFiles& left);
     void restore(const Recovery& recovery);
     QString takeLock(); // the problem in words, empty once held
     void keepOrRemoveAtClose();
+    void sayCloseNotKept(const QString& problem, qint64 bytesNeeded);
     void removeFile();
     void sayProblem(const QString& problem);
 

@@ -62,26 +62,22 @@ const QCommandLineOption meterOption(
                    "meter, which needs no instrument."),
     QStringLiteral("DEVICE"));
 
-// The keys a newcomer needs first; the rest are in the guide's context menu, beside their entries.
-struct MainKey {
-    std::string_view keys;
-    std::string_view what;
+constexpr std::array mainKeyRows{
+    MainKey{"helpAction", "F1", "the keys and where everything is"},
+    MainKey{"saveReportAction", "Ctrl+S", "save a report of the repair (PDF or CSV)"},
+    MainKey{"openReportAction", "Ctrl+O", "open a CSV report saved by Harnvik"},
+    MainKey{"boardTableAction", "Ctrl+T", "the board table: every pin at a glance"},
+    MainKey{"meterAction", "Ctrl+M", "the meter window"},
+    MainKey{"captureAction", "F2", "capture the meter's next steady reading into the selected pin"},
+    MainKey{"nextOutOfRangeAction", "F3", "select the next pin out of range"},
+    MainKey{"nextNotMeasuredAction", "F4", "select the next pin not measured"},
 };
-constexpr std::array mainKeys{
-    MainKey{"Ctrl+S", "save a report of the repair (PDF or CSV)"},
-    MainKey{"Ctrl+O", "open a CSV report saved by Harnvik"},
-    MainKey{"Ctrl+T", "the board table: every pin at a glance"},
-    MainKey{"Ctrl+M", "the meter window"},
-    MainKey{"F2", "capture the meter's next steady reading into the selected pin"},
-    MainKey{"F3", "select the next pin out of range"},
-    MainKey{"F4", "select the next pin not measured"},
-};
-static_assert(mainKeys.size() == 7);
+static_assert(mainKeyRows.size() == 8);
 
 QString describeProgram() {
     QString text = QStringLiteral(
         "Fault-finding guide for the audio section of a game console's main board.\n\nMain keys:\n");
-    for (const MainKey& key : mainKeys)
+    for (const MainKey& key : mainKeyRows)
         text += QStringLiteral("  %1  %2\n")
                     .arg(QLatin1StringView(key.keys.data(), static_cast<qsizetype>(key.keys.size())), -6)
                     .arg(QLatin1StringView(key.what.data(), static_cast<qsizetype>(key.what.size())));
@@ -91,6 +87,10 @@ QString describeProgram() {
 }
 
 } // namespace
+
+std::span<const MainKey> mainKeys() {
+    return mainKeyRows;
+}
 
 void describeOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(describeProgram());

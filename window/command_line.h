@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 class QCommandLineParser;
 
@@ -27,6 +29,16 @@ using meter::maxMeterDeviceLength;
 // `arguments` as main received them, the program's name first. Qt's own options (-platform NAME,
 // -style NAME, -reverse…) are passed over with their values: QApplication takes them itself.
 CommandLine readCommandLine(const QStringList& arguments);
+
+// The keys a newcomer needs first, as --help lists them: the object name of the guide's action that
+// has the key (its test holds the two together), the key as QKeySequence's portable text, and what
+// it does. The rest are in the guide's context menu, beside their entries, and in the help (F1).
+struct MainKey {
+    std::string_view action;
+    std::string_view keys;
+    std::string_view what;
+};
+std::span<const MainKey> mainKeys();
 
 // Our options, for --help and --version.
 void describeOptions(QCommandLineParser& parser);

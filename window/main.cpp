@@ -1,6 +1,9 @@
 #include "window/application.h"
 #include "window/command_line.h"
+#include "window/end_on_signals.h"
+#include "window/main_window.h"
 #include "window/program.h"
+#include "window/program_size.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -45,13 +48,19 @@ int main(int argc, char* argv[]) {
     }
     std::future<void> fontConfiguration = harnvik::loadFontConfigurationAhead();
     harnvik::sayWhenTheDisplayCannotBeOpened(commandLine.display);
+    harnvik::nameApplication(); // for the settings file, which holds the size to open at
+    harnvik::useRememberedSize();
     QApplication app(argc, argv);
     harnvik::displayOpened();
     harnvik::prepareApplication();
 
     fontConfiguration.wait();
     harnvik::Program program;
+    // From here a logout's SIGTERM ends the program as a close does, also during the start's question.
+    const harnvik::EndOnSignals endOnSignals(program.guide());
     program.offerRecovery();
+    if (endOnSignals.endAsked())
+        return 0;
     program.start(commandLine.meterDevice);
-    return QApplication::exec();
+    return endOnSignals.endAsked() ? 0 : QApplication::exec();
 }

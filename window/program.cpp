@@ -1,23 +1,39 @@
 #include "window/program.h"
 
+#include "core/guide.h"
 #include "meter/meter_window.h"
 #include "recovery/recovery_keeper.h"
 #include "report/known_good_reports.h"
 #include "report/report_actions.h"
 #include "table/board_table_controller.h"
 #include "table/board_table_window.h"
+#include "window/help_window.h"
 #include "window/main_window.h"
 #include "window/passing_note.h"
+#include "window/program_size.h"
 
 #include <QAction>
 #include <QMenu>
 
-#include <array>
 #include <span>
 
 namespace harnvik {
 
 namespace {
+
+// Said once at a start with an empty board: the guide itself shows no menu bar.
+constexpr auto whereEverythingIs = "Right-click for reports, the meter and the board table; F1 for the keys.";
+
+// F1, in the guide's window: its shortcut is the guide's before the meter chooses its capture key.
+QAction* makeHelpAction(MainWindow& guide) {
+    auto* help = new QAction(QStringLiteral("Keys and where everything is\u2026"), &guide);
+    help->setObjectName(QStringLiteral("helpAction"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    help->setShortcutVisibleInContextMenu(true);
+    guide.asGuide().addAction(help);
+    return help;
+}
 
 // Shows the sections' actions as the guide's context menu, top to bottom with a separator between
 // sections, on a right-click outside the fields (which keep their own edit menu).
@@ -44,17 +60,27 @@ Program::Program()
     : guide_(std::make_unique<MainWindow>(board_))
     , report_(new report::ReportActions(guide_->asGuide(), board_))
     , table_(new table::BoardTableController(guide_->asGuide(), board_))
+    , help_(makeHelpAction(*guide_))
     , meter_(new meter::MeterController(guide_->asGuide(), board_))
     , recovery_(new RecoveryKeeper(guide_->asGuide(), board_))
     , passingNote_(new PassingNote(*guide_)) {
-    // The guide's context menu, top to bottom: About comes last.
-    const std::array<QList<QAction*>, 4> contextMenu{
+    // The guide's context menu, top to bottom: the size, the help and About come last.
+    QAction* size = makeSizeAction(*guide_, [this](const QString& line) { passingNote_->say(line); });
+    const MenuSections contextMenu{
         report_->recordActions(),
         table_->menuActions(),
         meter_->menuActions(),
-        QList<QAction*>{report_->aboutAction()},
+        QList<QAction*>{size, help_, report_->aboutAction()},
     };
     giveContextMenu(*guide_, contextMenu);
+    // The help lists the same actions, as they are when it opens.
+    QObject::connect(help_, &QAction::triggered, guide_.get(), [this, contextMenu] {
+        if (helpWindow_ == nullptr) {
+            helpWindow_ = new HelpWindow(*guide_, contextMenu);
+            QObject::connect(&guide_->asGuide(), &Guide::closing, helpWindow_, &QWidget::close);
+        }
+        helpWindow_->showNow();
+    });
     // The capture key captures in the table as in the other windows.
     QObject::connect(table_, &table::BoardTableController::windowMade, meter_,
                      [this](table::BoardTableWindow* window) { meter_->addCaptureActionsTo(*window); });
@@ -78,6 +104,8 @@ void Program::start(const QString& meterDevice) {
     const int othersRunning = recovery_->othersRunning();
     recovery_->holdLockForTheRun();
     guide_->showCentred(othersRunning);
+    if (board_.model().filledCount() == 0)
+        passingNote_->say(QLatin1StringView(whereEverythingIs));
     if (!meterDevice.isEmpty())
         meter_->connectAtStart(meterDevice);
     else

@@ -4,10 +4,13 @@
 
 #include <QString>
 
+class QAction;
+
 #include <memory>
 
 namespace harnvik {
 
+class HelpWindow;
 class MainWindow;
 class PassingNote;
 class RecoveryKeeper;
@@ -48,7 +51,8 @@ public:
     void offerRecovery();
     // Shows the guide in the centre of the screen (offset from it for each other Harnvik running,
     // so as not to cover one exactly) and, when a device is named or the meter window's
-    // "Connect at start" is on, connects to it with the meter window beside the guide.
+    // "Connect at start" is on, connects to it with the meter window beside the guide. A board with
+    // no readings gets a passing note that says where everything is.
     void start(const QString& meterDevice = {});
 
 private:
@@ -57,9 +61,11 @@ private:
     report::ReportActions* report_; // owned by the guide
     // Made before the meter, which refuses as its capture key every shortcut the guide has by then.
     table::BoardTableController* table_; // owned by the guide
+    QAction* help_;                      // F1, owned by the guide; made before the meter too
     meter::MeterController* meter_;      // owned by the guide
     RecoveryKeeper* recovery_;           // owned by the guide
     PassingNote* passingNote_;           // owned by the guide
+    HelpWindow* helpWindow_ = nullptr;   // owned by the guide, made when first asked for
 };
 
 } // namespace harnvik

@@ -2,7 +2,8 @@
 # The real program on an X server, driven as a technician drives it (xdotool types, xclip holds a
 # pasted text longer than a field takes): readings back after SIGKILL and after a close with
 # readings unsaved, a second program that opens offset from the first and leaves the first's file
-# alone, a start past a named pipe in the recovery folder, and a report opened after it was saved.
+# alone, a start past a named pipe in the recovery folder, a report opened after it was saved, and an
+# end by SIGTERM, SIGHUP or SIGINT, which is a close.
 # What a program holds is read from the recovery file it writes, what a question says from the
 # clipboard its Ctrl+C fills. Run under xvfb-run: recovery_end_to_end.sh HARNVIK
 set -uo pipefail
@@ -33,13 +34,19 @@ start() {
     pid=$!
     pids+=("$pid")
 }
+# The program's visible windows but for a passing note ("Saved … at 10:42.", or where everything is,
+# said at a start with no readings), which is a window of its own, but neither guide nor dialog.
+visible() {
+    for w in $(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null); do
+        [[ "$(xdotool getwindowname "$w" 2>/dev/null)" =~ (\ at\ [0-9]{2}:[0-9]{2}|F1\ for\ the\ keys)\.$ ]] ||
+            echo "$w"
+    done
+}
 # The program's visible window that is ($1 = guide) or is not ($1 = dialog) the guide, told apart by
 # width: every title here reads "Harnvik" to xdotool. Waits up to 10 s for it; empty when none came.
 window() {
     for _ in $(seq 100); do
-        for w in $(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null); do
-            # The passing note ("Saved … at 10:42.") is a window of its own, but no dialog.
-            [[ "$(xdotool getwindowname "$w" 2>/dev/null)" =~ \ at\ [0-9]{2}:[0-9]{2}\.$ ]] && continue
+        for w in $(visible); do
             eval "$(xdotool getwindowgeometry --shell "$w")"
             if { [[ $1 == guide ]] && ((WIDTH > 700)); } || { [[ $1 == dialog ]] && ((WIDTH <= 700)); }; then
                 echo "$w"
@@ -180,7 +187,7 @@ kill -9 "$pid"
 start
 question=$(window dialog)
 [[ -n "$question" ]] || fail "no question at the start"
-[[ "$(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null)" == "$question" ]] ||
+[[ "$(visible)" == "$question" ]] ||
     fail "the guide showed before the question was answered"
 focus "$question"
 xdotool key Return
@@ -226,7 +233,7 @@ until_kept $'reference=\nIC503_1=3.6|\nIC503_2=3,7|\nIC503_3=1.5|' ||
 close_window "$guide"
 until_ended "$pid" || fail "the second close did not end the program"
 
-echo "-- a second program opens 32 px right of and below the first and leaves its readings alone; SIGTERM leaves them too"
+echo "-- a second program opens 32 px right of and below the first and leaves its readings alone"
 fresh second
 start
 first=$pid
@@ -251,10 +258,7 @@ for _ in $(seq 200); do
 done
 [[ "$(cat "$firstFile")" == "$before" ]] || fail "the first program's file was changed"
 [[ "$(ls "$folder"/recovery-*.json | wc -l)" == 2 ]] || fail "the second program wrote no file of its own"
-kill -TERM "$first"
-sleep 0.3
-[[ "$(cat "$firstFile" 2>/dev/null)" == "$before" ]] || fail "SIGTERM did not leave the file"
-kill -9 "$pid"
+kill -9 "$first" "$pid"
 
 echo "-- a named pipe in the recovery folder, bare or behind a link, is passed over at the start; Ctrl+O refuses one"
 fresh piped
@@ -264,7 +268,7 @@ ln -s "$work/pipe" "$folder/recovery-linked.json"
 start
 guide=$(window guide)
 [[ -n "$guide" ]] || fail "no window came past a named pipe in the recovery folder"
-[[ "$(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null)" == "$guide" ]] ||
+[[ "$(visible)" == "$guide" ]] ||
     fail "a named pipe was offered or refused"
 focus "$guide"
 xdotool key ctrl+o # on a named pipe: refused in words, and the window goes on
@@ -315,6 +319,37 @@ xdotool type --delay 5 "$work/board.csv" && xdotool key Return
 expected=$'reference=SN 4711\nIC503_1=\'=1+1|\nIC503_2=3.7|'
 until_kept "$expected" || fail "after Ctrl+O the program held: $(kept)"
 kill "$pid"
+
+echo "-- SIGTERM, SIGHUP and SIGINT end the program as a close does: the unsaved readings are kept with the close's record, and sigrok-cli ends with it"
+for signal in TERM HUP INT; do
+    fresh "signal-$signal"
+    "$harnvik" --meter demo 2>>"$work/stderr" &
+    pid=$!
+    pids+=("$pid")
+    guide=$(window guide)
+    [[ -n "$guide" ]] || fail "SIG$signal: no window"
+    focus "$guide"
+    xdotool key Tab && xdotool type --delay 10 '3.6'
+    until_kept $'reference=\nIC503_1=3.6|' || fail "SIG$signal: the typed reading was not kept: $(kept)"
+    children=""
+    for _ in $(seq 100); do
+        children=$(pgrep -P "$pid" -x sigrok-cli)
+        [[ -n "$children" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$children" ]] || fail "SIG$signal: no sigrok-cli ran for the meter"
+    kill -"$signal" "$pid"
+    until_ended "$pid" || fail "SIG$signal did not end the program"
+    wait "$pid"
+    status=$?
+    ((status == 0)) || fail "SIG$signal: the program ended with status $status, not as after a close"
+    [[ "$(closed_record)" == "unsaved=1 at="* ]] || fail "SIG$signal: the file holds no record of the close"
+    [[ "$(kept)" == $'reference=\nIC503_1=3.6|' ]] || fail "SIG$signal: after the end the file held: $(kept)"
+    [[ -z "$(ls "$folder"/*.lock 2>/dev/null)" ]] || fail "SIG$signal: the end left its lock"
+    for child in $children; do
+        ! kill -0 "$child" 2>/dev/null || fail "SIG$signal: sigrok-cli $child outlived the program"
+    done
+done
 
 if ((failures > 0)); then
     echo "--- the programs' standard error:" && cat "$work/stderr"

@@ -15,12 +15,17 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStorageInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -149,6 +154,84 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// A lock as Qt writes it, under this program's name, of a process that runs on this host but is no
+// Harnvik: the one that started this test (ctest, a shell), as after its number was used again.
+QByteArray lockOfAnotherProgram() {
+    return QByteArray::number(::getppid()) + "\n" +
+           QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + "\n" +
+           QSysInfo::machineHostName().toUtf8() + "\n";
+}
+
+// A tmpfs of `size` mounted at a folder of its own for as long as it lives; none where mounting is not
+// allowed (mounting needs root).
+class SmallDisk {
+public:
+    explicit SmallDisk(const char* size) {
+        mounted_ = folder_.isValid() &&
+                   QProcess::execute(QStringLiteral("mount"),
+                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=%1").arg(QLatin1StringView(size)),
+                                      QStringLiteral("tmpfs"), folder_.path()}) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            QProcess::execute(QStringLiteral("umount"), {folder_.path()});
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    QString path() const { return folder_.path(); }
+    bool makeReadOnly() const {
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder_.path()}) == 0;
+    }
+    // Fills it up to `free` bytes.
+    void fill(qint64 free) const {
+        QFile filler(folder_.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (QStorageInfo(folder_.path()).bytesAvailable() > free && filler.write(block) == block.size() &&
+               filler.flush()) {
+        }
+    }
+
+private:
+    QTemporaryDir folder_;
+    bool mounted_ = false;
+};
+
+// Whether files can be made in the folder: chmod does not stop root.
+bool writable(const QString& folder) {
+    QFile probe(QDir(folder).filePath(QStringLiteral("probe")));
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.remove();
+    return true;
+}
+
+// Rejects every modal dialog that shows while it lives, and counts them.
+class ModalCounter {
+public:
+    ModalCounter() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++count_;
+                texts_ << (qobject_cast<QMessageBox*>(modal) ? qobject_cast<QMessageBox*>(modal)->text()
+                                                             : QString());
+                modal->close();
+            }
+        });
+        timer_.start(10);
+    }
+    int count() const { return count_; }
+    QStringList texts() const { return texts_; }
+
+private:
+    QTimer timer_;
+    int count_ = 0;
+    QStringList texts_;
+};
+
 // Answers the next message box with a key, or by clicking the button of that text, and keeps its
 // text and object name.
 struct DialogAnswer {
@@ -182,9 +265,10 @@ class RecoveryTest : public QObject {
 
     QLineEdit* field(const char* name) const { return guide->findChild<QLineEdit*>(QLatin1StringView(name)); }
     QStringList files() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
-    void newGuide() {
+    void newGuide() { newGuideIn(folder.path()); }
+    void newGuideIn(const QString& recoveryFolder) {
         guide = std::make_unique<testing::WindowWithBoard>();
-        keeper = new RecoveryKeeper(guide->asGuide(), guide->board(), folder.path());
+        keeper = new RecoveryKeeper(guide->asGuide(), guide->board(), recoveryFolder);
     }
 
 private slots:
@@ -855,11 +939,16 @@ private slots:
         writeBytes(at("recovery-a.json"), sampleJson());
         QLockFile withoutFile(at("recovery-b.json.lock"));
         QVERIFY(withoutFile.tryLock(0));
-        const QByteArray ended = "4194303\nHarnvik\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+        const QByteArray ended = "4194303\n" +
+                                 QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() +
+                                 "\n" + QSysInfo::machineHostName().toUtf8() + "\n";
         writeBytes(at("recovery-c.json.lock"), ended);
         writeBytes(at("recovery-d.json.lock"), ended);
         writeBytes(at("recovery-d.json"), sampleJson());
         QVERIFY(makeFifo(at("recovery-e.json.lock")));
+        // A program that runs, but is no Harnvik: its lock counts no more than when offering.
+        writeBytes(at("recovery-f.json.lock"), lockOfAnotherProgram());
+        writeBytes(at("recovery-f.json"), sampleJson());
         keeper->holdLockForTheRun();
         QCOMPARE(keeper->othersRunning(), 2);
         QVERIFY(!QFileInfo::exists(at("recovery-c.json.lock")));
@@ -998,9 +1087,12 @@ private slots:
         QTest::newRow("a folder holding a file") << QByteArray("full folder");
         QTest::newRow("a named pipe") << QByteArray("pipe");
         QTest::newRow("a link to a named pipe") << QByteArray("link to a pipe");
-        QTest::newRow("another host") << ownPid + "\nHarnvik\nanother-" + host + "\n";
-        QTest::newRow("an ended process") << QByteArray("4194303\nHarnvik\n") + host + "\n";
-        QTest::newRow("no host") << ownPid + "\nHarnvik\n";
+        const QByteArray ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
+        QTest::newRow("another host") << ownPid + "\n" + ownName + "\nanother-" + host + "\n";
+        QTest::newRow("an ended process") << "4194303\n" + ownName + "\n" + host + "\n";
+        QTest::newRow("no host") << ownPid + "\n" + ownName + "\n";
+        QTest::newRow("a running program that is no Harnvik") << lockOfAnotherProgram();
+        QTest::newRow("another program's lock") << ownPid + "\nsomething-else\n" + host + "\n";
     }
 
     void aDamagedLockHidesNothing() {
@@ -1054,6 +1146,99 @@ private slots:
         QVERIFY(!QFileInfo::exists(left));
         QVERIFY(QFileInfo::exists(left + QStringLiteral(".refused")));
         QCOMPARE(guide->filledFieldCount(), 0);
+    }
+
+    // However many damaged files a start finds, it says so once, with their count, and sets each aside.
+    void manyBrokenFilesAreSaidOnce() {
+        constexpr int broken = 200;
+        for (int at = 0; at < broken; ++at)
+            writeBytes(folder.filePath(QStringLiteral("recovery-%1.json").arg(at)), sampleJson().left(40));
+        const ModalCounter shown;
+        keeper->offerLeftRecoveries();
+        QCOMPARE(shown.count(), 1);
+        QVERIFY2(shown.texts().front().startsWith(QStringLiteral(
+                     "The readings kept by 200 earlier runs of Harnvik cannot be restored. The first: "
+                     "it is damaged or cut short")),
+                 qPrintable(shown.texts().front()));
+        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.refused")}, QDir::Files).size(), broken);
+        QCOMPARE(guide->filledFieldCount(), 0);
+    }
+
+    // A folder that cannot be written, so that a stale lock stays: the file is offered all the same,
+    // and the start says that it stays, to be offered again.
+    void aFileInAReadOnlyFolderIsOffered() {
+        SmallDisk disk("1m");
+        QString readOnly = folder.filePath(QStringLiteral("read-only"));
+        const auto leave = [](const QString& in) {
+            QCOMPARE(writeRecoveryFile(QDir(in).filePath(QStringLiteral("recovery-left.json")), sample()),
+                     QString());
+            writeBytes(QDir(in).filePath(QStringLiteral("recovery-left.json.lock")),
+                       "4194303\nHarnvik\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        };
+        QVERIFY(QDir().mkdir(readOnly));
+        leave(readOnly);
+        QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+        const auto writableAgain = qScopeGuard([&readOnly] {
+            QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        if (writable(readOnly)) { // root: a tmpfs mounted read-only instead
+            if (!disk.mounted())
+                QSKIP("running as root, where chmod does not stop writes, and no tmpfs can be mounted here");
+            readOnly = disk.path();
+            leave(readOnly);
+            QVERIFY(disk.makeReadOnly());
+            QVERIFY(!writable(readOnly));
+        }
+        guide = std::make_unique<testing::WindowWithBoard>();
+        keeper = new RecoveryKeeper(guide->asGuide(), guide->board(), readOnly);
+        DialogAnswer asked;
+        answerNextBox(asked, Qt::Key_Return);
+        DialogAnswer said;
+        answerNextBox(said, Qt::Key_Return);
+        keeper->offerLeftRecoveries();
+        QCOMPARE(asked.name, QStringLiteral("recoveryQuestion"));
+        QCOMPARE(guide->filledFieldCount(), 3);
+        QCOMPARE(said.name, QStringLiteral("recoveryRefused"));
+        QCOMPARE(said.text,
+                 QStringLiteral("The recovery file \u2068recovery-left.json\u2069 in \u2068%1\u2069 "
+                                "cannot be removed or set aside, as the folder cannot be changed; "
+                                "the next start offers it again.")
+                     .arg(QDir::toNativeSeparators(readOnly)));
+        QVERIFY(QFileInfo::exists(QDir(readOnly).filePath(QStringLiteral("recovery-left.json"))));
+    }
+
+    // A full disk at the close: the close says so, and the next start offers what was kept while the
+    // program ran in words that say what happened, not as after a crash.
+    void aCloseOntoAFullDiskIsSaid() {
+        const SmallDisk disk("64k");
+        if (!disk.mounted())
+            QSKIP("no tmpfs can be mounted here (mounting needs root)");
+        guide = std::make_unique<testing::WindowWithBoard>();
+        keeper = new RecoveryKeeper(guide->asGuide(), guide->board(), disk.path());
+        field("IC503_1")->setText(QStringLiteral("3.6"));
+        keeper->writeNow();
+        keeper->finishWriting();
+        const QDateTime kept = QFileInfo(keeper->path()).lastModified();
+        disk.fill(0);
+        field("IC503_2")->setText(QString(20000, u'7'));
+        DialogAnswer atClose;
+        answerNextBox(atClose, Qt::Key_Return);
+        guide->close();
+        QCOMPARE(atClose.text,
+                 QStringLiteral("The readings not in a saved report could not be written at the "
+                                "close: the disk is full. The next start offers them as they "
+                                "were kept at %1; what changed after that is lost.")
+                     .arg(QLocale::c().toString(kept, QStringLiteral("HH:mm"))));
+        newGuideIn(disk.path());
+        DialogAnswer asked;
+        answerNextBox(asked, Qt::Key_Return);
+        keeper->offerLeftRecoveries();
+        QVERIFY2(
+            asked.text.startsWith(QStringLiteral("Harnvik was closed, but the disk was full, so the readings "
+                                                 "could not be written at the close. Restore the 1 reading "
+                                                 "as kept at ")),
+            qPrintable(asked.text));
+        QCOMPARE(field("IC503_1")->text(), QStringLiteral("3.6"));
     }
 };
 

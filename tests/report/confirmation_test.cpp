@@ -122,6 +122,9 @@ private slots:
 
     void init() {
         QVERIFY(startProgram());
+        // A start with no readings says where everything is: gone, so that a note seen is the action's.
+        QVERIFY(note().isVisible());
+        note().hide();
         actions = &program->report();
         met.clear();
     }
@@ -203,6 +206,7 @@ private slots:
     void aFailureIsNotConfirmed() {
         QFETCH(QString, action);
         const QString nowhere = QStringLiteral("/proc/harnvik-nowhere/report.pdf");
+        const QString saidAtTheStart = note().line();
         field("IC503_1")->setText(QStringLiteral("3.6"));
         if (action == QStringLiteral("save")) {
             answerNextDialog([](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); });
@@ -228,7 +232,7 @@ private slots:
         }
         QVERIFY2(met.endsWith(QStringLiteral("refused")), qPrintable(met.join(u'|')));
         QVERIFY(!note().isVisible());
-        QCOMPARE(note().line(), QString());
+        QCOMPARE(note().line(), saidAtTheStart); // nothing more said
         QCOMPARE(field("IC503_1")->text(), QStringLiteral("3.6"));
     }
 

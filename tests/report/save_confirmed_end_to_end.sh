@@ -37,8 +37,10 @@ window() {
     for _ in $(seq 100); do
         for w in $(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null); do
             [[ "$w" == "${2:-}" ]] && continue
-            # The passing note ("Saved … at 10:42.") is a window of its own, but no dialog.
-            [[ "$(xdotool getwindowname "$w" 2>/dev/null)" =~ \ at\ [0-9]{2}:[0-9]{2}\.$ ]] && continue
+            # A passing note ("Saved … at 10:42.", or where everything is, said at the start) is a window
+            # of its own, but no dialog.
+            [[ "$(xdotool getwindowname "$w" 2>/dev/null)" =~ (\ at\ [0-9]{2}:[0-9]{2}|F1\ for\ the\ keys)\.$ ]] &&
+                continue
             eval "$(xdotool getwindowgeometry --shell "$w")"
             if { [[ $1 == guide ]] && ((WIDTH > 700)); } || { [[ $1 == dialog ]] && ((WIDTH <= 700)); }; then
                 echo "$w"

@@ -82,6 +82,7 @@ help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$program
 help_lines=(
     "Fault-finding guide for the audio section of a game console's main board."
     "Main keys:"
+    "  F1      the keys and where everything is"
     "  Ctrl+S  save a report of the repair (PDF or CSV)"
     "  Ctrl+O  open a CSV report saved by Harnvik"
     "  Ctrl+T  the board table: every pin at a glance"
