@@ -11,6 +11,9 @@
 
 namespace harnvik {
 
+// The board this guide is for, as its window's title and the history name it.
+inline constexpr std::string_view boardModelName = "Brevatine";
+
 // A short name composed at compile time ("Measure Pin 18 on IC502" is the longest).
 class FixedText {
 public:
