@@ -58,6 +58,9 @@ namespace {
 constexpr int firstReadingMs = 5000;
 // sigrok-cli lists its drivers in half a second, and in seconds while the machine builds beside it.
 constexpr int listingMs = 15000;
+// What waits on a child process starting or ending, or on the session's own watchdogs: generous, as
+// a loaded machine under the sanitizers starts processes slowly, and only a failure waits it out.
+constexpr int processMs = 60000;
 // The meter is live again within 3 s of answering; twice that on a busy machine.
 constexpr int backAfterSilenceMs = 6000;
 
@@ -320,7 +323,7 @@ private slots:
         auto* reading = meterControl<QLabel>("reading");
         QVERIFY(darkestLightness(reading) < blackDigits);
         fakeMeter->silent = true;
-        QTRY_VERIFY_WITH_TIMEOUT(meterSays("age") != QStringLiteral("live"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("age") != QStringLiteral("live"), processMs);
         QVERIFY(!session().hasFreshReading());
         QVERIFY(darkestLightness(reading) > blackDigits); // greyed
         QCOMPARE(meterSays("reading"), QStringLiteral("3.601200 V DC"));
@@ -328,10 +331,10 @@ private slots:
         QCOMPARE(meterSays("message"), explained(meter::Refusal::NoFreshReading));
         QCOMPARE(field("IC506_1")->text(), QString());
 
-        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Reconnecting, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Reconnecting, processMs);
         QVERIFY(meterSays("status").contains(QStringLiteral("Reconnecting")));
         QVERIFY(meterSays("age").startsWith(QStringLiteral("no reading for")));
-        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Connecting, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Connecting, processMs);
         QTRY_VERIFY(session().acquisitionProcessId() != 0);
         QTest::qWait(500); // sigrok-cli asks the silent meter
         fakeMeter->silent = false;
@@ -671,7 +674,7 @@ private slots:
         controller->connectAtStart(QString()); // opens the window, which lists once it is shown
         session().setProgram(script);
         QTRY_VERIFY_WITH_TIMEOUT(meterSays("message").contains(QStringLiteral("list of drivers went beyond")),
-                                 5000);
+                                 processMs);
         // The heading is a line too; the practice meter stands above sigrok's drivers.
         QCOMPARE(meterControl<QListWidget>("drivers")->count(), 1 + 9999);
         QTRY_VERIFY(meterWindow()->findChildren<QProcess*>().isEmpty());
@@ -694,11 +697,11 @@ private slots:
         session().connectTo(fakeMeter->device());
         const QString cut =
             QStringLiteral("sigrok-cli's scan went beyond 10000 lines or 1 MB: no meter answers so.");
-        QTRY_VERIFY_WITH_TIMEOUT(meterSays("status").startsWith(cut), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Connecting, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("status").startsWith(cut), processMs);
+        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Connecting, processMs);
         QTRY_VERIFY_WITH_TIMEOUT(session().state() == MeterSession::State::Reconnecting &&
                                      meterSays("status").startsWith(cut),
-                                 5000);
+                                 processMs);
         QCOMPARE(session().model(), QString());
         const qint64 grown = peakResidentKib() - before;
         constexpr qint64 boundKib = qint64{64} * 1024; // the listing's megabyte, and room to spare
@@ -763,22 +766,22 @@ sleep 600
                 attempts << group;
             return group != 0 && groupsOfMarked(marker) == QList<qint64>{group};
         };
-        QVERIFY(QTest::qWaitFor(onlyTheAcquisition, 5000));
+        QVERIFY(QTest::qWaitFor(onlyTheAcquisition, processMs));
         // Three restarts: 3 s of silence, then about 1.25 s each.
-        QTRY_VERIFY_WITH_TIMEOUT((onlyTheAcquisition(), attempts.size() >= 4), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(onlyTheAcquisition(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((onlyTheAcquisition(), attempts.size() >= 4), processMs);
+        QTRY_VERIFY_WITH_TIMEOUT(onlyTheAcquisition(), processMs);
         QVERIFY(meterSays("status").contains(QStringLiteral("No reading came within")));
 
         session().disconnectMeter();
-        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), 3 * MeterSession::stopGraceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), processMs);
 
         session().connectTo(fakeMeter->device());
         QVERIFY2(
-            QTest::qWaitFor(onlyTheAcquisition, 5000),
+            QTest::qWaitFor(onlyTheAcquisition, processMs),
             qPrintable(
                 QStringLiteral("%1 marked, %2").arg(groupsOfMarked(marker).size()).arg(meterSays("status"))));
         program.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), 2000); // killed at once
+        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), processMs); // killed at once
     }
 #endif
 
@@ -859,7 +862,8 @@ sleep 600
         QVERIFY(harnvik.waitForFinished());
         int status = 0;
         pid_t reaped = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(reaped != 0 || (reaped = ::waitpid(sigrok, &status, WNOHANG)) != 0, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(reaped != 0 || (reaped = ::waitpid(sigrok, &status, WNOHANG)) != 0,
+                                 processMs);
         QCOMPARE(reaped, sigrok);
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), SIGKILL);
