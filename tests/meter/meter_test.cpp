@@ -5,6 +5,7 @@
 #include "meter/fitted_label.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
+#include "meter/sigrok_processes.h"
 #include "report/report.h"
 #include "report/report_actions.h"
 #include "report/report_csv.h"
@@ -129,6 +130,25 @@ QList<qint64> groupsOfMarked(const QByteArray& marker) {
     }
     return groups;
 }
+
+// A stand-in acquisition that gives one reading, then waits for the line that asks it to stop, deaf
+// to SIGTERM from the start; what it does then follows.
+QByteArray readingThenOnStop(const QByteArray& onStop) {
+    return "#!/bin/sh\n"
+           "case \" $* \" in\n"
+           "*\" --scan \"*) printf 'The following devices were found:\\n"
+           "scpi-dmm - Stand-in 1.0 with 1 channel: P1\\n'; exit 0 ;;\n"
+           "*\" --continuous \"*) ;;\n"
+           "*) exit 0 ;;\n"
+           "esac\n"
+           "trap '' TERM\n"
+           "echo 'P1: 3.601200 V DC'\n"
+           "read -r _\n" +
+           onStop + '\n';
+}
+
+// A stopped process prints far more than this; Qt holds a pipe's read or two while it reads on.
+constexpr qint64 heldAfterStopBound = qint64{1} << 20;
 
 // The most memory this process has held, in KiB.
 qint64 peakResidentKib() {
@@ -782,6 +802,71 @@ sleep 600
                 QStringLiteral("%1 marked, %2").arg(groupsOfMarked(marker).size()).arg(meterSays("status"))));
         program.reset();
         QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), processMs); // killed at once
+    }
+
+    // What Qt holds of the session's process with this id; -1 once it is gone.
+    qint64 heldOutputOf(qint64 pid) const {
+        for (QProcess* process : session().findChildren<QProcess*>())
+            if (process->processId() == pid)
+                return meter::SigrokProcesses::heldOutput(*process);
+        return -1;
+    }
+
+    void aStoppedSigrokCliIsNoLongerRead_data() {
+        QTest::addColumn<QByteArray>("flood");
+        QTest::newRow("lines") << QByteArray("yes 'P1: 3.601200 V DC' | head -c 4194304");
+        QTest::newRow("no line ends") << QByteArray("head -c 4194304 /dev/zero");
+        QTest::newRow("its errors") << QByteArray("head -c 4194304 /dev/zero >&2");
+    }
+
+    // A sigrok-cli that prints 4 MiB once asked to stop, then waits, its grace lengthened so that
+    // nothing ends it meanwhile: of all it printed after the stop, Qt holds next to nothing.
+    void aStoppedSigrokCliIsNoLongerRead() {
+        QFETCH(QByteArray, flood);
+        QTemporaryDir folder;
+        const QByteArray flooded = QFile::encodeName(folder.filePath(QStringLiteral("flooded")));
+        const QString script =
+            standInSigrokCli(folder, readingThenOnStop(flood + "\n: > '" + flooded + ".'$$\nexec sleep 600"));
+        QVERIFY(!script.isEmpty());
+        controller->connectAtStart(QString()); // opens the window only
+        auto* processes = session().findChild<meter::SigrokProcesses*>();
+        QVERIFY(processes != nullptr);
+        processes->setRetireGraceMs(10 * 60 * 1000);
+        session().setProgram(script);
+        session().connectTo(fakeMeter->device());
+        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), processMs);
+
+        const qint64 pid = session().acquisitionProcessId();
+        QVERIFY(pid > 0);
+        session().disconnectMeter();
+        const QString done = QFile::decodeName(flooded) + QLatin1Char('.') + QString::number(pid);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done), processMs);
+        const qint64 held = heldOutputOf(pid);
+        QVERIFY2(held >= 0, "the stopped sigrok-cli ended before its grace");
+        QVERIFY2(held < heldAfterStopBound, qPrintable(QStringLiteral("%1 bytes held").arg(held)));
+    }
+
+    // Deaf to its stop and to SIGTERM, printing without end: killed after twice the grace, and
+    // nothing it printed meanwhile is held.
+    void aStoppedSigrokCliDeafToSigtermIsKilledUnread() {
+        QTemporaryDir folder;
+        const QByteArray marker = "HARNVIK_STAND_IN=" + QUuid::createUuid().toByteArray(QUuid::Id128);
+        const QString script =
+            standInSigrokCli(folder, readingThenOnStop("export " + marker + "\nexec cat /dev/zero"));
+        QVERIFY(!script.isEmpty());
+        controller->connectAtStart(QString()); // opens the window only
+        session().setProgram(script);
+        session().connectTo(fakeMeter->device());
+        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), processMs);
+
+        const qint64 pid = session().acquisitionProcessId();
+        QVERIFY(pid > 0);
+        session().disconnectMeter();
+        qint64 mostHeld = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((mostHeld = std::max(mostHeld, heldOutputOf(pid)), heldOutputOf(pid) < 0),
+                                 processMs);
+        QVERIFY2(mostHeld < heldAfterStopBound, qPrintable(QStringLiteral("%1 bytes held").arg(mostHeld)));
+        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), processMs);
     }
 #endif
 
