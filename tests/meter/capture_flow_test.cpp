@@ -217,11 +217,11 @@ private slots:
         QTest::mouseClick(field("IC506_8"), Qt::LeftButton);
         connectToFakeMeter();
         fakeMeter->play({{0, 0.0}, {200, 7.31, 500, handheldNoise}});
-        QTest::qWait(300);
+        // The key once the meter shows the probe settling.
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("settling"), patientMs);
         QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(meterSays("message"), QStringLiteral("Settling… hold the probe on the pin."));
-        QCOMPARE(meterSays("steadiness"), QStringLiteral("settling"));
-        QTRY_VERIFY_WITH_TIMEOUT(!field("IC506_8")->text().isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!field("IC506_8")->text().isEmpty(), patientMs);
         QVERIFY(fakeMeter->scriptElapsedMs() >= 700 + 400);
         QVERIFY(std::abs(field("IC506_8")->text().toDouble() - 7.31) <= handheldNoise);
         QCOMPARE(captures.size(), 1U);
