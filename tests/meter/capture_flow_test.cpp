@@ -391,16 +391,15 @@ private slots:
         floatTheProbe();
         QTest::keyClick(guide, Qt::Key_F2);
         QTest::qWait(1500);
-        QElapsedTimer waited;
-        waited.start();
-        QTest::keyClick(meterWindow(), Qt::Key_F2);
-        QTest::qWait(2000); // past the first wait's 3 s
-        QVERIFY(meterWindow()->captureFlow().isWaiting());
         QVERIFY(captures.empty());
-        QTRY_COMPARE_WITH_TIMEOUT(meterSays("message"), explained(meter::Refusal::NotSettled), 3000);
-        QVERIFY(waited.elapsed() >= 3000);
-        QCOMPARE(field("IC506_1")->text(), QString());
+        const qint64 secondKeyAtMs = fakeMeter->scriptElapsedMs();
+        QTest::keyClick(meterWindow(), Qt::Key_F2);
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("message"), explained(meter::Refusal::NotSettled), patientMs);
+        // The one wait that ended, 3 s after the second key: the first ended with it, unsaid.
         QCOMPARE(captures.size(), 1U);
+        QVERIFY2(captures[0].atMs - secondKeyAtMs >= 3000,
+                 qPrintable(QStringLiteral("%1 ms").arg(captures[0].atMs - secondKeyAtMs)));
+        QCOMPARE(field("IC506_1")->text(), QString());
         QCOMPARE(captures[0].tone, CaptureTone::Refused);
     }
 
