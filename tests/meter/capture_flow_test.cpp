@@ -324,9 +324,10 @@ private slots:
         connectToFakeMeter();
         fakeMeter->play({{0, 3.6, 0, handheldNoise}});
         QTest::keyClick(guide, Qt::Key_F2);
-        QTRY_VERIFY_WITH_TIMEOUT(!field("IC506_1")->text().isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!field("IC506_1")->text().isEmpty(), patientMs);
         meterControl<QCheckBox>("handsFree")->click();
-        QTest::qWait(800);
+        const std::size_t from = arrivals.size();
+        QTRY_VERIFY_WITH_TIMEOUT(readingsForMs(from) >= 800, patientMs); // long past a steady run
         QCOMPARE(captures.size(), 1U);
         QCOMPARE(field("IC506_2")->text(), QString());
     }
@@ -366,7 +367,7 @@ private slots:
 
         // In the air, then settling onto the pin over 0.8 s, then steady at 3.6 V.
         fakeMeter->play({{0, floatingVolts, 0, floatingNoise}, {1000, 3.6, 800, handheldNoise}});
-        QTRY_VERIFY_WITH_TIMEOUT(isGreen(colour()) && fakeMeter->scriptElapsedMs() > 1800, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(isGreen(colour()) && fakeMeter->scriptElapsedMs() > 1800, patientMs);
         neutralWhile("IC503 pin 7", 100, 1800);
         if (QTest::currentTestFailed())
             return;
@@ -378,7 +379,7 @@ private slots:
                          {300, floatingVolts, 0, floatingNoise},
                          {1100, 9.5, 500, handheldNoise}});
         QTest::mouseMove(field("IC503_8"));
-        QTRY_VERIFY_WITH_TIMEOUT(isRed(colour()) && fakeMeter->scriptElapsedMs() > 1600, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(isRed(colour()) && fakeMeter->scriptElapsedMs() > 1600, patientMs);
         QVERIFY2(meterSays("target").startsWith(QStringLiteral("IC503 pin 8")),
                  qPrintable(meterSays("target")));
         neutralWhile("IC503 pin 8", 0, 1600);
@@ -429,8 +430,10 @@ private slots:
             QTest::keyClicks(field("IC506_1"), "3");
         QVERIFY(!flow.isWaiting());
         QCOMPARE(meterSays("message"), QStringLiteral("Capture cancelled: nothing was entered."));
+        const std::size_t from = arrivals.size();
         fakeMeter->play({{0, 3.6}});
-        QTest::qWait(700);
+        QTRY_VERIFY_WITH_TIMEOUT(heldMs(from, [](double v) { return std::abs(v - 3.6) < 0.01; }) >= 700,
+                                 patientMs);
         QCOMPARE(field("IC506_2")->text(), QString());
         QVERIFY(captures.empty());
     }
