@@ -31,6 +31,9 @@ Q_DECLARE_METATYPE(std::optional<harnvik::meter::CaptureTone>)
 namespace {
 
 constexpr int firstReadingMs = 5000;
+// What waits on the meter through sigrok-cli or on the player: generous, as a loaded machine under
+// the sanitizers is slow, and only a failure waits it out.
+constexpr int patientMs = 60000;
 
 } // namespace
 
@@ -180,13 +183,19 @@ private slots:
         qputenv("PULSE_SERVER", "unix:/nonexistent/harnvik-no-sound");
         openGuide();
         soundBox()->setChecked(true); // the settings are shared with the other test, which turns it off
-        QTRY_COMPARE(meterSays("noSound"), QStringLiteral("No sound: no sound server answers."));
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("noSound"), QStringLiteral("No sound: no sound server answers."),
+                                  patientMs);
         selectPin("IC503_7");
-        QElapsedTimer timer;
-        timer.start();
+        // When the capture ends, which asks for its tone, it is already written and said: nothing of
+        // it waits for the sound. (How long a capture takes is capture_bench's figure.)
+        QStringList whenTheToneIsAsked;
+        connect(meterWindow(), &meter::MeterWindow::captureEnded, this, [&] {
+            whenTheToneIsAsked = {field("IC503_7")->text(), meterSays("message")};
+        });
         QTest::keyClick(guide.get(), Qt::Key_F2);
-        QTRY_COMPARE(field("IC503_7")->text(), QStringLiteral("3.6012"));
-        QVERIFY2(timer.elapsed() < 1000, "a capture waited for the sound");
+        QTRY_COMPARE_WITH_TIMEOUT(field("IC503_7")->text(), QStringLiteral("3.6012"), patientMs);
+        QCOMPARE(whenTheToneIsAsked, QStringList({QStringLiteral("3.6012"),
+                                                  QStringLiteral("3.6012 V entered for IC503 pin 7.")}));
         QCOMPARE(meterSays("message"), QStringLiteral("3.6012 V entered for IC503 pin 7."));
         QCOMPARE(meterSays("noSound"), QStringLiteral("No sound: no sound server answers."));
     }
