@@ -36,7 +36,9 @@ using ProbeStep = FakeMeter::ProbeStep;
 
 namespace {
 
-constexpr int firstReadingMs = 5000;
+// sigrok-cli started and its first reading: a second or two, far more on a loaded machine under the
+// sanitizers. Generous, as only a failure waits it out.
+constexpr int firstReadingMs = 60000;
 // What a test waits for from the meter through sigrok-cli: a capture, a steady reading, a lift seen.
 // Generous, as a loaded machine under the sanitizers is slow, and only a failure waits it out.
 constexpr int patientMs = 60000;

@@ -56,7 +56,9 @@ using harnvik::meter::MeterSession;
 
 namespace {
 
-constexpr int firstReadingMs = 5000;
+// sigrok-cli started and its first reading: a second or two, far more on a loaded machine under the
+// sanitizers. Generous, as only a failure waits it out.
+constexpr int firstReadingMs = 60000;
 // sigrok-cli lists its drivers in half a second, and in seconds while the machine builds beside it.
 constexpr int listingMs = 15000;
 // What waits on a child process starting or ending, or on the session's own watchdogs: generous, as

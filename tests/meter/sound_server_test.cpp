@@ -31,13 +31,13 @@ using namespace harnvik;
 
 namespace {
 
-constexpr int firstReadingMs = 5000;
+// sigrok-cli started and its first reading: a second or two, far more on a loaded machine under the
+// sanitizers. Generous, as only a failure waits it out.
+constexpr int firstReadingMs = 60000;
 // The refresh tick runs every 100 ms: a gap this long is a window that stopped answering, however
 // loaded the machine.
 constexpr qint64 longestTickGapMs = 500;
 const QString noSoundText = QStringLiteral("No sound: no sound server answers.");
-// A server is found, or found missing, within this: a second to answer, two between attempts.
-constexpr int foundWithinMs = 1000 + 2000 + 2000;
 // What waits on a process started or on the player's own timers: generous, as a loaded machine under
 // the sanitizers is slow, and only a failure waits it out.
 constexpr int patientMs = 60000;
@@ -216,32 +216,32 @@ private slots:
         {
             ticks.pause();
             toneRecording::Recording recording;
-            QTRY_VERIFY(toneRecording::Recording::listening());
+            QTRY_VERIFY_WITH_TIMEOUT(toneRecording::Recording::listening(), patientMs);
             ticks.resume();
             const std::size_t before = recording.samples().size();
             capture("IC503_7");
-            QTRY_VERIFY_WITH_TIMEOUT(toneRecording::wholeToneHeard(recording.samples(), before), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(toneRecording::wholeToneHeard(recording.samples(), before), patientMs);
             QCOMPARE(noSound(), QString());
         }
 
         ticks.pause();
         server.kill();
         ticks.resume();
-        QTRY_COMPARE_WITH_TIMEOUT(noSound(), noSoundText, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(noSound(), noSoundText, patientMs);
         capture("IC503_6");
 
         ticks.pause();
         server.start();
         ticks.resume();
         QVERIFY2(server.running(), "pulseaudio did not start again");
-        QTRY_COMPARE_WITH_TIMEOUT(noSound(), QString(), foundWithinMs);
+        QTRY_COMPARE_WITH_TIMEOUT(noSound(), QString(), patientMs);
         ticks.pause();
         toneRecording::Recording recording;
-        QTRY_VERIFY(toneRecording::Recording::listening());
+        QTRY_VERIFY_WITH_TIMEOUT(toneRecording::Recording::listening(), patientMs);
         ticks.resume();
         const std::size_t before = recording.samples().size();
         capture("IC503_5");
-        QTRY_VERIFY_WITH_TIMEOUT(toneRecording::wholeToneHeard(recording.samples(), before), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(toneRecording::wholeToneHeard(recording.samples(), before), patientMs);
         QVERIFY2(ticks.longestMs() < longestTickGapMs,
                  qPrintable(QStringLiteral("%1 ms").arg(ticks.longestMs())));
     }

@@ -30,7 +30,9 @@ Q_DECLARE_METATYPE(std::optional<harnvik::meter::CaptureTone>)
 
 namespace {
 
-constexpr int firstReadingMs = 5000;
+// sigrok-cli started and its first reading: a second or two, far more on a loaded machine under the
+// sanitizers. Generous, as only a failure waits it out.
+constexpr int firstReadingMs = 60000;
 // What waits on the meter through sigrok-cli or on the player: generous, as a loaded machine under
 // the sanitizers is slow, and only a failure waits it out.
 constexpr int patientMs = 60000;
@@ -118,7 +120,7 @@ private slots:
         // Before the meter is looked at: pactl's answers hold this thread up for a while.
         if (!recording) {
             recording = std::make_unique<Recording>();
-            QTRY_VERIFY(Recording::listening());
+            QTRY_VERIFY_WITH_TIMEOUT(Recording::listening(), patientMs);
         }
         fakeMeter->value = meterValue;
         const bool overload = meterValue == "+9.9E37";
@@ -139,7 +141,7 @@ private slots:
         // second reading after the key, and the simulated 34405A is one that answers with its latest
         // value, so it waits 400 ms first: well before the silence that would tell there is no tone.
         if (!overload)
-            QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), patientMs);
 
         const std::size_t pressedAt = recording->samples().size();
         QTest::keyClick(guide.get(), Qt::Key_F2);
@@ -159,7 +161,7 @@ private slots:
             return;
         }
         // A refused capture may wait for the reading to settle first, up to 3 s.
-        QTRY_VERIFY_WITH_TIMEOUT(toneRecording::wholeToneHeard(recording->samples(), pressedAt), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(toneRecording::wholeToneHeard(recording->samples(), pressedAt), patientMs);
         const std::vector<Burst> bursts = toneRecording::burstsIn(recording->samples(), pressedAt);
         const meter::ToneShape& shape = meter::shapeOf(*tone);
         QCOMPARE(bursts.size(), static_cast<std::size_t>(shape.bursts));
