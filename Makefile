@@ -99,6 +99,7 @@ bench: deps
 	@build/bench/meter_bench
 	@QT_QPA_PLATFORM=offscreen build/bench/meter_flood 10000
 	@build/bench/meter_reconnect_bench
+	@build/bench/meter_stop_bench
 	@QT_QPA_PLATFORM=offscreen build/bench/capture_bench
 	@build/bench/tone_bench
 	@build/bench/sound_tick_bench

@@ -1,7 +1,8 @@
 // The guide's refresh tick while the sound server never answers: the guide with its meter window
 // connected to the simulated meter, as --meter opens it, beside a UNIX socket that takes every
 // connection and says nothing; for comparison, the same with Sound off. The tick is due every
-// 100 ms; "attempts" counts the connections the silent server took.
+// 100 ms; "attempts" counts the connections the silent server took. And how long turning Sound
+// off takes while an attempt waits for the silent server: the window's thread ends the player then.
 
 #include "fake_meter.h"
 #include "meter/meter_window.h"
@@ -11,6 +12,7 @@
 #include "window/main_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTest>
@@ -71,6 +73,34 @@ BENCHMARK(BM_TickBesideASilentSoundServer)
     ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+void BM_SoundOffWhileAnAttemptWaits(benchmark::State& state) {
+    QStandardPaths::setTestModeEnabled(true);
+    const IsolatedSettings settings;
+    Settings::setSound(true);
+    const SilentSoundServer silent;
+    if (!silent.listening()) {
+        state.SkipWithError("the silent socket could not listen");
+        return;
+    }
+    FakeMeter fakeMeter;
+    testing::WindowWithBoard guide;
+    auto* controller = new meter::MeterController(guide.asGuide(), guide.board());
+    guide.showCentred();
+    controller->connectAtStart(fakeMeter.device());
+    auto* sound = controller->meterWindow()->findChild<QCheckBox*>(QStringLiteral("sound"));
+    for (auto _ : state) {
+        sound->setChecked(true);
+        const int attempt = silent.connections() + 1;
+        if (!QTest::qWaitFor([&] { return silent.connections() >= attempt; }, 60000))
+            qFatal("no attempt came");
+        QElapsedTimer clock;
+        clock.start();
+        sound->setChecked(false);
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_SoundOffWhileAnAttemptWaits)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace harnvik

@@ -33,6 +33,17 @@ bool asksFirst(const QProcess& process) {
     return process.property(askFirstProperty).toBool();
 }
 
+// Nothing it prints from now on is kept: until it ends, up to twice the grace, a sigrok-cli gone
+// wrong may print hundreds of megabytes, which Qt would read and hold for no one. What was read
+// before goes too. Qt still drains the pipes, each read dropped as it comes.
+void stopReading(QProcess& process) {
+    for (const QProcess::ProcessChannel channel : {QProcess::StandardOutput, QProcess::StandardError}) {
+        process.setReadChannel(channel);
+        process.readAll();
+        process.closeReadChannel(channel);
+    }
+}
+
 } // namespace
 
 SigrokProcesses::SigrokProcesses(QObject* parent)
@@ -92,6 +103,7 @@ void SigrokProcesses::retire(QProcess* process) {
     if (process == nullptr)
         return;
     process->disconnect(parent());
+    stopReading(*process);
     if (process->state() == QProcess::NotRunning) {
         process->deleteLater();
         return;
@@ -99,14 +111,26 @@ void SigrokProcesses::retire(QProcess* process) {
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
     if (asksFirst(*process))
         process->write("\n");
-    QTimer::singleShot(stopGraceMs, process, [process] { terminateGroup(*process); });
-    QTimer::singleShot(2 * stopGraceMs, process, [process] { kill(*process); });
+    QTimer::singleShot(retireGraceMs_, process, [process] { terminateGroup(*process); });
+    QTimer::singleShot(2 * retireGraceMs_, process, [process] { kill(*process); });
+}
+
+qint64 SigrokProcesses::heldOutput(QProcess& process) {
+    const QProcess::ProcessChannel current = process.readChannel();
+    qint64 held = 0;
+    for (const QProcess::ProcessChannel channel : {QProcess::StandardOutput, QProcess::StandardError}) {
+        process.setReadChannel(channel);
+        held += process.bytesAvailable();
+    }
+    process.setReadChannel(current);
+    return held;
 }
 
 void SigrokProcesses::stopAll() {
     for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
         // Nothing of its owner's may run for it now, its owner may be half gone.
         process->disconnect();
+        stopReading(*process);
         if (process->state() == QProcess::NotRunning)
             continue;
         if (asksFirst(*process)) {

@@ -35,10 +35,20 @@ public:
     // Ends it and its group at once, as one that prints without end must be.
     static void kill(QProcess& process);
     // Stops it without waiting: asked, as its Stop says, then terminated after the grace and killed
-    // after twice it; deleted once it has ended. Its connections go with it.
+    // after twice it; deleted once it has ended. Its connections go with it, and its output is no
+    // longer read.
     void retire(QProcess* process);
-    // Stops every one still running now, and waits for each: asked, then killed with its group.
+    // Stops every one still running now, and waits for each: asked, then killed with its group; their
+    // output is no longer read.
     void stopAll();
+
+    // What Qt holds of its output, read and not yet taken, on both channels.
+    static qint64 heldOutput(QProcess& process);
+    // The grace retire() gives, stopGraceMs unless a test watching a retired process lengthens it.
+    void setRetireGraceMs(int graceMs) { retireGraceMs_ = graceMs; }
+
+private:
+    int retireGraceMs_ = stopGraceMs;
 };
 
 } // namespace harnvik::meter

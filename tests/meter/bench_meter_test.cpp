@@ -24,7 +24,9 @@ using harnvik::meter::CaptureTone;
 
 namespace {
 
-constexpr int firstReadingMs = 5000;
+// sigrok-cli started and its first reading: a second or two, far more on a loaded machine under the
+// sanitizers. Generous, as only a failure waits it out.
+constexpr int firstReadingMs = 60000;
 constexpr double benchNoise = 0.0005;
 
 } // namespace

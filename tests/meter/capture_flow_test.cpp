@@ -36,7 +36,12 @@ using ProbeStep = FakeMeter::ProbeStep;
 
 namespace {
 
-constexpr int firstReadingMs = 5000;
+// sigrok-cli started and its first reading: a second or two, far more on a loaded machine under the
+// sanitizers. Generous, as only a failure waits it out.
+constexpr int firstReadingMs = 60000;
+// What a test waits for from the meter through sigrok-cli: a capture, a steady reading, a lift seen.
+// Generous, as a loaded machine under the sanitizers is slow, and only a failure waits it out.
+constexpr int patientMs = 60000;
 constexpr double handheldNoise = 0.002; // a few counts of a 4½-digit meter
 constexpr double floatingVolts = 0.3;   // a probe in the air picks up a few hundred mV
 constexpr double floatingNoise = 0.25;
@@ -51,16 +56,14 @@ QString explained(meter::Refusal refusal) {
 // Outside the anonymous namespace: the test class holds them, and a unity build compiles this file
 // as if it were a header.
 
-// One pin of a probing run: the probe lands at atMs, the value settles over settleMs, is held until
-// liftMs, then the probe is lifted into 0 V or into floating noise.
+// One pin of a probing run: the probe lands, the value settles over settleMs and is held until the
+// pin is captured, then the probe is lifted into 0 V or into floating noise.
 struct Contact {
     const char* field;
     double volts;
-    int atMs;
     bool floatingLift;
     int settleMs = 300;
-    int holdMs = 800;
-    int liftMs() const { return atMs + settleMs + holdMs; }
+    double noise() const { return volts == 0 ? 0.0003 : handheldNoise; }
 };
 
 struct Capture {
@@ -68,26 +71,18 @@ struct Capture {
     CaptureTone tone;
 };
 
-namespace {
-
-std::vector<ProbeStep> stepsOf(const std::vector<Contact>& contacts) {
-    std::vector<ProbeStep> steps{{0, 0.0, 0, 0.0003}};
-    for (const Contact& contact : contacts) {
-        steps.push_back(
-            {contact.atMs, contact.volts, contact.settleMs, contact.volts == 0 ? 0.0003 : handheldNoise});
-        steps.push_back(contact.floatingLift ? ProbeStep{contact.liftMs(), floatingVolts, 0, floatingNoise}
-                                             : ProbeStep{contact.liftMs(), 0.0, 0, 0.0003});
-    }
-    return steps;
-}
-
-} // namespace
+// A reading as it arrived, on the session's clock, which the steady rules read.
+struct Arrival {
+    qint64 atMs;
+    double volts;
+};
 
 class CaptureFlowTest : public QObject, public testing::ProgramFixture {
     Q_OBJECT
 
     std::unique_ptr<FakeMeter> fakeMeter;
     std::vector<Capture> captures;
+    std::vector<Arrival> arrivals; // from the connection on
 
     template <typename T> T* meterControl(const char* name) const {
         return meterWindow()->findChild<T*>(QLatin1StringView(name));
@@ -100,6 +95,38 @@ class CaptureFlowTest : public QObject, public testing::ProgramFixture {
         connect(meterWindow(), &meter::MeterWindow::captureEnded, this, [this](CaptureTone tone) {
             captures.push_back({fakeMeter->scriptElapsedMs(), tone});
         });
+        meter::MeterSession& session = meterWindow()->session();
+        connect(&session, &meter::MeterSession::readingReceived, this, [this, &session] {
+            if (session.latest() && !session.latest()->voltsText.empty())
+                arrivals.push_back(
+                    {session.nowMs(), QByteArray::fromStdString(session.latest()->voltsText).toDouble()});
+        });
+    }
+    // How long, by their arrival, the readings since the first to arrive after `from` have all been
+    // as `is` says up to the newest; -1 when the newest is not.
+    template <typename Is> qint64 heldMs(std::size_t from, Is is) const {
+        std::optional<qint64> since;
+        for (std::size_t i = from; i < arrivals.size(); ++i) {
+            if (!is(arrivals[i].volts))
+                since.reset();
+            else if (!since)
+                since = arrivals[i].atMs;
+        }
+        return since ? arrivals.back().atMs - *since : -1;
+    }
+    qint64 readingsForMs(std::size_t from) const {
+        return heldMs(from, [](double) { return true; });
+    }
+    // The probe lifted off a contact, as the readings show it: into 0 V, or into floating noise.
+    void lift(const Contact& contact) {
+        const std::size_t from = arrivals.size();
+        fakeMeter->play({contact.floatingLift ? ProbeStep{0, floatingVolts, 0, floatingNoise}
+                                              : ProbeStep{0, 0.0, 0, 0.0003}});
+        const auto lifted = [&contact](double volts) {
+            return contact.floatingLift ? std::abs(volts - contact.volts) > 0.02 : std::abs(volts) < 0.01;
+        };
+        // The flow sees the probe move after 0.3 s below 0.1 V; the lift lasts twice that.
+        QTRY_VERIFY_WITH_TIMEOUT(heldMs(from, lifted) >= 600, patientMs);
     }
     void floatTheProbe() { fakeMeter->play({{0, floatingVolts, 0, floatingNoise}}); }
 
@@ -116,6 +143,7 @@ private slots:
         fakeMeter = std::make_unique<FakeMeter>();
         QVERIFY(startProgram());
         captures.clear();
+        arrivals.clear();
     }
 
     void cleanup() {
@@ -125,43 +153,56 @@ private slots:
     }
 
     // IC503 pins 7 and 8 (the same voltage, pin 8 out of range), then IC502's six pins, three of
-    // them ground; the probe lifted into 0 V or floating noise between pins.
+    // them ground; the probe lifted into 0 V or floating noise between pins. Each contact is held
+    // until it is captured, and each lift until the readings have shown it for 0.6 s: the run keeps
+    // its order on a machine of any speed.
     void handsFreeCapturesEachPinOnceWithItsSettledValue() {
         QTest::mouseClick(field("IC503_7"), Qt::LeftButton);
         connectToFakeMeter();
         meterControl<QCheckBox>("handsFree")->click();
         QVERIFY(Settings::handsFree());
-        // Lifts of 0.6 s: a lift between pins of the same voltage must read below 0.1 V for 0.3 s.
+        // Lifts between pins of the same voltage must read below 0.1 V for 0.3 s.
         const std::vector<Contact> run{
-            {"IC503_7", 3.6, 300, false},    {"IC503_8", 3.6, 2000, true},   {"IC502_1", 5.0, 3700, false},
-            {"IC502_2", 0.0, 5400, true},    {"IC502_3", 5.0, 7100, false},  {"IC502_9", 0.0, 8800, false},
-            {"IC502_12", 0.0, 10500, false}, {"IC502_18", 5.0, 12200, true},
+            {"IC503_7", 3.6, false},  {"IC503_8", 3.6, true},  {"IC502_1", 5.0, false},
+            {"IC502_2", 0.0, true},   {"IC502_3", 5.0, false}, {"IC502_9", 0.0, false},
+            {"IC502_12", 0.0, false}, {"IC502_18", 5.0, true},
         };
-        fakeMeter->play(stepsOf(run));
-        // The technician points at IC502 pin 1 while the probe is in the air after IC503 pin 8, and
-        // presses F2 on each ground pin once it has settled.
-        QTimer::singleShot(run[1].liftMs() + 100, Qt::PreciseTimer, this,
-                           [this] { QTest::mouseMove(field("IC502_1")); });
-        for (const Contact& contact : run) {
-            if (contact.volts == 0)
-                QTimer::singleShot(contact.atMs + contact.settleMs + 50, Qt::PreciseTimer, this, [this] {
-                    QCOMPARE(meterSays("handsFreeHint"), QStringLiteral("Ground pin: press F2"));
-                    QTest::keyClick(guide, Qt::Key_F2);
-                });
+        ProbeStep liftedTo{0, 0.0, 0, 0.0003};
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const Contact& contact = run[i];
+            fakeMeter->play({liftedTo, {0, contact.volts, contact.settleMs, contact.noise()}});
+            // The technician presses F2 on each ground pin once it has settled.
+            if (contact.volts == 0) {
+                QTRY_VERIFY_WITH_TIMEOUT(fakeMeter->scriptElapsedMs() >= contact.settleMs + 50, patientMs);
+                QCOMPARE(meterSays("handsFreeHint"), QStringLiteral("Ground pin: press F2"));
+                QTest::keyClick(guide, Qt::Key_F2);
+            }
+            QTRY_VERIFY2_WITH_TIMEOUT(captures.size() > i, contact.field, patientMs);
+            // The technician points at IC502 pin 1 while the probe is in the air after IC503 pin 8.
+            if (i == 1) {
+                const std::size_t from = arrivals.size();
+                fakeMeter->play({{0, floatingVolts, 0, floatingNoise}});
+                QTRY_VERIFY_WITH_TIMEOUT(heldMs(from, [](double v) { return std::abs(v - 3.6) > 0.02; }) >= 0,
+                                         patientMs);
+                QTest::mouseMove(field("IC502_1"));
+            }
+            lift(contact);
+            if (QTest::currentTestFailed())
+                return;
+            liftedTo = contact.floatingLift ? ProbeStep{0, floatingVolts, 0, floatingNoise}
+                                            : ProbeStep{0, 0.0, 0, 0.0003};
         }
-        QTest::qWait(run.back().liftMs() + 700);
 
         QCOMPARE(captures.size(), run.size());
         for (std::size_t i = 0; i < run.size(); ++i) {
             const Contact& contact = run[i];
-            // Not while settling: a ground pin reads as the air after 0 V does, and is captured just
-            // after F2. The value read back below shows that no lifted reading was captured.
-            const int earliest = contact.atMs + contact.settleMs + (contact.volts == 0 ? 50 : 400);
-            const int latest = i + 1 < run.size() ? run[i + 1].atMs : contact.liftMs() + 400;
-            QVERIFY2(captures[i].atMs >= earliest && captures[i].atMs <= latest,
-                     qPrintable(QStringLiteral("%1 at %2 ms")
-                                    .arg(QLatin1StringView(contact.field))
-                                    .arg(captures[i].atMs)));
+            // Not while settling, on the clock of the contact's landing: a ground pin reads as the air
+            // after 0 V does, and is captured just after F2. The value read back below shows that no
+            // lifted reading was captured.
+            const int earliest = contact.settleMs + (contact.volts == 0 ? 50 : 400);
+            QVERIFY2(captures[i].atMs >= earliest, qPrintable(QStringLiteral("%1 at %2 ms")
+                                                                  .arg(QLatin1StringView(contact.field))
+                                                                  .arg(captures[i].atMs)));
             bool number = false;
             const double written = field(contact.field)->text().toDouble(&number);
             QVERIFY2(number && std::abs(written - contact.volts) <= handheldNoise, contact.field);
@@ -178,11 +219,11 @@ private slots:
         QTest::mouseClick(field("IC506_8"), Qt::LeftButton);
         connectToFakeMeter();
         fakeMeter->play({{0, 0.0}, {200, 7.31, 500, handheldNoise}});
-        QTest::qWait(300);
+        // The key once the meter shows the probe settling.
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("settling"), patientMs);
         QTest::keyClick(guide, Qt::Key_F2);
         QCOMPARE(meterSays("message"), QStringLiteral("Settling… hold the probe on the pin."));
-        QCOMPARE(meterSays("steadiness"), QStringLiteral("settling"));
-        QTRY_VERIFY_WITH_TIMEOUT(!field("IC506_8")->text().isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!field("IC506_8")->text().isEmpty(), patientMs);
         QVERIFY(fakeMeter->scriptElapsedMs() >= 700 + 400);
         QVERIFY(std::abs(field("IC506_8")->text().toDouble() - 7.31) <= handheldNoise);
         QCOMPARE(captures.size(), 1U);
@@ -200,18 +241,25 @@ private slots:
         connectToFakeMeter();
         meterControl<QCheckBox>("handsFree")->click();
         fakeMeter->play({{0, 3.6, 0, handheldNoise}});
-        QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), patientMs);
         QTest::mouseClick(field("IC503_1"), Qt::LeftButton);
-        QTest::qWait(1000);
+        // A second of steady readings after the click, then the pointer moved over the pin and
+        // 0.7 s more: long past a steady run, and nothing taken.
+        std::size_t from = arrivals.size();
+        QTRY_VERIFY_WITH_TIMEOUT(readingsForMs(from) >= 1000, patientMs);
         QTest::mouseMove(field("IC503_1"), QPoint(5, 5));
         QTest::mouseMove(field("IC503_1"), QPoint(20, 8));
-        QTest::qWait(700);
+        from = arrivals.size();
+        QTRY_VERIFY_WITH_TIMEOUT(readingsForMs(from) >= 700, patientMs);
         QVERIFY(captures.empty());
         QCOMPARE(field("IC503_1")->text(), QString());
-        fakeMeter->play({{0, 0.0}, {600, 3.6, 0, handheldNoise}});
-        QTRY_VERIFY_WITH_TIMEOUT(!field("IC503_1")->text().isEmpty(), 3000);
+        lift({"IC503_1", 3.6, false});
+        if (QTest::currentTestFailed())
+            return;
+        fakeMeter->play({{0, 3.6, 0, handheldNoise}});
+        QTRY_VERIFY_WITH_TIMEOUT(!field("IC503_1")->text().isEmpty(), patientMs);
         QVERIFY(std::abs(field("IC503_1")->text().toDouble() - 3.6) <= handheldNoise);
-        QVERIFY(fakeMeter->scriptElapsedMs() >= 600 + 400);
+        QVERIFY(fakeMeter->scriptElapsedMs() >= 400);
     }
 
     // Lines sigrok-cli wrote before the key, still in the pipe while the window was busy, are read
@@ -278,9 +326,10 @@ private slots:
         connectToFakeMeter();
         fakeMeter->play({{0, 3.6, 0, handheldNoise}});
         QTest::keyClick(guide, Qt::Key_F2);
-        QTRY_VERIFY_WITH_TIMEOUT(!field("IC506_1")->text().isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!field("IC506_1")->text().isEmpty(), patientMs);
         meterControl<QCheckBox>("handsFree")->click();
-        QTest::qWait(800);
+        const std::size_t from = arrivals.size();
+        QTRY_VERIFY_WITH_TIMEOUT(readingsForMs(from) >= 800, patientMs); // long past a steady run
         QCOMPARE(captures.size(), 1U);
         QCOMPARE(field("IC506_2")->text(), QString());
     }
@@ -320,7 +369,7 @@ private slots:
 
         // In the air, then settling onto the pin over 0.8 s, then steady at 3.6 V.
         fakeMeter->play({{0, floatingVolts, 0, floatingNoise}, {1000, 3.6, 800, handheldNoise}});
-        QTRY_VERIFY_WITH_TIMEOUT(isGreen(colour()) && fakeMeter->scriptElapsedMs() > 1800, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(isGreen(colour()) && fakeMeter->scriptElapsedMs() > 1800, patientMs);
         neutralWhile("IC503 pin 7", 100, 1800);
         if (QTest::currentTestFailed())
             return;
@@ -332,7 +381,7 @@ private slots:
                          {300, floatingVolts, 0, floatingNoise},
                          {1100, 9.5, 500, handheldNoise}});
         QTest::mouseMove(field("IC503_8"));
-        QTRY_VERIFY_WITH_TIMEOUT(isRed(colour()) && fakeMeter->scriptElapsedMs() > 1600, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(isRed(colour()) && fakeMeter->scriptElapsedMs() > 1600, patientMs);
         QVERIFY2(meterSays("target").startsWith(QStringLiteral("IC503 pin 8")),
                  qPrintable(meterSays("target")));
         neutralWhile("IC503 pin 8", 0, 1600);
@@ -345,16 +394,15 @@ private slots:
         floatTheProbe();
         QTest::keyClick(guide, Qt::Key_F2);
         QTest::qWait(1500);
-        QElapsedTimer waited;
-        waited.start();
-        QTest::keyClick(meterWindow(), Qt::Key_F2);
-        QTest::qWait(2000); // past the first wait's 3 s
-        QVERIFY(meterWindow()->captureFlow().isWaiting());
         QVERIFY(captures.empty());
-        QTRY_COMPARE_WITH_TIMEOUT(meterSays("message"), explained(meter::Refusal::NotSettled), 3000);
-        QVERIFY(waited.elapsed() >= 3000);
-        QCOMPARE(field("IC506_1")->text(), QString());
+        const qint64 secondKeyAtMs = fakeMeter->scriptElapsedMs();
+        QTest::keyClick(meterWindow(), Qt::Key_F2);
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("message"), explained(meter::Refusal::NotSettled), patientMs);
+        // The one wait that ended, 3 s after the second key: the first ended with it, unsaid.
         QCOMPARE(captures.size(), 1U);
+        QVERIFY2(captures[0].atMs - secondKeyAtMs >= 3000,
+                 qPrintable(QStringLiteral("%1 ms").arg(captures[0].atMs - secondKeyAtMs)));
+        QCOMPARE(field("IC506_1")->text(), QString());
         QCOMPARE(captures[0].tone, CaptureTone::Refused);
     }
 
@@ -384,8 +432,10 @@ private slots:
             QTest::keyClicks(field("IC506_1"), "3");
         QVERIFY(!flow.isWaiting());
         QCOMPARE(meterSays("message"), QStringLiteral("Capture cancelled: nothing was entered."));
+        const std::size_t from = arrivals.size();
         fakeMeter->play({{0, 3.6}});
-        QTest::qWait(700);
+        QTRY_VERIFY_WITH_TIMEOUT(heldMs(from, [](double v) { return std::abs(v - 3.6) < 0.01; }) >= 700,
+                                 patientMs);
         QCOMPARE(field("IC506_2")->text(), QString());
         QVERIFY(captures.empty());
     }

@@ -39,7 +39,9 @@ using es51922::Switches;
 namespace {
 
 // The scan waits for a packet, and so does sigrok-cli's own scan before the acquisition.
-constexpr int firstReadingMs = 8000;
+// sigrok-cli started and its first reading: a second or two, far more on a loaded machine under the
+// sanitizers. Generous, as only a failure waits it out.
+constexpr int firstReadingMs = 60000;
 constexpr double handheldNoise = 0.002; // a few counts of the 22 V range
 
 QString explainedRefusal(meter::Refusal refusal) {

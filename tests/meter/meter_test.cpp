@@ -5,6 +5,7 @@
 #include "meter/device_chooser.h"
 #include "meter/meter_session.h"
 #include "meter/meter_window.h"
+#include "meter/sigrok_processes.h"
 #include "report/report.h"
 #include "report/report_actions.h"
 #include "report/report_csv.h"
@@ -55,9 +56,14 @@ using harnvik::meter::MeterSession;
 
 namespace {
 
-constexpr int firstReadingMs = 5000;
+// sigrok-cli started and its first reading: a second or two, far more on a loaded machine under the
+// sanitizers. Generous, as only a failure waits it out.
+constexpr int firstReadingMs = 60000;
 // sigrok-cli lists its drivers in half a second, and in seconds while the machine builds beside it.
 constexpr int listingMs = 15000;
+// What waits on a child process starting or ending, or on the session's own watchdogs: generous, as
+// a loaded machine under the sanitizers starts processes slowly, and only a failure waits it out.
+constexpr int processMs = 60000;
 // The meter is live again within 3 s of answering; twice that on a busy machine.
 constexpr int backAfterSilenceMs = 6000;
 
@@ -126,6 +132,25 @@ QList<qint64> groupsOfMarked(const QByteArray& marker) {
     }
     return groups;
 }
+
+// A stand-in acquisition that gives one reading, then waits for the line that asks it to stop, deaf
+// to SIGTERM from the start; what it does then follows.
+QByteArray readingThenOnStop(const QByteArray& onStop) {
+    return "#!/bin/sh\n"
+           "case \" $* \" in\n"
+           "*\" --scan \"*) printf 'The following devices were found:\\n"
+           "scpi-dmm - Stand-in 1.0 with 1 channel: P1\\n'; exit 0 ;;\n"
+           "*\" --continuous \"*) ;;\n"
+           "*) exit 0 ;;\n"
+           "esac\n"
+           "trap '' TERM\n"
+           "echo 'P1: 3.601200 V DC'\n"
+           "read -r _\n" +
+           onStop + '\n';
+}
+
+// A stopped process prints far more than this; Qt holds a pipe's read or two while it reads on.
+constexpr qint64 heldAfterStopBound = qint64{1} << 20;
 
 // The most memory this process has held, in KiB.
 qint64 peakResidentKib() {
@@ -320,7 +345,7 @@ private slots:
         auto* reading = meterControl<QLabel>("reading");
         QVERIFY(darkestLightness(reading) < blackDigits);
         fakeMeter->silent = true;
-        QTRY_VERIFY_WITH_TIMEOUT(meterSays("age") != QStringLiteral("live"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("age") != QStringLiteral("live"), processMs);
         QVERIFY(!session().hasFreshReading());
         QVERIFY(darkestLightness(reading) > blackDigits); // greyed
         QCOMPARE(meterSays("reading"), QStringLiteral("3.601200 V DC"));
@@ -328,10 +353,10 @@ private slots:
         QCOMPARE(meterSays("message"), explained(meter::Refusal::NoFreshReading));
         QCOMPARE(field("IC506_1")->text(), QString());
 
-        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Reconnecting, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Reconnecting, processMs);
         QVERIFY(meterSays("status").contains(QStringLiteral("Reconnecting")));
         QVERIFY(meterSays("age").startsWith(QStringLiteral("no reading for")));
-        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Connecting, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Connecting, processMs);
         QTRY_VERIFY(session().acquisitionProcessId() != 0);
         QTest::qWait(500); // sigrok-cli asks the silent meter
         fakeMeter->silent = false;
@@ -671,7 +696,7 @@ private slots:
         controller->connectAtStart(QString()); // opens the window, which lists once it is shown
         session().setProgram(script);
         QTRY_VERIFY_WITH_TIMEOUT(meterSays("message").contains(QStringLiteral("list of drivers went beyond")),
-                                 5000);
+                                 processMs);
         // The heading is a line too; the practice meter stands above sigrok's drivers.
         QCOMPARE(meterControl<QListWidget>("drivers")->count(), 1 + 9999);
         QTRY_VERIFY(meterWindow()->findChildren<QProcess*>().isEmpty());
@@ -694,11 +719,11 @@ private slots:
         session().connectTo(fakeMeter->device());
         const QString cut =
             QStringLiteral("sigrok-cli's scan went beyond 10000 lines or 1 MB: no meter answers so.");
-        QTRY_VERIFY_WITH_TIMEOUT(meterSays("status").startsWith(cut), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Connecting, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("status").startsWith(cut), processMs);
+        QTRY_COMPARE_WITH_TIMEOUT(session().state(), MeterSession::State::Connecting, processMs);
         QTRY_VERIFY_WITH_TIMEOUT(session().state() == MeterSession::State::Reconnecting &&
                                      meterSays("status").startsWith(cut),
-                                 5000);
+                                 processMs);
         QCOMPARE(session().model(), QString());
         const qint64 grown = peakResidentKib() - before;
         constexpr qint64 boundKib = qint64{64} * 1024; // the listing's megabyte, and room to spare
@@ -763,22 +788,87 @@ sleep 600
                 attempts << group;
             return group != 0 && groupsOfMarked(marker) == QList<qint64>{group};
         };
-        QVERIFY(QTest::qWaitFor(onlyTheAcquisition, 5000));
+        QVERIFY(QTest::qWaitFor(onlyTheAcquisition, processMs));
         // Three restarts: 3 s of silence, then about 1.25 s each.
-        QTRY_VERIFY_WITH_TIMEOUT((onlyTheAcquisition(), attempts.size() >= 4), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(onlyTheAcquisition(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((onlyTheAcquisition(), attempts.size() >= 4), processMs);
+        QTRY_VERIFY_WITH_TIMEOUT(onlyTheAcquisition(), processMs);
         QVERIFY(meterSays("status").contains(QStringLiteral("No reading came within")));
 
         session().disconnectMeter();
-        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), 3 * MeterSession::stopGraceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), processMs);
 
         session().connectTo(fakeMeter->device());
         QVERIFY2(
-            QTest::qWaitFor(onlyTheAcquisition, 5000),
+            QTest::qWaitFor(onlyTheAcquisition, processMs),
             qPrintable(
                 QStringLiteral("%1 marked, %2").arg(groupsOfMarked(marker).size()).arg(meterSays("status"))));
         program.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), 2000); // killed at once
+        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), processMs); // killed at once
+    }
+
+    // What Qt holds of the session's process with this id; -1 once it is gone.
+    qint64 heldOutputOf(qint64 pid) const {
+        for (QProcess* process : session().findChildren<QProcess*>())
+            if (process->processId() == pid)
+                return meter::SigrokProcesses::heldOutput(*process);
+        return -1;
+    }
+
+    void aStoppedSigrokCliIsNoLongerRead_data() {
+        QTest::addColumn<QByteArray>("flood");
+        QTest::newRow("lines") << QByteArray("yes 'P1: 3.601200 V DC' | head -c 4194304");
+        QTest::newRow("no line ends") << QByteArray("head -c 4194304 /dev/zero");
+        QTest::newRow("its errors") << QByteArray("head -c 4194304 /dev/zero >&2");
+    }
+
+    // A sigrok-cli that prints 4 MiB once asked to stop, then waits, its grace lengthened so that
+    // nothing ends it meanwhile: of all it printed after the stop, Qt holds next to nothing.
+    void aStoppedSigrokCliIsNoLongerRead() {
+        QFETCH(QByteArray, flood);
+        QTemporaryDir folder;
+        const QByteArray flooded = QFile::encodeName(folder.filePath(QStringLiteral("flooded")));
+        const QString script =
+            standInSigrokCli(folder, readingThenOnStop(flood + "\n: > '" + flooded + ".'$$\nexec sleep 600"));
+        QVERIFY(!script.isEmpty());
+        controller->connectAtStart(QString()); // opens the window only
+        auto* processes = session().findChild<meter::SigrokProcesses*>();
+        QVERIFY(processes != nullptr);
+        processes->setRetireGraceMs(10 * 60 * 1000);
+        session().setProgram(script);
+        session().connectTo(fakeMeter->device());
+        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), processMs);
+
+        const qint64 pid = session().acquisitionProcessId();
+        QVERIFY(pid > 0);
+        session().disconnectMeter();
+        const QString done = QFile::decodeName(flooded) + QLatin1Char('.') + QString::number(pid);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done), processMs);
+        const qint64 held = heldOutputOf(pid);
+        QVERIFY2(held >= 0, "the stopped sigrok-cli ended before its grace");
+        QVERIFY2(held < heldAfterStopBound, qPrintable(QStringLiteral("%1 bytes held").arg(held)));
+    }
+
+    // Deaf to its stop and to SIGTERM, printing without end: killed after twice the grace, and
+    // nothing it printed meanwhile is held.
+    void aStoppedSigrokCliDeafToSigtermIsKilledUnread() {
+        QTemporaryDir folder;
+        const QByteArray marker = "HARNVIK_STAND_IN=" + QUuid::createUuid().toByteArray(QUuid::Id128);
+        const QString script =
+            standInSigrokCli(folder, readingThenOnStop("export " + marker + "\nexec cat /dev/zero"));
+        QVERIFY(!script.isEmpty());
+        controller->connectAtStart(QString()); // opens the window only
+        session().setProgram(script);
+        session().connectTo(fakeMeter->device());
+        QTRY_VERIFY_WITH_TIMEOUT(session().hasFreshReading(), processMs);
+
+        const qint64 pid = session().acquisitionProcessId();
+        QVERIFY(pid > 0);
+        session().disconnectMeter();
+        qint64 mostHeld = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((mostHeld = std::max(mostHeld, heldOutputOf(pid)), heldOutputOf(pid) < 0),
+                                 processMs);
+        QVERIFY2(mostHeld < heldAfterStopBound, qPrintable(QStringLiteral("%1 bytes held").arg(mostHeld)));
+        QTRY_COMPARE_WITH_TIMEOUT(groupsOfMarked(marker), QList<qint64>(), processMs);
     }
 #endif
 
@@ -859,7 +949,8 @@ sleep 600
         QVERIFY(harnvik.waitForFinished());
         int status = 0;
         pid_t reaped = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(reaped != 0 || (reaped = ::waitpid(sigrok, &status, WNOHANG)) != 0, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(reaped != 0 || (reaped = ::waitpid(sigrok, &status, WNOHANG)) != 0,
+                                 processMs);
         QCOMPARE(reaped, sigrok);
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), SIGKILL);

@@ -20,6 +20,8 @@
 
 #if defined(Q_OS_LINUX)
 #include <csignal>
+#include <mutex>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -119,7 +121,7 @@ private:
 #if defined(Q_OS_LINUX)
 // A sound server that is not one: a UNIX socket that takes every connection and never says a word,
 // as a hung server does. PULSE_SERVER points at it from when this is made; connections() counts
-// the attempts, each held open until this goes.
+// the attempts, each held open until this goes or its client hangs up.
 class SilentSoundServer {
 public:
     SilentSoundServer() {
@@ -136,6 +138,7 @@ public:
         accepter_ = std::thread([this] {
             for (int connection = 0;
                  (connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+                const std::scoped_lock lock(heldMutex_);
                 held_.push_back(connection);
                 ++connections_;
             }
@@ -155,13 +158,22 @@ public:
 
     bool listening() const { return listening_; }
     int connections() const { return connections_; }
+    // Whether the client of the attempt counted as the given one (from 1) has closed its end.
+    bool hungUp(int attempt) const {
+        const std::scoped_lock lock(heldMutex_);
+        if (attempt < 1 || attempt > static_cast<int>(held_.size()))
+            return false;
+        pollfd end{held_[static_cast<std::size_t>(attempt - 1)], POLLRDHUP, 0};
+        return ::poll(&end, 1, 0) == 1 && (end.revents & (POLLRDHUP | POLLHUP)) != 0;
+    }
 
 private:
     QTemporaryDir folder_;
     int listener_ = -1;
     bool listening_ = false;
     std::atomic<int> connections_{0};
-    std::vector<int> held_; // the accepting thread's own until it has ended
+    mutable std::mutex heldMutex_;
+    std::vector<int> held_;
     std::thread accepter_;
 };
 #endif

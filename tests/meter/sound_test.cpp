@@ -30,7 +30,12 @@ Q_DECLARE_METATYPE(std::optional<harnvik::meter::CaptureTone>)
 
 namespace {
 
-constexpr int firstReadingMs = 5000;
+// sigrok-cli started and its first reading: a second or two, far more on a loaded machine under the
+// sanitizers. Generous, as only a failure waits it out.
+constexpr int firstReadingMs = 60000;
+// What waits on the meter through sigrok-cli or on the player: generous, as a loaded machine under
+// the sanitizers is slow, and only a failure waits it out.
+constexpr int patientMs = 60000;
 
 } // namespace
 
@@ -115,7 +120,7 @@ private slots:
         // Before the meter is looked at: pactl's answers hold this thread up for a while.
         if (!recording) {
             recording = std::make_unique<Recording>();
-            QTRY_VERIFY(Recording::listening());
+            QTRY_VERIFY_WITH_TIMEOUT(Recording::listening(), patientMs);
         }
         fakeMeter->value = meterValue;
         const bool overload = meterValue == "+9.9E37";
@@ -136,7 +141,7 @@ private slots:
         // second reading after the key, and the simulated 34405A is one that answers with its latest
         // value, so it waits 400 ms first: well before the silence that would tell there is no tone.
         if (!overload)
-            QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), patientMs);
 
         const std::size_t pressedAt = recording->samples().size();
         QTest::keyClick(guide.get(), Qt::Key_F2);
@@ -156,7 +161,7 @@ private slots:
             return;
         }
         // A refused capture may wait for the reading to settle first, up to 3 s.
-        QTRY_VERIFY_WITH_TIMEOUT(toneRecording::wholeToneHeard(recording->samples(), pressedAt), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(toneRecording::wholeToneHeard(recording->samples(), pressedAt), patientMs);
         const std::vector<Burst> bursts = toneRecording::burstsIn(recording->samples(), pressedAt);
         const meter::ToneShape& shape = meter::shapeOf(*tone);
         QCOMPARE(bursts.size(), static_cast<std::size_t>(shape.bursts));
@@ -180,13 +185,19 @@ private slots:
         qputenv("PULSE_SERVER", "unix:/nonexistent/harnvik-no-sound");
         openGuide();
         soundBox()->setChecked(true); // the settings are shared with the other test, which turns it off
-        QTRY_COMPARE(meterSays("noSound"), QStringLiteral("No sound: no sound server answers."));
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("noSound"), QStringLiteral("No sound: no sound server answers."),
+                                  patientMs);
         selectPin("IC503_7");
-        QElapsedTimer timer;
-        timer.start();
+        // When the capture ends, which asks for its tone, it is already written and said: nothing of
+        // it waits for the sound. (How long a capture takes is capture_bench's figure.)
+        QStringList whenTheToneIsAsked;
+        connect(meterWindow(), &meter::MeterWindow::captureEnded, this, [&] {
+            whenTheToneIsAsked = {field("IC503_7")->text(), meterSays("message")};
+        });
         QTest::keyClick(guide.get(), Qt::Key_F2);
-        QTRY_COMPARE(field("IC503_7")->text(), QStringLiteral("3.6012"));
-        QVERIFY2(timer.elapsed() < 1000, "a capture waited for the sound");
+        QTRY_COMPARE_WITH_TIMEOUT(field("IC503_7")->text(), QStringLiteral("3.6012"), patientMs);
+        QCOMPARE(whenTheToneIsAsked, QStringList({QStringLiteral("3.6012"),
+                                                  QStringLiteral("3.6012 V entered for IC503 pin 7.")}));
         QCOMPARE(meterSays("message"), QStringLiteral("3.6012 V entered for IC503 pin 7."));
         QCOMPARE(meterSays("noSound"), QStringLiteral("No sound: no sound server answers."));
     }

@@ -615,11 +615,11 @@ private slots:
         field("IC503_8")->setText("x");
         QTest::mouseMove(field("IC521_2"), QPoint(5, 5));
         QTRY_VERIFY(control("IC521_2PIC")->isVisible());
-        QTest::qWait(250);
+        QSignalSpy settling(control<QTimer>("Timer1"), &QTimer::timeout);
+        QTRY_VERIFY(settling.count() >= 2); // the tick that shows the changes, and one after its paint
         const PaintCounter counter(window.get());
         QSignalSpy ticks(control<QTimer>("Timer1"), &QTimer::timeout);
-        QTest::qWait(550); // five ticks that find everything as it is
-        QVERIFY(ticks.count() >= 3);
+        QTRY_VERIFY(ticks.count() >= 5); // five ticks that find everything as it is
         QCOMPARE(counter.paints, 0);
     }
 
