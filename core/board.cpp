@@ -54,6 +54,12 @@ void Board::restore(const BoardSnapshot& snapshot) {
         emit boardNoteChanged();
 }
 
+void Board::open(const BoardSnapshot& snapshot) {
+    emit opening();
+    restore(snapshot);
+    markSaved();
+}
+
 void Board::typeUnpowered(const MeasurementPoint& point, ReadingKind kind, const QString& text) {
     if (model_.setUnpoweredTyped(point, kind, text.toStdU16String(), now()))
         emit unpoweredChanged(point, kind);

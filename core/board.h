@@ -37,6 +37,8 @@ public:
     // A whole board put back as a report or a recovery file kept it, in one step; each change is
     // signalled once the board holds all of it. See BoardModel::restore.
     void restore(const BoardSnapshot& snapshot);
+    // A report's board opened in this one's place: another board from here on, as saved.
+    void open(const BoardSnapshot& snapshot);
     // The unpowered readings (diode, resistance) of a pin: typed in the table, captured from a meter in
     // that mode, or put back from a report or a recovery file.
     void typeUnpowered(const MeasurementPoint& point, ReadingKind kind, const QString& text);
@@ -65,6 +67,8 @@ signals:
     void knownGoodChanged();
     void boardNoteChanged();
     void saved();
+    // Just before an opened report's board takes this one's place.
+    void opening();
     void cleared();
 
 private:

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -23,7 +24,10 @@ enum class SettingKey : std::uint8_t {
     HandsFree,
     CaptureKey,
     KnownGoodFiles,
-    Size
+    Size,
+    Bench,
+    Technician,
+    Shop
 };
 
 struct SettingRow {
@@ -32,7 +36,7 @@ struct SettingRow {
     bool flagByDefault; // a flag's default; the texts' default is empty
 };
 
-constexpr std::array<SettingRow, 7> settingKeys{{
+constexpr std::array<SettingRow, 10> settingKeys{{
     {SettingKey::LastDevice, "meter/lastDevice", false},
     {SettingKey::ConnectAtStart, "meter/connectAtStart", false},
     {SettingKey::Sound, "meter/sound", true},
@@ -40,8 +44,11 @@ constexpr std::array<SettingRow, 7> settingKeys{{
     {SettingKey::CaptureKey, "meter/captureKey", false},
     {SettingKey::KnownGoodFiles, "table/knownGoodFiles", false},
     {SettingKey::Size, "window/size", false},
+    {SettingKey::Bench, "history/bench", false},
+    {SettingKey::Technician, "history/technician", false},
+    {SettingKey::Shop, "history/shop", false},
 }};
-static_assert(settingKeys.size() == 7);
+static_assert(settingKeys.size() == 10);
 
 // Each row where its key's number points.
 constexpr bool rowsInKeyOrder() {
@@ -175,6 +182,32 @@ double Settings::size() {
 
 void Settings::setSize(double size) {
     writeSetting(SettingKey::Size, QString::number(size));
+}
+
+// The bench is the host's name until it is named.
+QString Settings::bench() {
+    const QString bench = readSetting(SettingKey::Bench).toString().trimmed();
+    return bench.isEmpty() ? QSysInfo::machineHostName() : bench;
+}
+
+void Settings::setBench(const QString& name) {
+    writeSetting(SettingKey::Bench, name.trimmed());
+}
+
+QString Settings::technician() {
+    return readSetting(SettingKey::Technician).toString().trimmed();
+}
+
+void Settings::setTechnician(const QString& name) {
+    writeSetting(SettingKey::Technician, name.trimmed());
+}
+
+QString Settings::shop() {
+    return readSetting(SettingKey::Shop).toString().trimmed();
+}
+
+void Settings::setShop(const QString& name) {
+    writeSetting(SettingKey::Shop, name.trimmed());
 }
 
 // Where QSettings keeps an application's settings: the organisation's folder, the application's

@@ -43,6 +43,15 @@ public:
     static double size();
     static void setSize(double size);
 
+    // Who measures, kept with every visit in the history: the bench (the host's name until it is
+    // named), the technician and the shop.
+    static QString bench();
+    static void setBench(const QString& name);
+    static QString technician();
+    static void setTechnician(const QString& name);
+    static QString shop();
+    static void setShop(const QString& name);
+
     static QString fileName();
     // Why the settings file is not used in this run, in words; empty when it is.
     static QString problem();

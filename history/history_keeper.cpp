@@ -62,6 +62,7 @@ HistoryKeeper::HistoryKeeper(Board& board, QString path, BenchIdentity identity,
         visitChanged_ = !visit_.id.isEmpty();
     });
     connect(&board_, &Board::cleared, this, &HistoryKeeper::endVisit);
+    connect(&board_, &Board::opening, this, &HistoryKeeper::endVisit);
 }
 
 HistoryKeeper::~HistoryKeeper() {
@@ -127,6 +128,17 @@ void HistoryKeeper::handOver() {
     gathered_.clear();
     visitChanged_ = false;
     emit toWrite(batch);
+}
+
+void HistoryKeeper::setIdentity(BenchIdentity identity) {
+    identity_ = std::move(identity);
+    if (visit_.id.isEmpty())
+        return;
+    visit_.bench = identity_.bench;
+    visit_.technician = identity_.technician;
+    visit_.shop = identity_.shop;
+    visitChanged_ = true;
+    handOver();
 }
 
 void HistoryKeeper::endVisit() {

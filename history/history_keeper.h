@@ -26,8 +26,8 @@ struct BenchIdentity {
 // Keeps the board's visits in the bench's history as they are made. Changes are gathered on the
 // window's thread, the latest of each pin and kind, and handed at most a second later to a thread of
 // its own, which alone opens and writes the file: nothing of the history waits on the window.
-// A visit begins with the first reading after the start or a Clear (an Open clears first) and ends at
-// the next Clear or the program's end.
+// A visit begins with the first reading after the start, a Clear or an Open, and ends at the next
+// Clear or Open, or the program's end. An opened report's readings begin the next visit.
 class HistoryKeeper : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +41,8 @@ public:
     const QString& visitId() const { return visit_.id; }
     // Hands over what is gathered now, rather than at the next hand-over.
     void handOver();
+    // Who measures from now on: the visit under way too.
+    void setIdentity(BenchIdentity identity);
 
 signals:
     // Why the history cannot be kept, or is behind; said once for each new reason.

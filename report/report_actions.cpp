@@ -249,8 +249,7 @@ ReportActions::ReadReport ReportActions::readReportFile(const QString& path) con
 }
 
 void ReportActions::putBack(const SavedBoard& board) {
-    board_.restore(board);
-    board_.markSaved();
+    board_.open(board);
     if (const MeasurementPoint* carryOn = board_.model().firstNotMeasured())
         guide_.selectPin(*carryOn);
 }

@@ -1,6 +1,8 @@
 #include "window/program.h"
 
 #include "core/guide.h"
+#include "history/bench_dialog.h"
+#include "history/history_keeper.h"
 #include "meter/meter_window.h"
 #include "recovery/recovery_keeper.h"
 #include "report/known_good_reports.h"
@@ -14,6 +16,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QStandardPaths>
 
 #include <span>
 
@@ -54,6 +57,12 @@ void giveContextMenu(MainWindow& guide, std::span<const QList<QAction*>> section
                      });
 }
 
+// The bench's history beside the recovery files, in the program's own data folder.
+QString historyPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QStringLiteral("/history.sqlite");
+}
+
 } // namespace
 
 Program::Program()
@@ -63,13 +72,15 @@ Program::Program()
     , help_(makeHelpAction(*guide_))
     , meter_(new meter::MeterController(guide_->asGuide(), board_))
     , recovery_(new RecoveryKeeper(guide_->asGuide(), board_))
-    , passingNote_(new PassingNote(*guide_)) {
+    , passingNote_(new PassingNote(*guide_))
+    , history_(new HistoryKeeper(board_, historyPath(), rememberedIdentity(), guide_.get())) {
     // The guide's context menu, top to bottom: the size, the help and About come last.
     QAction* size = makeSizeAction(*guide_, [this](const QString& line) { passingNote_->say(line); });
     const MenuSections contextMenu{
         report_->recordActions(),
         table_->menuActions(),
         meter_->menuActions(),
+        QList<QAction*>{makeBenchAction(guide_->asGuide(), *history_)},
         QList<QAction*>{size, help_, report_->aboutAction()},
     };
     giveContextMenu(*guide_, contextMenu);
@@ -89,6 +100,7 @@ Program::Program()
     QObject::connect(report_, &report::ReportActions::confirmed, passingNote_, &PassingNote::say);
     QObject::connect(report_, &report::ReportActions::confirmed, table_, &table::BoardTableController::say);
     QObject::connect(table_, &table::BoardTableController::said, passingNote_, &PassingNote::say);
+    QObject::connect(history_, &HistoryKeeper::problem, passingNote_, &PassingNote::say);
     // The known-good boards are read as reports; those chosen last time are compared with at once.
     table_->setKnownGoodReader(&report::readKnownGoodReport);
     table_->compareWithRemembered();

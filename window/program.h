@@ -11,6 +11,7 @@ class QAction;
 namespace harnvik {
 
 class HelpWindow;
+class HistoryKeeper;
 class MainWindow;
 class PassingNote;
 class RecoveryKeeper;
@@ -42,6 +43,7 @@ public:
     meter::MeterController& meter() { return *meter_; }
     table::BoardTableController& table() { return *table_; }
     RecoveryKeeper& recovery() { return *recovery_; }
+    HistoryKeeper& history() { return *history_; }
     // The line said in passing beside the guide: what was saved, printed or opened.
     PassingNote& passingNote() { return *passingNote_; }
 
@@ -65,6 +67,7 @@ private:
     meter::MeterController* meter_;      // owned by the guide
     RecoveryKeeper* recovery_;           // owned by the guide
     PassingNote* passingNote_;           // owned by the guide
+    HistoryKeeper* history_;             // owned by the guide
     HelpWindow* helpWindow_ = nullptr;   // owned by the guide, made when first asked for
 };
 

@@ -102,6 +102,26 @@ private slots:
         QCOMPARE(history()->latestReadings(first).at(0).text, QStringLiteral("3.58"));
     }
 
+    // An opened report is another board: its readings begin a visit of their own.
+    void anOpenedReportBeginsAnotherVisit() {
+        board_->type(pin("IC503_7"), QStringLiteral("3.58"));
+        const QString measured = keeper_->visitId();
+        BoardSnapshot report;
+        report.reference = u"SN4712";
+        report.readings[pin("IC503_8").index()] = u"1.25";
+        board_->open(report);
+        QVERIFY(!keeper_->visitId().isEmpty());
+        QVERIFY(keeper_->visitId() != measured);
+        const QString opened = keeper_->visitId();
+        keeper_.reset();
+
+        const std::vector<HistoryReading> readings = history()->latestReadings(opened);
+        QCOMPARE(readings.size(), 1u);
+        QCOMPARE(readings[0].pin, QStringLiteral("IC503_8"));
+        QCOMPARE(history()->visit(opened)->reference, QStringLiteral("SN4712"));
+        QCOMPARE(history()->latestReadings(measured).size(), 1u);
+    }
+
     void aStartThatMeasuresNothingMakesNoFile() {
         board_->setReference(u"SN4711");
         board_->type(pin("IC503_7"), QString()); // a field left empty

@@ -1,4 +1,7 @@
+#include "core/dialogs.h"
 #include "core/settings.h"
+#include "history/history_file.h"
+#include "history/history_keeper.h"
 #include "tests/support/find_control.h"
 #include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
@@ -12,9 +15,11 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -140,6 +145,8 @@ private slots:
             QStringLiteral("Capture the meter's reading\tF2"),
             QStringLiteral("Cancel the waiting capture\tEsc (off)"),
             QStringLiteral("-"),
+            QStringLiteral("Bench and technician…"),
+            QStringLiteral("-"),
             QStringLiteral("Size"),
             QStringLiteral("Keys and where everything is…\tF1"),
             QStringLiteral("About Harnvik"),
@@ -252,6 +259,39 @@ private slots:
     }
 
     // A reading field keeps its own edit menu, with nothing of the guide's in it.
+    // A reading typed is kept in the bench's history without a save, with who measured as named in
+    // the bench's dialog, which applies to the visit under way.
+    void aReadingIsKeptInTheHistoryWithWhoMeasured() {
+        const QString path = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                             QStringLiteral("/history.sqlite");
+        QVERIFY(!QFile::exists(path)); // a start that measures nothing makes no file
+        QTest::keyClicks(field("IC503_7"), QStringLiteral("3.58"));
+        QVERIFY(!program->history().visitId().isEmpty());
+
+        auto* bench = guide->findChild<QAction*>(QStringLiteral("benchAction"));
+        QVERIFY(bench != nullptr);
+        answerNextDialog([](QDialog& dialog) {
+            auto* technician = dialog.findChild<QLineEdit*>(QStringLiteral("technician"));
+            QVERIFY(technician != nullptr);
+            QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("bench"))->text(),
+                     QSysInfo::machineHostName());
+            technician->setText(QStringLiteral("  Ada "));
+            QTest::keyClick(technician, Qt::Key_Return);
+        });
+        bench->trigger();
+        QCOMPARE(Settings::technician(), QStringLiteral("Ada"));
+
+        const QString visit = program->history().visitId();
+        program.reset(); // the end hands over what is gathered
+        HistoryOpening opening = HistoryFile::open(path, false);
+        QVERIFY2(opening.file, qPrintable(opening.problem));
+        const std::optional<HistoryVisit> kept = opening.file->visit(visit);
+        QVERIFY(kept.has_value());
+        QCOMPARE(kept->technician, QStringLiteral("Ada"));
+        QCOMPARE(kept->bench, QSysInfo::machineHostName());
+        QCOMPARE(opening.file->latestReadings(visit).at(0).text, QStringLiteral("3.58"));
+    }
+
     void aFieldKeepsItsOwnMenu() {
         const QStringList entries = menuOnRightClick(*field("IC503_7"));
         QVERIFY2(entries.filter(QStringLiteral("Undo")).size() == 1, qPrintable(entries.join(u'|')));
