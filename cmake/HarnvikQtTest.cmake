@@ -15,6 +15,12 @@
 # binary that waits long there is cut into SHARDS processes, prefix.1 to prefix.n, each running
 # every n-th function, so that they wait side by side.
 set(HARNVIK_QTEST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/HarnvikQtTestList.cmake)
+# The time a QtTest entry may take, in seconds: only a guard against a hang, since a slow machine
+# under the sanitizers and beside other load may take minutes where this one takes seconds. QtTest's
+# own limit for one function (QTEST_FUNCTION_TIMEOUT, 300 s by default) is set to the same, so that
+# ctest's guard alone ends a test that hangs. An entry of its own sets both with
+# harnvik_qtest_timeout(entry [seconds]).
+set(HARNVIK_QTEST_TIMEOUT 900)
 # Every test runs through this, with a home and XDG folders of its own (tests/support/in-own-home).
 set(HARNVIK_OWN_HOME ${PROJECT_SOURCE_DIR}/tests/support/in-own-home)
 
@@ -32,6 +38,18 @@ function(harnvik_add_test)
     add_test(NAME ${arg_NAME} COMMAND ${HARNVIK_OWN_HOME} ${program} ${arg_COMMAND})
 endfunction()
 
+# Gives the QtTest entry, registered with harnvik_add_test, the guard of HARNVIK_QTEST_TIMEOUT or
+# that many seconds, ctest's and QtTest's alike, besides the ENVIRONMENT it has.
+function(harnvik_qtest_timeout entry)
+    set(seconds ${HARNVIK_QTEST_TIMEOUT})
+    if(ARGC GREATER 1)
+        set(seconds ${ARGV1})
+    endif()
+    math(EXPR function_timeout_ms "${seconds} * 1000")
+    set_property(TEST ${entry} APPEND PROPERTY ENVIRONMENT QTEST_FUNCTION_TIMEOUT=${function_timeout_ms})
+    set_tests_properties(${entry} PROPERTIES TIMEOUT ${seconds})
+endfunction()
+
 function(harnvik_discover_qtests target prefix)
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "MATCHING;EXCLUDING;SHARDS;COST" "ENVIRONMENT")
     if(NOT arg_SHARDS)
@@ -46,7 +64,9 @@ function(harnvik_discover_qtests target prefix)
     if(NOT arg_EXCLUDING)
         set(arg_EXCLUDING "^$")
     endif()
-    string(REPLACE ";" "|" environment "QT_QPA_PLATFORM=offscreen;${arg_ENVIRONMENT}")
+    math(EXPR function_timeout_ms "${HARNVIK_QTEST_TIMEOUT} * 1000")
+    string(REPLACE ";" "|" environment
+           "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=${function_timeout_ms};${arg_ENVIRONMENT}")
     set(functions_file ${CMAKE_CURRENT_BINARY_DIR}/${prefix}.functions)
     set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${prefix}_tests.cmake)
     add_custom_command(TARGET ${target} POST_BUILD
@@ -55,7 +75,7 @@ function(harnvik_discover_qtests target prefix)
         COMMAND ${CMAKE_COMMAND} -D FUNCTIONS=${functions_file} -D OUTPUT=${tests_file}
                 -D EXECUTABLE=$<TARGET_FILE:${target}> -D PREFIX=${prefix} -D MATCHING=${arg_MATCHING}
                 -D EXCLUDING=${arg_EXCLUDING} -D ONE_PROCESS=${HARNVIK_SANITIZE}
-                -D SHARDS=${arg_SHARDS} -D COST=${arg_COST}
+                -D SHARDS=${arg_SHARDS} -D COST=${arg_COST} -D TIMEOUT=${HARNVIK_QTEST_TIMEOUT}
                 -D ENVIRONMENT=${environment} -D OWN_HOME=${HARNVIK_OWN_HOME} -P ${HARNVIK_QTEST_SCRIPT}
         BYPRODUCTS ${functions_file} ${tests_file}
         VERBATIM)

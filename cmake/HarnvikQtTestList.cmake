@@ -2,7 +2,7 @@
 # names match MATCHING and not EXCLUDING, each with the variables of ENVIRONMENT (separated by "|");
 # with ONE_PROCESS, SHARDS entries (one named PREFIX alone) that run every SHARDS-th function each.
 # Each runs through OWN_HOME, in a home of its own.
-# The entries share COST seconds.
+# The entries share COST seconds; each may take TIMEOUT seconds before ctest ends it as hung.
 file(STRINGS ${FUNCTIONS} lines)
 string(REPLACE "|" ";" environment "${ENVIRONMENT}")
 set(functions "")
@@ -56,7 +56,7 @@ math(EXPR cost "${COST} / ${entries}")
 set(content "")
 foreach(name argument IN ZIP_LISTS names arguments)
     string(APPEND content "add_test([=[${name}]=] [=[${OWN_HOME}]=] [=[${EXECUTABLE}]=] ${argument})\n")
-    string(APPEND content "set_tests_properties([=[${name}]=] PROPERTIES ENVIRONMENT [=[${environment}]=]")
+    string(APPEND content "set_tests_properties([=[${name}]=] PROPERTIES ENVIRONMENT [=[${environment}]=] TIMEOUT ${TIMEOUT}")
     if(cost GREATER 0)
         string(APPEND content " COST ${cost}")
     endif()

@@ -17,11 +17,8 @@ cleanup() {
 trap cleanup EXIT
 export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source-path=SCRIPTDIR source=../support/driving.sh
+source "$(dirname "$0")/../support/driving.sh"
 
 # A fresh data folder per case; the recovery files lie in $data/Harnvik/Harnvik.
 fresh() {
@@ -34,42 +31,8 @@ start() {
     pid=$!
     pids+=("$pid")
 }
-# The program's visible windows but for a passing note ("Saved … at 10:42.", or where everything is,
-# said at a start with no readings), which is a window of its own, but neither guide nor dialog.
-visible() {
-    for w in $(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null); do
-        [[ "$(xdotool getwindowname "$w" 2>/dev/null)" =~ (\ at\ [0-9]{2}:[0-9]{2}|F1\ for\ the\ keys)\.$ ]] ||
-            echo "$w"
-    done
-}
-# The program's visible window that is ($1 = guide) or is not ($1 = dialog) the guide, told apart by
-# width: every title here reads "Harnvik" to xdotool. Waits up to 10 s for it; empty when none came.
-window() {
-    for _ in $(seq 100); do
-        for w in $(visible); do
-            eval "$(xdotool getwindowgeometry --shell "$w")"
-            if { [[ $1 == guide ]] && ((WIDTH > 700)); } || { [[ $1 == dialog ]] && ((WIDTH <= 700)); }; then
-                echo "$w"
-                return
-            fi
-        done
-        sleep 0.1
-    done
-}
-# A dialog of the program other than $1, once it shows. Waits up to 10 s; empty when none came.
-another_dialog() {
-    local shown
-    for _ in $(seq 100); do
-        shown=$(window dialog)
-        [[ -n "$shown" && "$shown" != "$1" ]] && { echo "$shown"; return; }
-        sleep 0.1
-    done
-}
-focus() {
-    xdotool windowactivate --sync "$1" 2>/dev/null
-    xdotool windowfocus --sync "$1" 2>/dev/null
-    sleep 0.3
-}
+# A dialog of the program other than $1, once it shows; empty when none came.
+another_dialog() { window dialog "$1"; }
 kept() { # the fields the newest recovery file holds, as "name=text|meter" lines, and its reference
     python3 - "$folder" <<'EOF'
 import glob, json, os, sys
@@ -127,41 +90,24 @@ x11.XFlush(display)
 x11.XCloseDisplay(display)
 EOF
 }
-# Waits up to 10 s for the process $1 to end; fails when it does not.
-until_ended() {
-    local deadline=$((SECONDS + 10))
-    while ((SECONDS <= deadline)); do
-        kill -0 "$1" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    return 1
-}
-# Waits up to $2 (20) s for the newest recovery file to hold $1: a loaded machine may take its time,
-# and the time is counted as such, however long each look takes.
-until_kept() {
-    local deadline=$((SECONDS + ${2:-20}))
-    while ((SECONDS <= deadline)); do
-        [[ "$(kept 2>/dev/null)" == "$1" ]] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-# Waits up to 10 s until the clipboard holds $1 bytes, so that a paste finds what xclip was given.
-until_clipboard() {
-    local deadline=$((SECONDS + 10))
-    while ((SECONDS <= deadline)); do
-        [[ "$(xclip -o -selection clipboard 2>/dev/null | wc -c)" == "$1" ]] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# Waits for the process $1 to end; fails when it does not.
+ended() { ! kill -0 "$1" 2>/dev/null; }
+until_ended() { until_true ended "$1"; }
+# Waits for the newest recovery file to hold $1; fails when it does not.
+holds() { [[ "$(kept 2>/dev/null)" == "$1" ]]; }
+until_kept() { until_true holds "$1"; }
+# Waits until the clipboard holds $1 bytes, so that a paste finds what xclip was given.
+clipboard_bytes() { [[ "$(xclip -o -selection clipboard 2>/dev/null | wc -c)" == "$1" ]]; }
+until_clipboard() { until_true clipboard_bytes "$1"; }
+# xclip in the foreground (-quiet), so that its process is the one to end.
+offer() { xclip -quiet -selection clipboard >/dev/null 2>&1; }
 
 echo "-- readings typed before SIGKILL are offered back and restored exactly"
 fresh killed
 start
 guide=$(window guide)
 focus "$guide"
-python3 -c 'print("5" * 40000, end="")' | xclip -selection clipboard &
+python3 -c 'print("5" * 40000, end="")' | offer &
 pids+=($!)
 until_clipboard 40000 || fail "xclip did not take the text"
 xdotool key Tab && xdotool type --delay 10 '  3,6 V ' # IC503_1: blanks around a reading
@@ -169,15 +115,17 @@ xdotool key Tab && xdotool type --delay 10 'a,b'      # IC503_2: a comma
 xdotool key Tab                                       # IC503_3: empty among full ones
 xdotool key Tab                                       # IC503_4: 40000 characters, pasted
 # A busy machine can keep the clipboard's owner waiting until Qt gives the paste up: it is tried
-# again, over whatever the last try left. A field holds the first 32767 characters.
-for _ in 1 2 3; do
+# again, over whatever the last try left, the last try waiting the whole time. A field holds the
+# first 32767 characters.
+for try in 1 2 3; do
     xdotool key ctrl+a ctrl+v
-    until_kept $'reference=\nIC503_1=  3,6 V |\nIC503_2=a,b|\nIC503_4=32767 x 5|' 20 && break
+    HARNVIK_WAIT_SECONDS=$( ((try < 3)) && echo 20 || echo "$HARNVIK_WAIT_SECONDS") \
+        until_kept $'reference=\nIC503_1=  3,6 V |\nIC503_2=a,b|\nIC503_4=32767 x 5|' && break
 done
 [[ "$(kept)" == *"IC503_4=32767 x 5|"* ]] || fail "the paste was not kept at the field's limit: $(kept)"
 kill "${pids[-1]}" 2>/dev/null
 # xdotool types no character beyond the 16 bits: the astral one is pasted too.
-printf '🔋1' | xclip -selection clipboard &
+printf '🔋1' | offer &
 pids+=($!)
 until_clipboard 5 || fail "xclip did not take the astral character"
 xdotool key Tab && xdotool key ctrl+v                 # IC503_5: an astral character
@@ -217,11 +165,8 @@ question=$(window dialog)
 focus "$question"
 xdotool key ctrl+c # the question copies its text
 asked="Harnvik was closed with 2 readings that are not in a saved report (${record#*at=}). Restore them?"
-for _ in $(seq 100); do
-    [[ "$(xclip -o -selection clipboard 2>/dev/null)" == "$asked" ]] && break
-    sleep 0.1
-done
-[[ "$(xclip -o -selection clipboard 2>/dev/null)" == "$asked" ]] ||
+clipboard_holds() { [[ "$(xclip -o -selection clipboard 2>/dev/null)" == "$asked" ]]; }
+until_true clipboard_holds ||
     fail "the question did not say \"$asked\" but: $(xclip -o -selection clipboard 2>/dev/null)"
 xdotool key Return
 guide=$(window guide)
@@ -252,12 +197,9 @@ eval "$(xdotool getwindowgeometry --shell "$second")"
     fail "the second guide opened at $X,$Y, the first at $firstX,$firstY"
 focus "$second"
 xdotool key Tab && xdotool type --delay 10 '0.1'
-for _ in $(seq 200); do
-    [[ "$(ls "$folder"/recovery-*.json | wc -l)" == 2 ]] && break
-    sleep 0.1
-done
+two_files() { [[ "$(ls "$folder"/recovery-*.json | wc -l)" == 2 ]]; }
+until_true two_files || fail "the second program wrote no file of its own"
 [[ "$(cat "$firstFile")" == "$before" ]] || fail "the first program's file was changed"
-[[ "$(ls "$folder"/recovery-*.json | wc -l)" == 2 ]] || fail "the second program wrote no file of its own"
 kill -9 "$first" "$pid"
 
 echo "-- a named pipe in the recovery folder, bare or behind a link, is passed over at the start; Ctrl+O refuses one"
@@ -298,20 +240,14 @@ focus "$reference"
 xdotool type --delay 10 'SN 4711' && xdotool key Return
 focus "$(another_dialog "$reference")"
 xdotool type --delay 5 "$work/board.csv" && xdotool key Return
-for _ in $(seq 100); do
-    [[ -s "$work/board.csv" ]] && break
-    sleep 0.1
-done
+until_true test -s "$work/board.csv"
 head -c 200 "$work/board.csv" | grep -q 'source,reference,saved' || fail "no CSV was saved"
 focus "$guide"
 xdotool key ctrl+n
 focus "$(another_dialog "")"
 xdotool key Return # everything is saved: Clear is the default
-for _ in $(seq 100); do
-    [[ -z "$(ls "$folder"/recovery-*.json 2>/dev/null)" ]] && break
-    sleep 0.1
-done
-[[ -z "$(ls "$folder"/recovery-*.json 2>/dev/null)" ]] || fail "Clear did not delete the recovery file"
+no_file() { [[ -z "$(ls "$folder"/recovery-*.json 2>/dev/null)" ]]; }
+until_true no_file || fail "Clear did not delete the recovery file"
 focus "$guide"
 xdotool key ctrl+o
 focus "$(another_dialog "")"

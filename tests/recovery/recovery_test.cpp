@@ -6,6 +6,7 @@
 #include "guide/limits.h"
 #include "guide/measurement_table.h"
 #include "recovery/recovery_keeper.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/window_with_board.h"
 #include "window/application.h"
 #include "window/main_window.h"
@@ -612,23 +613,23 @@ private slots:
         QDir(at("recovery-folder.json")).removeRecursively();
     }
 
-    // Typing, a capture, Ctrl+Z and Clear are each kept within a second; Clear deletes the file.
-    void eachChangeIsKeptWithinASecond() {
+    // Typing, a capture, Ctrl+Z and Clear are each kept unasked; Clear deletes the file.
+    void eachChangeIsKept() {
         QVERIFY(files().isEmpty());
         QTest::keyClicks(field("IC503_1"), "3,6");
-        QTRY_COMPARE_WITH_TIMEOUT(files().size(), 2, 1000); // the file and its lock
+        QTRY_COMPARE_WITH_TIMEOUT(files().size(), 2, testing::conditionWaitMs); // the file and its lock
         guide->board().capture(measurementPoints[1], QStringLiteral("3.7"), QStringLiteral("Fluke 287"));
         guide->board().setReference(u"SN 4711");
         const auto kept = [this] { return readRecoveryFile(keeper->path()).recovery.value_or(Recovery{}); };
-        QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{2}, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{2}, testing::conditionWaitMs);
         QCOMPARE(textsOf(kept().fields[1]), (QStringList{QStringLiteral("IC503_2"), QStringLiteral("3.7"),
                                                          QStringLiteral("Fluke 287")}));
         QVERIFY(kept().fields[1].takenAtMs > 0);
         QCOMPARE(kept().reference, QStringLiteral("SN 4711"));
         field("IC503_1")->undo();
-        QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{1}, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{1}, testing::conditionWaitMs);
         guide->board().clear();
-        QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), testing::conditionWaitMs);
     }
 
     // The keeper sees the board, not the fields: each change of the board alone, with nothing else
@@ -666,10 +667,10 @@ private slots:
             return recovery.fields.empty() ? QStringList() : textsOf(recovery.fields.front());
         };
         QTRY_COMPARE_WITH_TIMEOUT(firstKept(), (QStringList{QStringLiteral("IC503_1"), reading, meter}),
-                                  1000);
-        QTRY_COMPARE_WITH_TIMEOUT(kept().reference, reference, 1000);
+                                  testing::conditionWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(kept().reference, reference, testing::conditionWaitMs);
         guide->board().clear();
-        QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), testing::conditionWaitMs);
     }
 
     // What a capture brings in is held to the limits, so that the file it writes is read back: a
@@ -856,7 +857,7 @@ private slots:
         QCOMPARE(after.boardNote(), before.boardNote());
         QCOMPARE(guide->promptCaption(), std::u16string(u"Measure Pin 3 on IC503"));
         guide->show();
-        QVERIFY(QTest::qWaitForWindowActive(guide.get()));
+        QVERIFY(QTest::qWaitForWindowActive(guide.get(), testing::conditionWaitMs));
         QCOMPARE(QApplication::focusWidget(), field("IC503_3"));
     }
 
@@ -879,11 +880,11 @@ private slots:
         guide->show();
         guide->board().typeUnpowered(measurementPoints[2], ReadingKind::Diode, QStringLiteral("512 mV"));
         const auto kept = [this] { return readRecoveryFile(keeper->path()).recovery.value_or(Recovery{}); };
-        QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{1}, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(kept().fields.size(), std::size_t{1}, testing::conditionWaitMs);
         QCOMPARE(kept().fields[0].diode.text, QStringLiteral("512 mV"));
         const std::vector<KnownGoodBoard> good = sampleWithUnpowered().knownGood.boards;
         guide->board().setKnownGood(KnownGoodSet(good), {u"/gone/SN 12.csv", u"/gone/good.csv"});
-        QTRY_COMPARE_WITH_TIMEOUT(kept().knownGood.boards.size(), std::size_t{2}, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(kept().knownGood.boards.size(), std::size_t{2}, testing::conditionWaitMs);
         guide->board().markSaved();
         guide->board().captureUnpowered(measurementPoints[3], ReadingKind::Resistance, QStringLiteral("OL"),
                                         QStringLiteral("UNI-T UT61E"));

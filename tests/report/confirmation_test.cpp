@@ -3,6 +3,7 @@
 #include "core/dialogs.h"
 #include "report/report_actions.h"
 #include "report/report_document.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/program_fixture.h"
 #include "window/application.h"
 #include "window/main_window.h"
@@ -313,7 +314,8 @@ private slots:
         QCOMPARE(met, QStringList{QStringLiteral("file")});
         QCOMPARE(guide->filledFieldCount(), readings.size());
         QCOMPARE(selectedPin(), carryOn);
-        QTRY_COMPARE(guide->focusWidget(), field(carryOn.toLatin1().toStdString()));
+        QTRY_COMPARE_WITH_TIMEOUT(guide->focusWidget(), field(carryOn.toLatin1().toStdString()),
+                                  testing::conditionWaitMs);
     }
 
     // Save, Open and Print to a file offer the documents folder when it exists, and home otherwise;

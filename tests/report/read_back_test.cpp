@@ -6,6 +6,7 @@
 #include "report/report_csv.h"
 #include "report/report_document.h"
 #include "report/report_time.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/window_with_board.h"
 #include "window/application.h"
 #include "window/main_window.h"
@@ -114,7 +115,7 @@ private slots:
         guide = std::make_unique<testing::WindowWithBoard>();
         actions = new ReportActions(guide->asGuide(), guide->board());
         guide->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(guide.get(), testing::conditionWaitMs));
     }
 
     void cleanupTestCase() { guide.reset(); }

@@ -3,6 +3,7 @@
 #include "report/report.h"
 #include "report/report_actions.h"
 #include "report/report_document.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/program_fixture.h"
 #include "window/application.h"
 #include "window/main_window.h"
@@ -72,7 +73,7 @@ QList<QStringList> parseCsv(const QString& text) {
 QString pdfText(const QString& path) {
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
+    if (!pdftotext.waitForFinished(testing::conditionWaitMs) || pdftotext.exitCode() != 0)
         return {};
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
@@ -516,7 +517,8 @@ private slots:
         });
         answerNextDialog([&](QDialog& dialog) {
             QVERIFY(qobject_cast<QFileDialog*>(&dialog) != nullptr);
-            QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr,
+                                     testing::conditionWaitMs);
             auto* nameField = qobject_cast<QLineEdit*>(QApplication::focusWidget());
             nameFieldFocused = true;
             offeredName = nameField->text();

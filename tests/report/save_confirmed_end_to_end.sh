@@ -16,45 +16,13 @@ export XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/
 export QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$HOME"
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source-path=SCRIPTDIR source=../support/driving.sh
+source "$(dirname "$0")/../support/driving.sh"
 
-# The program's visible windows whose name matches $1, once there is one; waits up to $2 (10) s.
-named() {
-    local deadline=$((SECONDS + ${2:-10}))
-    while ((SECONDS <= deadline)); do
-        found=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null)
-        [[ -n "$found" ]] && { echo "$found"; return; }
-        sleep 0.1
-    done
-}
-# The program's visible window that is ($1 = guide) or is not ($1 = dialog) the guide, told apart by
-# width, other than $2. Waits up to 10 s for it; empty when none came.
-window() {
-    for _ in $(seq 100); do
-        for w in $(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null); do
-            [[ "$w" == "${2:-}" ]] && continue
-            # A passing note ("Saved … at 10:42.", or where everything is, said at the start) is a window
-            # of its own, but no dialog.
-            [[ "$(xdotool getwindowname "$w" 2>/dev/null)" =~ (\ at\ [0-9]{2}:[0-9]{2}|F1\ for\ the\ keys)\.$ ]] &&
-                continue
-            eval "$(xdotool getwindowgeometry --shell "$w")"
-            if { [[ $1 == guide ]] && ((WIDTH > 700)); } || { [[ $1 == dialog ]] && ((WIDTH <= 700)); }; then
-                echo "$w"
-                return
-            fi
-        done
-        sleep 0.1
-    done
-}
-focus() {
-    xdotool windowactivate --sync "$1" 2>/dev/null
-    xdotool windowfocus --sync "$1" 2>/dev/null
-    sleep 0.3
-}
+# The program's visible windows whose name matches $1, once there is one.
+shown_named() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null; }
+named() { until_true shown_named "$1"; }
+note_gone() { [[ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name '^Saved ' 2>/dev/null)" ]]; }
 
 echo "-- Ctrl+S: the passing note names the file saved, below the guide, and goes"
 "$harnvik" 2>>"$work/stderr" &
@@ -84,12 +52,7 @@ if [[ -n "$note" && -n "$guide" ]]; then
     ((Y >= guideBottom && Y - guideBottom <= 40 && X == guideLeft)) ||
         fail "the note stood at $X,$Y; the guide's bottom left corner at $guideLeft,$guideBottom"
 fi
-gone=
-for _ in $(seq 150); do
-    [[ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name '^Saved ' 2>/dev/null)" ]] && gone=yes && break
-    sleep 0.1
-done
-[[ -n "$gone" ]] || fail "the passing note was still shown after 15 s"
+until_true note_gone || fail "the passing note stayed"
 kill "$pid"
 
 if ((failures > 0)); then

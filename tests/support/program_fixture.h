@@ -3,6 +3,7 @@
 #include "core/fitted_label.h"
 #include "core/text.h"
 #include "meter/meter_window.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/find_control.h"
 #include "window/main_window.h"
 #include "window/program.h"
@@ -32,7 +33,7 @@ protected:
         guide = &program->guide();
         controller = &program->meter();
         program->start(meterDevice);
-        return QTest::qWaitForWindowExposed(guide);
+        return QTest::qWaitForWindowExposed(guide, testing::conditionWaitMs);
     }
 
     // The guide's reading field of that name ("IC503_7").

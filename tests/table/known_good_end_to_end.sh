@@ -18,35 +18,32 @@ export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config HOME=$work/home
 export QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME" "$HOME"
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source-path=SCRIPTDIR source=../support/driving.sh
+source "$(dirname "$0")/../support/driving.sh"
 
-# The program's visible window whose name matches $1, other than $2, once there is one; waits up to
-# 10 s.
-named() {
-    for _ in $(seq 100); do
-        for found in $(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null); do
-            [[ "$found" != "${2:-}" ]] && { echo "$found"; return; }
-        done
-        sleep 0.1
+# The program's visible window whose name matches $1, other than $2, once there is one.
+shown_named() {
+    local found
+    for found in $(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null); do
+        [[ "$found" != "${2:-}" ]] && { echo "$found"; return 0; }
     done
+    return 1
 }
-# Waits up to 10 s for the window to be gone.
-gone() {
-    for _ in $(seq 100); do
-        xdotool getwindowname "$1" >/dev/null 2>&1 || return
-        [[ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "$2" 2>/dev/null)" ]] && return
-        sleep 0.1
-    done
-    fail "the window $2 stayed"
+named() { until_true shown_named "$@"; }
+# Waits for the window $1, named $2, to be gone.
+window_gone() {
+    ! xdotool getwindowname "$1" >/dev/null 2>&1 ||
+        [[ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "$2" 2>/dev/null)" ]]
 }
-focus() {
-    xdotool windowactivate --sync "$1" 2>/dev/null
-    xdotool windowfocus --sync "$1" 2>/dev/null
+gone() { until_true window_gone "$1" "$2" || fail "the window $2 stayed"; }
+# The table's current cell as Ctrl+C copies it, once the clipboard holds it.
+copied_cell() {
+    local copied
+    printf '' | xclip -selection clipboard 2>/dev/null
+    xdotool key ctrl+c
     sleep 0.3
+    copied=$(xclip -o -selection clipboard 2>/dev/null)
+    [[ -n "$copied" ]] && echo "$copied"
 }
 # Starts the program with a data folder of its own: each board's run leaves no recovery file to the
 # next. The settings are shared, as a bench's are.
@@ -64,12 +61,6 @@ stop() {
     wait "$pid" 2>/dev/null
     pid=
 }
-waitForFile() {
-    for _ in $(seq 100); do
-        [[ -s "$1" ]] && return
-        sleep 0.1
-    done
-}
 
 # A good board: the first pin's reading typed and saved as a CSV report under its reference.
 saveGoodBoard() {
@@ -84,7 +75,7 @@ saveGoodBoard() {
     [[ -n "$files" ]] || fail "no file dialog came"
     focus "$files"
     xdotool type --delay 5 "$work/$1.csv" && xdotool key Return
-    waitForFile "$work/$1.csv"
+    until_true test -s "$work/$1.csv"
     [[ -s "$work/$1.csv" ]] || fail "the report of $1 was not saved"
     stop
 }
@@ -111,19 +102,10 @@ focus "$table"
 # to its comparison, past Component, Pin, Expected, Reading, Verdict, Known good and Deviation.
 xdotool key alt+s Tab Tab Tab
 xdotool key Right Right Right Right Right Right Right
-copied=
-for _ in $(seq 30); do
-    printf '' | xclip -selection clipboard 2>/dev/null
-    xdotool key ctrl+c
-    sleep 0.3
-    copied=$(xclip -o -selection clipboard 2>/dev/null)
-    [[ -n "$copied" ]] && break
-done
+copied=$(until_true copied_cell)
 [[ "$copied" == "differs from the known-good boards (DC volts)" ]] || fail "the comparison read: $copied"
 xdotool key Left
-xdotool key ctrl+c
-sleep 0.3
-deviation=$(xclip -o -selection clipboard 2>/dev/null)
+deviation=$(until_true copied_cell)
 [[ "$deviation" == "-0.42 V (-11.7 %)" ]] || fail "the deviation read: $deviation"
 stop
 

@@ -6,6 +6,7 @@
 #include "table/board_table_controller.h"
 #include "table/board_table_model.h"
 #include "table/board_table_window.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/find_control.h"
 #include "tests/support/program_fixture.h"
 
@@ -101,12 +102,12 @@ protected:
     // Ctrl+T in the guide: the table opens with the keyboard in its list of pins.
     void openTable() {
         guide->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(guide));
+        QVERIFY(QTest::qWaitForWindowActive(guide, testing::conditionWaitMs));
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_T));
         QVERIFY(table() != nullptr);
-        QVERIFY(QTest::qWaitForWindowActive(table()));
+        QVERIFY(QTest::qWaitForWindowActive(table(), testing::conditionWaitMs));
         view()->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), view());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), view(), testing::conditionWaitMs);
     }
     // Fills every pin with a reading in its range but those given, which are left as they are.
     void fillAllBut(std::initializer_list<std::string_view> left) {

@@ -8,6 +8,7 @@
 #include "table/board_table_model.h"
 #include "table/board_table_window.h"
 #include "table/placement.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/find_control.h"
 #include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
@@ -164,7 +165,7 @@ class TableTest : public QObject, public testing::ProgramFixture {
             });
         // Back from a dialog, as a window manager gives the keyboard back to the window under it.
         table()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(table()));
+        QVERIFY(QTest::qWaitForWindowActive(table(), testing::conditionWaitMs));
         QTest::keyClick(view(), Qt::Key_C, Qt::AltModifier);
     }
     QString prompt() const {
@@ -174,12 +175,12 @@ class TableTest : public QObject, public testing::ProgramFixture {
     // Ctrl+T in the guide: the table opens with the keyboard.
     void openTable() {
         guide->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(guide));
+        QVERIFY(QTest::qWaitForWindowActive(guide, testing::conditionWaitMs));
         QTest::keySequence(guide, QKeySequence(Qt::CTRL | Qt::Key_T));
         QVERIFY(table() != nullptr);
-        QVERIFY(QTest::qWaitForWindowActive(table()));
+        QVERIFY(QTest::qWaitForWindowActive(table(), testing::conditionWaitMs));
         view()->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), view());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), view(), testing::conditionWaitMs);
     }
     // The keyboard is where it was: in the table's list of pins.
     void keyboardStaysInTheTable() {
@@ -276,7 +277,7 @@ private slots:
         openTable();
         auto* sortColumn = testing::findControl<QComboBox>(*table(), QStringLiteral("sortColumn"));
         QTest::keyClick(view(), Qt::Key_B, Qt::AltModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), sortColumn);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), sortColumn, testing::conditionWaitMs);
         for (int step = 0; step < 4; ++step) // tab order, Component, Pin, Expected, Reading
             QTest::keyClick(sortColumn, Qt::Key_Down);
         QCOMPARE(sortColumn->currentText(), QStringLiteral("Reading"));
@@ -287,14 +288,14 @@ private slots:
 
         auto* descending = testing::findControl<QCheckBox>(*table(), QStringLiteral("sortDescending"));
         QTest::keyClick(sortColumn, Qt::Key_D, Qt::AltModifier);
-        QTRY_VERIFY(descending->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(descending->isChecked(), testing::conditionWaitMs);
         QCOMPARE(column(Column::Reading).mid(40),
                  (QStringList{"probe slipped", "12", "4.2", "3.59", "-0.5"}));
         QCOMPARE(view()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 
         auto* filter = testing::findControl<QComboBox>(*table(), QStringLiteral("pinFilter"));
         QTest::keyClick(descending, Qt::Key_S, Qt::AltModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), filter);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), filter, testing::conditionWaitMs);
         QTest::keyClick(filter, Qt::Key_Down);
         QCOMPARE(filter->currentText(), QStringLiteral("out of range"));
         QCOMPARE(column(Column::Reading), (QStringList{"probe slipped", "12", "-0.5"}));
@@ -344,7 +345,8 @@ private slots:
         guide->selectPin(pin("Q304_3"));
         QCOMPARE(view()->currentIndex().row(), rowOf(pin("Q304_3")));
         QTest::mouseMove(field("IC521_7"), QPoint(6, 6));
-        QTRY_COMPARE(view()->currentIndex().row(), rowOf(pin("IC521_7")));
+        QTRY_COMPARE_WITH_TIMEOUT(view()->currentIndex().row(), rowOf(pin("IC521_7")),
+                                  testing::conditionWaitMs);
     }
 
     // A double-click on a note's cell edits it; the board keeps it on one line.
@@ -353,11 +355,12 @@ private slots:
         const MeasurementPoint* before = selected();
         const QModelIndex note = view()->model()->index(rowOf(pin("IC507_3")), columnIndex(Column::Note));
         doubleClick(note);
-        QTRY_VERIFY(cellEditor() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(cellEditor() != nullptr, testing::conditionWaitMs);
         QLineEdit* editor = cellEditor();
         QTest::keyClicks(editor, "reflowed");
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(guide->board().model().entry(pin("IC507_3")).note, std::u16string(u"reflowed"));
+        QTRY_COMPARE_WITH_TIMEOUT(guide->board().model().entry(pin("IC507_3")).note,
+                                  std::u16string(u"reflowed"), testing::conditionWaitMs);
         QCOMPARE(selected(), before); // editing a note selects no other pin in the guide
         QCOMPARE(QApplication::focusWidget(), view());
     }
@@ -370,15 +373,16 @@ private slots:
         openTable();
         view()->setCurrentIndex(view()->model()->index(rowOf(pin("IC502_18")), columnIndex(Column::Reading)));
         QTest::keyClick(view(), Qt::Key_F2);
-        QTRY_VERIFY(cellEditor() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(cellEditor() != nullptr, testing::conditionWaitMs);
         QTest::keyClicks(cellEditor(), "lifted pad");
         QTest::keyClick(cellEditor(), Qt::Key_Return);
         // The editor hands its text over once the key is through.
-        QTRY_COMPARE(guide->board().model().entry(pin("IC502_18")).note, std::u16string(u"lifted pad"));
+        QTRY_COMPARE_WITH_TIMEOUT(guide->board().model().entry(pin("IC502_18")).note,
+                                  std::u16string(u"lifted pad"), testing::conditionWaitMs);
 
         auto* boardNote = testing::findControl<QLineEdit>(*table(), QStringLiteral("boardNote"));
         QTest::keyClick(view(), Qt::Key_N, Qt::AltModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), boardNote);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), boardNote, testing::conditionWaitMs);
         QTest::keyClicks(boardNote, "SN 4711, ");
         QGuiApplication::clipboard()->setText(QStringLiteral("no sound\r\nleft channel"));
         QTest::keySequence(boardNote, QKeySequence::Paste);
@@ -397,7 +401,7 @@ private slots:
         QSignalSpy said(&tables(), &table::BoardTableController::said);
         guide->selectPin(pin("IC506_1"));
         guide->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(guide));
+        QVERIFY(QTest::qWaitForWindowActive(guide, testing::conditionWaitMs));
         QTest::keyClick(guide->focusWidget(), Qt::Key_F3);
         QCOMPARE(selected(), &pin("IC302_1"));
         QTest::keyClick(guide->focusWidget(), Qt::Key_F4);
@@ -430,7 +434,7 @@ private slots:
     void theLastWordsWaitForTheTable() {
         fillAllBut({});
         guide->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(guide));
+        QVERIFY(QTest::qWaitForWindowActive(guide, testing::conditionWaitMs));
         QTest::keyClick(guide, Qt::Key_F4);
         QCOMPARE(table(), nullptr);
         openTable();
@@ -447,7 +451,8 @@ private slots:
         view()->setCurrentIndex(view()->model()->index(rowOf(pin("IC503_2")), 0));
         QTest::keyClick(view(), Qt::Key_Enter);
         QCOMPARE(selected(), &pin("IC503_2"));
-        QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(meterSays("steadiness"), QStringLiteral("steady"),
+                                  testing::conditionWaitMs);
         QTest::keyClick(view(), Qt::Key_F2);
         QTRY_VERIFY2_WITH_TIMEOUT(!field("IC503_2")->text().isEmpty(), qPrintable(meterSays("message")),
                                   6000);
@@ -540,14 +545,15 @@ private slots:
         const auto kind = table::columns.at(static_cast<std::size_t>(column)).kind;
         const QModelIndex typedCell = view()->model()->index(rowOf(pin("IC506_3")), column);
         doubleClick(typedCell);
-        QTRY_VERIFY(cellEditor() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(cellEditor() != nullptr, testing::conditionWaitMs);
         // QTest types ASCII alone: an Ω goes in as a keyboard's input method would put it.
         if (typed.contains(QChar(0x2126)))
             cellEditor()->insert(typed);
         else
             QTest::keyClicks(cellEditor(), typed);
         QTest::keyClick(cellEditor(), Qt::Key_Return);
-        QTRY_COMPARE(exactly(guide->board().model().textOf(pin("IC506_3"), kind)), typed);
+        QTRY_COMPARE_WITH_TIMEOUT(exactly(guide->board().model().textOf(pin("IC506_3"), kind)), typed,
+                                  testing::conditionWaitMs);
         QCOMPARE(typedCell.data().toString(), said == QStringLiteral("not a reading")
                                                   ? typed + QStringLiteral(" (not a reading)")
                                                   : typed);
@@ -576,7 +582,7 @@ private slots:
     void aReadingOffTheKnownGoodBoardsIsAmberAndSaidInWords() {
         openTable();
         table()->resize(1200, 800); // every row and column in view, whatever the screen
-        QTRY_VERIFY(view()->viewport()->height() > 600);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->viewport()->height() > 600, testing::conditionWaitMs);
         guide->board().setKnownGood(KnownGoodSet(std::vector{
                                         goodBoard(u"SN 12", {{"IC503_7", ReadingKind::DcVolts, u"3.58"},
                                                              {"IC503_7", ReadingKind::Diode, u"0.512"}}),
@@ -606,7 +612,7 @@ private slots:
         QVERIFY(isAmber(backgroundOf(pin7, Column::Comparison)));
         QVERIFY(isAmber(backgroundOf(pin7, Column::Deviation)));
         QVERIFY(!isAmber(backgroundOf(pin7, Column::Verdict)));
-        QTRY_VERIFY(isGreen(faceOf(field("IC503_7"))));
+        QTRY_VERIFY_WITH_TIMEOUT(isGreen(faceOf(field("IC503_7"))), testing::conditionWaitMs);
         QCOMPARE(field("IC503_7")->toolTip(),
                  QStringLiteral("3.16: in range (expected between 2.8 V and 4.3 V); 3.58 V on the known-good "
                                 "boards (3); this reads 0.42 V lower, differs from the known-good boards"));
@@ -645,7 +651,8 @@ private slots:
         writeReport(other, u"SN 40", "2026-12-02T09:00:00", {{"IC503_7", u"3.5"}, {"IC503_8", u"12"}});
         openTable();
         chooseKnownGood({newer, older, other});
-        QTRY_COMPARE(guide->board().model().knownGood().names().size(), std::size_t{2});
+        QTRY_COMPARE_WITH_TIMEOUT(guide->board().model().knownGood().names().size(), std::size_t{2},
+                                  testing::conditionWaitMs);
         QCOMPARE(knownGoodLine()->fullText(), QStringLiteral("known good: 2 boards: SN 12, SN 40"));
         QCOMPARE(testing::findControl<QLabel>(*table(), QStringLiteral("knownGoodWarnings"))->text(),
                  QStringLiteral("SN 40 reads IC503 pin 8 out of range"));
@@ -676,10 +683,11 @@ private slots:
         notes.close();
         openTable();
         chooseKnownGood({good});
-        QTRY_COMPARE(guide->board().model().knownGood().names().size(), std::size_t{1});
+        QTRY_COMPARE_WITH_TIMEOUT(guide->board().model().knownGood().names().size(), std::size_t{1},
+                                  testing::conditionWaitMs);
         QStringList said;
         chooseKnownGood({good, bad}, &said);
-        QTRY_COMPARE(said.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(said.size(), 1, testing::conditionWaitMs);
         QVERIFY2(said.first().startsWith(QStringLiteral("\u2068%1\u2069 is not a Harnvik report: ").arg(bad)),
                  qPrintable(said.first()));
         QVERIFY(
@@ -844,14 +852,14 @@ private slots:
     void theMeterWindowSaysTheComparison() {
         QVERIFY(startProgram(QStringLiteral("practice")));
         guide->selectPin(pin("IC503_7"));
-        QTRY_VERIFY_WITH_TIMEOUT(meterSays("reading") != QStringLiteral("–"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(meterSays("reading") != QStringLiteral("–"), testing::conditionWaitMs);
         QCOMPARE(meterSays("target"), QStringLiteral("IC503 pin 7, expected between 2.8 V and 4.3 V"));
         guide->board().setKnownGood(
             KnownGoodSet(std::vector{goodBoard(u"SN 12", {{"IC503_7", ReadingKind::DcVolts, u"7.5"}})}), {});
         QTRY_VERIFY2_WITH_TIMEOUT(
             meterSays("target").startsWith(QStringLiteral("IC503 pin 7, expected between 2.8 V and 4.3 V; "
                                                           "7.5 V on the known-good boards (1); this reads ")),
-            qPrintable(meterSays("target")), 5000);
+            qPrintable(meterSays("target")), testing::conditionWaitMs);
         QVERIFY(meterSays("target").endsWith(QStringLiteral(" V lower")));
     }
 
@@ -907,7 +915,7 @@ private slots:
         const QRect guideBefore = guide->frameGeometry();
         const QWidget* focusBefore = guide->focusWidget();
         openTable();
-        QTRY_VERIFY(table()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(table()->isVisible(), testing::conditionWaitMs);
         QCOMPARE(guide->frameGeometry(), guideBefore);
         QCOMPARE(guide->focusWidget(), focusBefore);
         if (guide->screen()->availableGeometry().width() >= guideBefore.width() * 2)

@@ -1,3 +1,4 @@
+#include "tests/support/condition_wait.h"
 #include "tests/support/isolated_settings.h"
 #include "tests/table/table_fixture.h"
 #include "window/application.h"
@@ -106,7 +107,7 @@ private slots:
     void componentAndPinStayInViewWhileScrolling() {
         openTable();
         table()->resize(420, 360);
-        QTRY_VERIFY(view()->horizontalScrollBar()->maximum() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->horizontalScrollBar()->maximum() > 0, testing::conditionWaitMs);
         view()->horizontalScrollBar()->setValue(view()->horizontalScrollBar()->maximum());
         view()->verticalScrollBar()->setValue(view()->verticalScrollBar()->maximum());
         QVERIFY(view()->columnViewportPosition(columnIndex(Column::Pin)) < 0); // scrolled out of the table
@@ -203,7 +204,7 @@ private slots:
 
         auto* filter = testing::findControl<QComboBox>(*table(), QStringLiteral("pinFilter"));
         QTest::keyClick(view(), Qt::Key_S, Qt::AltModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), filter);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), filter, testing::conditionWaitMs);
         QTest::keyClick(filter, Qt::Key_End);
         QCOMPARE(filter->currentText(), QStringLiteral("differ from the known-good boards"));
         QStringList shown;
@@ -238,10 +239,11 @@ private slots:
         openTable();
         const QModelIndex diode = indexOf(pin("IC506_3"), Column::Diode);
         doubleClick(diode);
-        QTRY_VERIFY(cellEditor() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(cellEditor() != nullptr, testing::conditionWaitMs);
         QTest::keyClicks(cellEditor(), "abc");
         QTest::keyClick(cellEditor(), Qt::Key_Return);
-        QTRY_COMPARE(guide->board().model().textOf(pin("IC506_3"), ReadingKind::Diode), u"abc");
+        QTRY_COMPARE_WITH_TIMEOUT(guide->board().model().textOf(pin("IC506_3"), ReadingKind::Diode), u"abc",
+                                  testing::conditionWaitMs);
         guide->board().typeUnpowered(pin("IC506_4"), ReadingKind::Diode, QStringLiteral("0.512"));
         guide->selectPin(pin("IC503_1")); // the current row's highlight would hide the tint
         QCOMPARE(indexOf(pin("IC506_3"), Column::Diode).data().toString(),
@@ -254,7 +256,7 @@ private slots:
         QVERIFY2(reading.green() >= reading.red() - 10, qPrintable(reading.name()));
 
         doubleClick(indexOf(pin("IC506_3"), Column::Diode));
-        QTRY_VERIFY(cellEditor() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(cellEditor() != nullptr, testing::conditionWaitMs);
         QCOMPARE(cellEditor()->text(), QStringLiteral("abc"));
         QTest::keyClick(cellEditor(), Qt::Key_Escape);
 

@@ -3,6 +3,8 @@
 # must hold. Each case runs the real program; none of them opens a window for long.
 set -u
 program=$1
+# shellcheck source-path=SCRIPTDIR source=../support/waits.sh
+source "$(dirname "$0")/../support/waits.sh"
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
@@ -14,7 +16,7 @@ check() { # name, environment (as for env), expected status, expected text, argu
     shift 4
     local output status
     # shellcheck disable=SC2086
-    output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $environment timeout 10 "$program" "$@" 2>&1)
+    output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $environment timeout "$HARNVIK_WAIT_SECONDS" "$program" "$@" 2>&1)
     status=$?
     if [[ $status -ne $expected_status || "$output" != *"$expected_text"* ]]; then
         echo "FAIL $name: status $status (expected $expected_status), output: ${output:0:300}"
@@ -78,7 +80,7 @@ verdict "a long --meter value is not echoed ($length characters said)" test "$le
 
 # --help names the main keys and where everything else is, each on a line of its own, before the
 # options, which keep theirs.
-help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$program" --help 2>&1)
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout "$HARNVIK_WAIT_SECONDS" "$program" --help 2>&1)
 help_lines=(
     "Fault-finding guide for the audio section of a game console's main board."
     "Main keys:"

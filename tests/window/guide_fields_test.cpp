@@ -1,5 +1,6 @@
 // The guide's reading fields as a technician reads them: a reading wider than its field shows its
 // start and looks cut, whichever way it came there.
+#include "tests/support/condition_wait.h"
 #include "tests/support/find_control.h"
 #include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
@@ -114,7 +115,7 @@ class GuideFieldsTest : public QObject, public testing::ProgramFixture {
             other->setGeometry(0, 0, 100, 100);
             other->show();
             other->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&*other));
+            QVERIFY(QTest::qWaitForWindowActive(&*other, testing::conditionWaitMs));
         }
         QVERIFY(!edit->hasFocus());
     }
@@ -131,7 +132,7 @@ private slots:
         settings.emplace();
         QVERIFY(startProgram());
         guide->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(guide));
+        QVERIFY(QTest::qWaitForWindowActive(guide, testing::conditionWaitMs));
     }
 
     void cleanup() {
@@ -169,7 +170,7 @@ private slots:
         enter(edit, text, how);
         QCOMPARE(edit->text(), text);
         // The tick colours the face first.
-        QTRY_VERIFY(isGreen(faceOf(edit)) || isRed(faceOf(edit)));
+        QTRY_VERIFY_WITH_TIMEOUT(isGreen(faceOf(edit)) || isRed(faceOf(edit)), testing::conditionWaitMs);
 
         const QImage shown = grabbed(*edit);
         const QImage plain = plainLook(*edit, text);
@@ -275,7 +276,7 @@ private slots:
         enter(edit, QStringLiteral("12.10"), QStringLiteral("window inactive"));
         QCOMPARE(edit->cursorPosition(), 0);
         guide->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(guide));
+        QVERIFY(QTest::qWaitForWindowActive(guide, testing::conditionWaitMs));
         QVERIFY(edit->hasFocus());
         QCOMPARE(edit->cursorPosition(), 5);
         QTest::keyClicks(edit, QStringLiteral("9"));
@@ -301,7 +302,8 @@ private slots:
         const QPoint at(edit->width() / 2, edit->height() / 2);
         QContextMenuEvent click(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
         QApplication::sendEvent(edit, &click);
-        QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("3600"));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), QStringLiteral("3600"),
+                                  testing::conditionWaitMs);
     }
 };
 

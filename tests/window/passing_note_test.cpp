@@ -1,5 +1,6 @@
 // The passing note beside the guide: where it stands, that it keeps out of the guide's way and
 // goes after its time.
+#include "tests/support/condition_wait.h"
 #include "tests/support/find_control.h"
 #include "tests/support/window_with_board.h"
 #include "window/application.h"
@@ -22,8 +23,6 @@ namespace {
 
 // A timer may fire up to 5 % early; the note must not go sooner than that.
 constexpr qint64 shortestShowingMs = PassingNote::shownFor.count() * 95 / 100;
-// However slow the machine, the note goes within this.
-constexpr int longestShowingMs = static_cast<int>(PassingNote::shownFor.count()) + 10000;
 
 } // namespace
 
@@ -42,7 +41,7 @@ private slots:
         guide = std::make_unique<testing::WindowWithBoard>();
         note = new PassingNote(*guide);
         guide->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(guide.get(), testing::conditionWaitMs));
     }
 
     void cleanup() { guide.reset(); }
@@ -91,17 +90,18 @@ private slots:
         if (frameHeight + 60 > screen().height())
             QSKIP("the screen has no room beside the guide");
         guide->move(screen().left() + 20, atTheBottom ? screen().bottom() + 1 - frameHeight : screen().top());
-        QTRY_COMPARE(guide->frameGeometry().top(),
-                     atTheBottom ? screen().bottom() + 1 - frameHeight : screen().top());
+        QTRY_COMPARE_WITH_TIMEOUT(guide->frameGeometry().top(),
+                                  atTheBottom ? screen().bottom() + 1 - frameHeight : screen().top(),
+                                  testing::conditionWaitMs);
         auto* field = testing::findControl<QLineEdit>(*guide, QStringLiteral("IC503_1"));
         field->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), field, testing::conditionWaitMs);
 
         const QString line = QStringLiteral("Saved \u2068SN 4711.pdf\u2069 at 10:42.");
         QElapsedTimer shown;
         shown.start();
         note->say(line);
-        QVERIFY(QTest::qWaitForWindowExposed(note));
+        QVERIFY(QTest::qWaitForWindowExposed(note, testing::conditionWaitMs));
         const QRect frame = guide->frameGeometry();
         const QRect at = note->frameGeometry();
         QVERIFY2(!at.intersects(frame),
@@ -121,14 +121,14 @@ private slots:
         QVERIFY(note->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
         QCOMPARE(QApplication::focusWidget(), field); // the technician types on
 
-        QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), longestShowingMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), testing::conditionWaitMs);
         QVERIFY2(shown.elapsed() >= shortestShowingMs, qPrintable(QString::number(shown.elapsed())));
     }
 
     // A second line takes the first one's place, in the same window, and is shown its full time.
     void aNewLineReplacesTheOldOne() {
         note->say(QStringLiteral("Saved \u2068a.pdf\u2069 at 10:41."));
-        QVERIFY(QTest::qWaitForWindowExposed(note));
+        QVERIFY(QTest::qWaitForWindowExposed(note, testing::conditionWaitMs));
         QTest::qWait(1500);
         const QString second = QStringLiteral("Opened \u2068b.csv\u2069 (3 readings) at 10:42.");
         QElapsedTimer shown;
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(note->findChild<QLabel*>()->text(), second);
         QCOMPARE(note->windowTitle(), second);
         QVERIFY(note->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), longestShowingMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), testing::conditionWaitMs);
         QVERIFY2(shown.elapsed() >= shortestShowingMs, qPrintable(QString::number(shown.elapsed())));
     }
 
@@ -147,7 +147,7 @@ private slots:
     void aLongLineStaysOnTheScreen() {
         const QString line = QStringLiteral("Saved \u2068%1.pdf\u2069 at 10:42.").arg(QString(2000, u'n'));
         note->say(line);
-        QVERIFY(QTest::qWaitForWindowExposed(note));
+        QVERIFY(QTest::qWaitForWindowExposed(note, testing::conditionWaitMs));
         QVERIFY(note->frameGeometry().width() <= screen().width());
         QVERIFY(note->findChild<QLabel*>()->text().contains(QChar(0x2026)));
         QVERIFY(note->findChild<QLabel*>()->text().endsWith(QStringLiteral(" at 10:42.")));

@@ -2,6 +2,7 @@
 #include "core/settings.h"
 #include "history/history_file.h"
 #include "history/history_keeper.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/find_control.h"
 #include "tests/support/isolated_settings.h"
 #include "tests/support/program_fixture.h"
@@ -49,7 +50,7 @@ QStringList entriesOf(const QMenu& menu) {
 }
 
 // Right-clicks the control and returns the entries of the menu that opens, which is then closed;
-// nothing when no menu opens within 10 seconds.
+// nothing when no menu opens while the test waits.
 QStringList menuOnRightClick(QWidget& control) {
     QStringList entries;
     QTimer watch;
@@ -57,7 +58,7 @@ QStringList menuOnRightClick(QWidget& control) {
     waited.start();
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr && waited.elapsed() < 10000)
+        if (menu == nullptr && waited.elapsed() < testing::conditionWaitMs)
             return;
         watch.stop();
         if (menu != nullptr) {
@@ -70,7 +71,8 @@ QStringList menuOnRightClick(QWidget& control) {
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, control.mapToGlobal(at));
     QApplication::sendEvent(&control, &click);
     // The guide's menu runs its own event loop inside sendEvent; a field's edit menu pops up after.
-    const bool watched = QTest::qWaitFor([&watch] { return !watch.isActive(); }, 11000);
+    const bool watched =
+        QTest::qWaitFor([&watch] { return !watch.isActive(); }, testing::conditionWaitMs + 1000);
     return watched ? entries : QStringList();
 }
 

@@ -3,6 +3,7 @@
 // too). Geometry stays in logical pixels; the pictures come from their 2x files.
 #include "core/text.h"
 #include "tests/support/beside_test_binary.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/find_control.h"
 #include "tests/support/window_with_board.h"
 #include "window/application.h"
@@ -95,7 +96,7 @@ class ScaledWindowTest : public QObject {
     // Focusing a field selects its pin, as hovering does; the next tick shows its pictures.
     void select(const QString& fieldName, const QString& shown) {
         control<QLineEdit>(fieldName)->setFocus();
-        QTRY_VERIFY(control(shown)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(control(shown)->isVisible(), testing::conditionWaitMs);
     }
 
 private slots:
@@ -104,7 +105,7 @@ private slots:
     void init() {
         window = std::make_unique<testing::WindowWithBoard>();
         window->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testing::conditionWaitMs));
     }
 
     void cleanup() { window.reset(); }

@@ -4,6 +4,7 @@
 // same texts at the end of every block and any growth from block to block is a leak.
 #include "guide/measurement_table.h"
 #include "guide/refresh_tick.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/resident_memory.h"
 #include "tests/support/window_with_board.h"
 #include "window/application.h"
@@ -50,7 +51,7 @@ private slots:
     void longSessionLosesNothing() {
         testing::WindowWithBoard window;
         window.showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testing::conditionWaitMs));
 
         std::array<QLineEdit*, measurementPoints.size()> fields{};
         for (const MeasurementPoint& point : measurementPoints)

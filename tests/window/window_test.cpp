@@ -1,6 +1,7 @@
 #include "core/text.h"
 #include "guide/measurement_table.h"
 #include "tests/support/beside_test_binary.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/find_control.h"
 #include "tests/support/window_with_board.h"
 #include "window/application.h"
@@ -99,7 +100,7 @@ private slots:
     void init() {
         window = std::make_unique<testing::WindowWithBoard>();
         window->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testing::conditionWaitMs));
     }
 
     void cleanup() { window.reset(); }
@@ -177,7 +178,7 @@ private slots:
         QSignalSpy selections(&board, &Board::selectionChanged);
         QTest::mouseMove(field("IC503_2"), QPoint(5, 5));
         QTest::mouseMove(field("IC503_2"), QPoint(10, 8));
-        QTRY_COMPARE(selections.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(selections.size(), 1, testing::conditionWaitMs);
         QCOMPARE(board.model().selected(), &measurementPoints[1]);
         field("IC503_2")->setFocus(Qt::TabFocusReason);
         QCOMPARE(selections.size(), 1);
@@ -466,7 +467,7 @@ private slots:
         QTest::mouseMove(target, QPoint(5, 5));
         QCOMPARE(prompt(), expectedPrompt);
         QVERIFY(!target->hasFocus()); // hovering selects without moving the focus
-        QTRY_VERIFY_WITH_TIMEOUT(control(shown.first())->isVisible(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(control(shown.first())->isVisible(), testing::conditionWaitMs);
         verifyShowing(shown);
     }
 
@@ -559,7 +560,7 @@ private slots:
     // After the fields the tab order visits Picture2, then the visible close-up, then Picture1 again.
     void tabbingPastTheLastField() {
         field("IC302_3")->setFocus();
-        QTRY_VERIFY(control("IC302_3PIC")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(control("IC302_3PIC")->isVisible(), testing::conditionWaitMs);
         for (const char* next : {"Picture2", "IC302_3PIC", "Picture1"}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), control(next));
@@ -573,13 +574,15 @@ private slots:
         QCOMPARE(untouched, QApplication::palette("QLineEdit").color(QPalette::Base));
 
         QTest::keyClicks(reading, "3.7");
-        QTRY_COMPARE(pixelAt(reading, faceOf(reading)), QColor(0, 255, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(pixelAt(reading, faceOf(reading)), QColor(0, 255, 0),
+                                  testing::conditionWaitMs);
         reading->selectAll();
         QTest::keyClicks(reading, "30");
-        QTRY_COMPARE(pixelAt(reading, faceOf(reading)), QColor(255, 0, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(pixelAt(reading, faceOf(reading)), QColor(255, 0, 0),
+                                  testing::conditionWaitMs);
         reading->selectAll();
         QTest::keyClick(reading, Qt::Key_Backspace);
-        QTRY_COMPARE(pixelAt(reading, faceOf(reading)), untouched);
+        QTRY_COMPARE_WITH_TIMEOUT(pixelAt(reading, faceOf(reading)), untouched, testing::conditionWaitMs);
         QCOMPARE(reading->text(), QString());
     }
 
@@ -587,15 +590,17 @@ private slots:
         const QString pasted = QString(32767 - 4, '3') + QString::fromUtf16(u"\U0001F50B") + "\x01\t";
         field("IC302_1")->setText(pasted);
         field("IC303_1")->setText(" 12 V");
-        QTRY_COMPARE(pixelAt(field("IC303_1"), faceOf(field("IC303_1"))), QColor(0, 255, 0));
-        QTRY_COMPARE(pixelAt(field("IC302_1"), faceOf(field("IC302_1"))), QColor(255, 0, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(pixelAt(field("IC303_1"), faceOf(field("IC303_1"))), QColor(0, 255, 0),
+                                  testing::conditionWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(pixelAt(field("IC302_1"), faceOf(field("IC302_1"))), QColor(255, 0, 0),
+                                  testing::conditionWaitMs);
         QCOMPARE(field("IC302_1")->text(), pasted);
         QCOMPARE(field("IC303_1")->text(), QString(" 12 V"));
     }
 
     void aBoxIsARedOutlineOverItsView() {
         QTest::mouseMove(field("IC502_18"), QPoint(5, 5));
-        QTRY_VERIFY(control("IC502_Box")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(control("IC502_Box")->isVisible(), testing::conditionWaitMs);
         const QImage view = control("Picture1")->grab().toImage();
         const QRect box = control("IC502_Box")->geometry();
         const QColor red(255, 0, 0);
@@ -614,9 +619,9 @@ private slots:
         field("IC503_7")->setText("3.6");
         field("IC503_8")->setText("x");
         QTest::mouseMove(field("IC521_2"), QPoint(5, 5));
-        QTRY_VERIFY(control("IC521_2PIC")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(control("IC521_2PIC")->isVisible(), testing::conditionWaitMs);
         QSignalSpy settling(control<QTimer>("Timer1"), &QTimer::timeout);
-        QTRY_VERIFY(settling.count() >= 2); // the tick that shows the changes, and one after its paint
+        QTRY_VERIFY_WITH_TIMEOUT(settling.count() >= 2, testing::conditionWaitMs); // the tick that shows the changes, and one after its paint
         const PaintCounter counter(window.get());
         QSignalSpy ticks(control<QTimer>("Timer1"), &QTimer::timeout);
         QTRY_VERIFY(ticks.count() >= 5); // five ticks that find everything as it is
@@ -625,7 +630,7 @@ private slots:
 
     void anUndersidePinShowsTheBoardOutlineAndDot() {
         QTest::mouseMove(field("IC503_7"), QPoint(5, 5));
-        QTRY_VERIFY(control("IC503_7PIC")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(control("IC503_7PIC")->isVisible(), testing::conditionWaitMs);
         const QImage underside = committed("board-underside.png").convertToFormat(QImage::Format_RGB32);
         const QImage view = control("Picture3")->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect box = control("IC503_Box")->geometry();
@@ -659,7 +664,7 @@ private slots:
         }
 
         QTest::mouseMove(field("IC303_1"), QPoint(5, 5));
-        QTRY_VERIFY(control("IC303_1PIC")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(control("IC303_1PIC")->isVisible(), testing::conditionWaitMs);
         const QImage closeUp = committed("pins/IC303_1.png");
         QCOMPARE(closeUp.size(), QSize(245, 234));
         const QImage shown = control("IC303_1PIC")->grab().toImage();
@@ -790,7 +795,7 @@ private slots:
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->accessibleDescription(), description);
         QCOMPARE(edit->toolTip(), toolTip);
-        QTRY_COMPARE(pixelAt(edit, faceOf(edit)), colour);
+        QTRY_COMPARE_WITH_TIMEOUT(pixelAt(edit, faceOf(edit)), colour, testing::conditionWaitMs);
         edit->clear();
         QVERIFY(edit->accessibleDescription().startsWith("not measured (expected"));
     }
