@@ -76,13 +76,8 @@ QString upgrade(sqlite3* db) {
                                QByteArray("; PRAGMA user_version = ") + QByteArray::number(step.version) +
                                QByteArray("; PRAGMA application_id = ") +
                                QByteArray::number(historyApplicationId) + ';';
-        if (!execute(db, sql.constData())) {
-            const QString problem = errorOf(db);
-            execute(db, "ROLLBACK");
-            return problem;
-        }
-        if (!execute(db, "COMMIT")) {
-            const QString problem = errorOf(db);
+        if (!execute(db, sql.constData()) || !execute(db, "COMMIT")) {
+            QString problem = errorOf(db);
             execute(db, "ROLLBACK");
             return problem;
         }

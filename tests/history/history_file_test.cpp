@@ -124,6 +124,7 @@ TEST_F(HistoryRows, aKillDuringWritesLosesNothingWritten) {
         for (int batch = 0; opening.file; ++batch) {
             const HistoryVisit visit = visitNamed(QString::number(batch), QStringLiteral("SN"), batch);
             std::vector<HistoryReading> readings;
+            readings.reserve(45);
             for (int pin = 0; pin < 45; ++pin)
                 readings.push_back(readingOn(visit.id, QString::number(pin), QStringLiteral("3.6"), batch));
             if (!opening.file->write({{visit}, readings}).isEmpty() ||
