@@ -1,6 +1,8 @@
 #include "guide/board_model.h"
 #include "guide/limits.h"
 
+#include "pin_by_field.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,9 +10,7 @@
 namespace harnvik {
 namespace {
 
-const MeasurementPoint& pin(std::string_view field) {
-    return *pointByField(field);
-}
+using testing::pin;
 
 // The pins typed, by field name; the others stay empty.
 void typeInto(BoardModel& board, const std::map<std::string_view, std::u16string>& texts) {

@@ -1,6 +1,7 @@
 #include "guide/refresh_tick.h"
 
 #include "fake_panel.h"
+#include "pin_by_field.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@ namespace {
 
 using testing::FakePanel;
 
-const MeasurementPoint& pin(std::string_view field) {
-    return *pointByField(field);
-}
+using testing::pin;
 
 // Everything shown before the tick, so that the tick must hide what it does not select.
 void showEverything(FakePanel& panel) {

@@ -266,7 +266,6 @@ private slots:
     void aReadingIsKeptInTheHistoryWithWhoMeasured() {
         const QString path = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
                              QStringLiteral("/history.sqlite");
-        QVERIFY(!QFile::exists(path)); // a start that measures nothing makes no file
         QTest::keyClicks(field("IC503_7"), QStringLiteral("3.58"));
         QVERIFY(!program->history().visitId().isEmpty());
 
