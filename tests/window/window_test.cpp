@@ -621,7 +621,9 @@ private slots:
         QTest::mouseMove(field("IC521_2"), QPoint(5, 5));
         QTRY_VERIFY_WITH_TIMEOUT(control("IC521_2PIC")->isVisible(), testing::conditionWaitMs);
         QSignalSpy settling(control<QTimer>("Timer1"), &QTimer::timeout);
-        QTRY_VERIFY_WITH_TIMEOUT(settling.count() >= 2, testing::conditionWaitMs); // the tick that shows the changes, and one after its paint
+        QTRY_VERIFY_WITH_TIMEOUT(
+            settling.count() >= 2,
+            testing::conditionWaitMs); // the tick that shows the changes, and one after its paint
         const PaintCounter counter(window.get());
         QSignalSpy ticks(control<QTimer>("Timer1"), &QTimer::timeout);
         QTRY_VERIFY(ticks.count() >= 5); // five ticks that find everything as it is
