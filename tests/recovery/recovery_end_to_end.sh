@@ -257,6 +257,11 @@ until_kept "$expected" || fail "after Ctrl+O the program held: $(kept)"
 kill "$pid"
 
 echo "-- SIGTERM, SIGHUP and SIGINT end the program as a close does: the unsaved readings are kept with the close's record, and sigrok-cli ends with it"
+# The program's sigrok-cli, in $children once there is one.
+meter_running() {
+    children=$(pgrep -P "$pid" -x sigrok-cli)
+    [[ -n "$children" ]]
+}
 for signal in TERM HUP INT; do
     fresh "signal-$signal"
     "$harnvik" --meter demo 2>>"$work/stderr" &
@@ -268,12 +273,7 @@ for signal in TERM HUP INT; do
     xdotool key Tab && xdotool type --delay 10 '3.6'
     until_kept $'reference=\nIC503_1=3.6|' || fail "SIG$signal: the typed reading was not kept: $(kept)"
     children=""
-    for _ in $(seq 100); do
-        children=$(pgrep -P "$pid" -x sigrok-cli)
-        [[ -n "$children" ]] && break
-        sleep 0.1
-    done
-    [[ -n "$children" ]] || fail "SIG$signal: no sigrok-cli ran for the meter"
+    until_true meter_running || fail "SIG$signal: no sigrok-cli ran for the meter"
     kill -"$signal" "$pid"
     until_ended "$pid" || fail "SIG$signal did not end the program"
     wait "$pid"
