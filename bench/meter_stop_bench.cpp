@@ -54,7 +54,7 @@ void resetPeakResident() {
 }
 
 QString standIn(const QTemporaryDir& folder, const Flood& flood) {
-    const QString path = folder.filePath(QStringLiteral("sigrok-cli"));
+    QString path = folder.filePath(QStringLiteral("sigrok-cli"));
     QFile file(path);
     const QByteArray script = QByteArray("#!/bin/sh\ntrap '' TERM\nread -r _\n") + flood.command + '\n';
     if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())

@@ -49,11 +49,10 @@ std::optional<std::int64_t> tableCount(sqlite3* db) {
 }
 
 QString copyAside(sqlite3* db, const QString& path, std::int64_t version) {
-    const QString aside =
-        QStringLiteral("%1.version-%2-%3.bak")
-            .arg(path)
-            .arg(version)
-            .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmss")));
+    QString aside = QStringLiteral("%1.version-%2-%3.bak")
+                        .arg(path)
+                        .arg(version)
+                        .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmss")));
     SqliteStatement vacuum(db, "VACUUM INTO ?1");
     vacuum.bind(1, aside);
     if (!vacuum.prepared() || vacuum.step() != SQLITE_DONE)
